@@ -1,0 +1,78 @@
+#include "secret_store.h"
+
+#include "failures.h"
+
+#include <QCoro/QCoroSignal>
+#include <qt6keychain/keychain.h>
+
+#include <memory>
+
+namespace {
+
+const QString service = QStringLiteral("ZELVO IPTV Player");
+
+// Runs a keychain job to its end or its time limit. The job owns itself: a job that outlives
+// its time limit deletes itself whenever it does finish.
+template <typename JobT>
+QCoro::Task<std::shared_ptr<JobT>> runJob(JobT* raw, std::chrono::milliseconds limit) {
+    raw->setAutoDelete(false);
+    raw->setInsecureFallback(false);
+    // A failing backend may finish inside start(), before any wait could see the signal.
+    bool finished = false;
+    QObject scope; // drops the connection below when this frame ends
+    QObject::connect(raw, &QKeychain::Job::finished, &scope, [&finished] { finished = true; });
+    raw->start();
+    if (!finished) {
+        const auto done = co_await qCoro(raw, &QKeychain::Job::finished, limit);
+        if (!done) {
+            QObject::connect(raw, &QKeychain::Job::finished, raw, &QObject::deleteLater);
+            throw StorageFailure(QStringLiteral("The system's password store did not answer."));
+        }
+    }
+    co_return std::shared_ptr<JobT>(raw, [](JobT* job) { job->deleteLater(); });
+}
+
+[[noreturn]] void fail(QKeychain::Error error) {
+    switch (error) {
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+        throw StorageFailure(QStringLiteral("No system password store is available."));
+    case QKeychain::AccessDenied:
+    case QKeychain::AccessDeniedByUser:
+        throw StorageFailure(QStringLiteral("Access to the system's password store was denied."));
+    default:
+        throw StorageFailure(QStringLiteral("The system's password store failed."));
+    }
+}
+
+} // namespace
+
+SecretStore::SecretStore(std::chrono::milliseconds timeLimit) : m_timeLimit(timeLimit) {}
+
+QCoro::Task<std::optional<QString>> SecretStore::read(QString name) {
+    auto* job = new QKeychain::ReadPasswordJob(service);
+    job->setKey(name);
+    const auto done = co_await runJob(job, m_timeLimit);
+    if (done->error() == QKeychain::EntryNotFound)
+        co_return std::nullopt;
+    if (done->error() != QKeychain::NoError)
+        fail(done->error());
+    co_return done->textData();
+}
+
+QCoro::Task<> SecretStore::write(QString name, QString secret) {
+    auto* job = new QKeychain::WritePasswordJob(service);
+    job->setKey(name);
+    job->setTextData(secret);
+    const auto done = co_await runJob(job, m_timeLimit);
+    if (done->error() != QKeychain::NoError)
+        fail(done->error());
+}
+
+QCoro::Task<> SecretStore::remove(QString name) {
+    auto* job = new QKeychain::DeletePasswordJob(service);
+    job->setKey(name);
+    const auto done = co_await runJob(job, m_timeLimit);
+    if (done->error() != QKeychain::NoError && done->error() != QKeychain::EntryNotFound)
+        fail(done->error());
+}

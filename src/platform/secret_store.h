@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+// The operating system's credential vault (Credential Manager, Keychain, Secret Service),
+// never a plaintext fallback. Each operation throws StorageFailure when the vault is missing,
+// refuses, or does not answer in time: a locked keyring may otherwise wait on a prompt forever.
+class SecretStore {
+public:
+    explicit SecretStore(std::chrono::milliseconds timeLimit = std::chrono::seconds(5));
+
+    // Nothing when no entry has that name.
+    QCoro::Task<std::optional<QString>> read(QString name);
+    QCoro::Task<> write(QString name, QString secret);
+    // Removing an entry that is not there succeeds.
+    QCoro::Task<> remove(QString name);
+
+private:
+    std::chrono::milliseconds m_timeLimit;
+};

@@ -1,0 +1,130 @@
+#include "answer_decoding.h"
+
+#include "failures.h"
+
+#include <boost/json/parse.hpp>
+
+#include <QSet>
+
+namespace {
+
+enum class Charset { utf8, latin1, ascii };
+
+QByteArray unquoted(QByteArray text) {
+    text = text.trimmed();
+    if (text.size() >= 2 && text.startsWith('"') && text.endsWith('"'))
+        text = text.mid(1, text.size() - 2);
+    return text;
+}
+
+Charset charsetOf(const QByteArray& contentTypeHeader) {
+    static const QSet<QByteArray> latin1Names = {"iso-8859-1", "iso_8859-1", "iso_8859-1:1987",
+                                                 "iso-ir-100", "latin1",     "l1",
+                                                 "ibm819",     "cp819",      "csisolatin1"};
+    static const QSet<QByteArray> asciiNames = {
+        "us-ascii",       "us",       "ascii",     "ansi_x3.4-1968",
+        "ansi_x3.4-1986", "iso-ir-6", "iso646-us", "iso_646.irv:1991",
+        "ibm367",         "cp367",    "csascii"};
+    static const QSet<QByteArray> utf8Names = {"utf-8", "csutf8"};
+
+    // After a redirect on a kept-alive connection Qt may merge two Content-Type headers into
+    // one list; the last one is the answer's own.
+    QByteArray contentType = contentTypeHeader;
+    if (const auto comma = contentType.lastIndexOf(','); comma >= 0)
+        contentType = contentType.mid(comma + 1);
+
+    const QList<QByteArray> parts = contentType.split(';');
+    const QByteArray mediaType = parts.value(0).trimmed().toLower();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray& part = parts[i];
+        const auto eq = part.indexOf('=');
+        if (eq < 0 || part.left(eq).trimmed().toLower() != "charset")
+            continue;
+        const QByteArray name = unquoted(part.mid(eq + 1)).toLower();
+        if (utf8Names.contains(name))
+            return Charset::utf8;
+        if (asciiNames.contains(name))
+            return Charset::ascii;
+        return Charset::latin1; // latin1 names and every unknown one
+    }
+    return mediaType == "application/json" ? Charset::utf8 : Charset::latin1;
+}
+
+bool isValidUtf8(const QByteArray& bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        int extra;
+        char32_t cp;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= extra)
+            return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        static constexpr char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+QByteArray latin1ToUtf8(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes).toUtf8();
+}
+
+boost::json::value parseJson(const QByteArray& utf8) {
+    boost::json::parse_options options;
+    options.max_depth = maxAnswerDepth;
+    boost::system::error_code error;
+    boost::json::value value = boost::json::parse(
+        boost::json::string_view(utf8.constData(), std::size_t(utf8.size())), error, {}, options);
+    if (!error)
+        return value;
+    if (error == boost::json::error::too_deep)
+        throw FormatFailure(QStringLiteral("The server's answer is nested too deeply to read."));
+    throw FormatFailure(QStringLiteral("The server's answer is not valid JSON."));
+}
+
+} // namespace
+
+boost::json::value decodeAnswer(const QByteArray& body, const QByteArray& contentType) {
+    switch (charsetOf(contentType)) {
+    case Charset::utf8:
+        // The JSON parser checks UTF-8 itself; look closer only to say what went wrong.
+        try {
+            return parseJson(body);
+        } catch (const FormatFailure&) {
+            if (!isValidUtf8(body))
+                throw FormatFailure(QStringLiteral("The server's answer is not valid UTF-8 text."));
+            throw;
+        }
+    case Charset::ascii:
+        for (const char c : body)
+            if (static_cast<unsigned char>(c) > 0x7F)
+                throw FormatFailure(
+                    QStringLiteral("The server's answer is not valid US-ASCII text."));
+        return parseJson(body);
+    case Charset::latin1:
+        return parseJson(latin1ToUtf8(body));
+    }
+    return {};
+}

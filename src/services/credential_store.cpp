@@ -1,0 +1,52 @@
+#include "credential_store.h"
+
+#include "preference_store.h"
+#include "secret_store.h"
+
+namespace {
+const QString usernameKey = QStringLiteral("zelvo.username");
+const QString passwordKey = QStringLiteral("zelvo.password");
+
+SecretStore& defaultSecrets() {
+    static SecretStore store;
+    return store;
+}
+} // namespace
+
+CredentialStore::CredentialStore() : m_secrets(&defaultSecrets()) {}
+
+CredentialStore::CredentialStore(PreferenceStore* preferences, SecretStore* secrets)
+    : m_preferences(preferences), m_secrets(secrets) {}
+
+QCoro::Task<std::optional<ZelvoCredentials>> CredentialStore::read() {
+    PreferenceStore* prefs = co_await PreferenceStore::obtain(m_preferences);
+    const auto username = prefs->text(usernameKey);
+
+    // Older runs kept the password in the preference file: move it into the vault once.
+    if (const auto legacy = prefs->text(passwordKey)) {
+        if (!co_await m_secrets->read(passwordKey))
+            co_await m_secrets->write(passwordKey, *legacy);
+        co_await prefs->remove(passwordKey);
+    }
+
+    const auto password = co_await m_secrets->read(passwordKey);
+    if (!username || !password)
+        co_return std::nullopt;
+    co_return ZelvoCredentials(*username, *password);
+}
+
+QCoro::Task<> CredentialStore::save(ZelvoCredentials credentials) {
+    PreferenceStore* prefs = co_await PreferenceStore::obtain(m_preferences);
+    co_await prefs->setText(usernameKey, credentials.username());
+    co_await m_secrets->write(passwordKey, credentials.password());
+    if (prefs->text(passwordKey))
+        co_await prefs->remove(passwordKey);
+}
+
+QCoro::Task<> CredentialStore::clear() {
+    PreferenceStore* prefs = co_await PreferenceStore::obtain(m_preferences);
+    co_await prefs->remove(usernameKey);
+    co_await m_secrets->remove(passwordKey);
+    if (prefs->text(passwordKey))
+        co_await prefs->remove(passwordKey);
+}

@@ -1,0 +1,257 @@
+#include "xtream_api.h"
+
+#include "answer_decoding.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroNetworkReply>
+
+#include <memory>
+
+namespace {
+
+// Smaller answers decode on the calling thread faster than a hand-over to a worker would take.
+constexpr qsizetype offThreadBytes = 64 * 1024;
+
+// Built from the error code alone: Qt's own error texts carry the whole request address, and
+// with it the password.
+QString transportText(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("The server refused the connection.");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("The server closed the connection.");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("The server was not found.");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("The connection to the server timed out.");
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("The request was cancelled.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("A secure connection to the server could not be made.");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("The network is not available.");
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("The server redirected the request too many times.");
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("The server redirected the request to an insecure address.");
+    default:
+        return QStringLiteral("Network error (%1).").arg(int(error));
+    }
+}
+
+bool isTransportError(QNetworkReply::NetworkError error) {
+    return error != QNetworkReply::NoError && int(error) < 200;
+}
+
+QString seconds(std::chrono::milliseconds limit) {
+    return QString::number(double(limit.count()) / 1000.0, 'g', 3);
+}
+
+// Decodes the body and shapes the JSON into the operation's result; a large body is handled on
+// a worker thread so that the UI thread never stalls on a big catalogue.
+template <typename T, typename Shape>
+QCoro::Task<T> decodeShaped(QByteArray body, QByteArray contentType, Shape shape) {
+    if (body.size() < offThreadBytes)
+        co_return shape(decodeAnswer(body, contentType));
+
+    struct Outcome {
+        std::shared_ptr<T> value;
+        std::exception_ptr failure;
+    };
+    // The future is made apart from the co_await: GCC 12 destroys a lambda's captures twice
+    // when the lambda is a temporary inside a co_await expression.
+    QFuture<Outcome> future =
+        QtConcurrent::run([body = std::move(body), contentType = std::move(contentType), shape] {
+            try {
+                return Outcome{std::make_shared<T>(shape(decodeAnswer(body, contentType))), {}};
+            } catch (...) {
+                return Outcome{{}, std::current_exception()};
+            }
+        });
+    Outcome outcome = co_await future;
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    co_return std::move(*outcome.value);
+}
+
+ProviderRecords objectsOf(boost::json::value* value) {
+    ProviderRecords records;
+    if (value && value->is_array()) {
+        auto& items = value->get_array();
+        records.reserve(items.size());
+        for (auto& item : items)
+            if (item.is_object())
+                records.push_back(std::move(item.get_object()));
+    }
+    return records;
+}
+
+ProviderRecords listShape(boost::json::value value) {
+    return objectsOf(&value);
+}
+
+ProviderRecord mapShape(boost::json::value value) {
+    return value.is_object() ? std::move(value.get_object()) : ProviderRecord();
+}
+
+QueryParameters withCategory(const std::optional<QString>& categoryId) {
+    if (!categoryId)
+        return {};
+    return {{QStringLiteral("category_id"), *categoryId}};
+}
+
+} // namespace
+
+XtreamApi::XtreamApi(QObject* parent) : XtreamApi(TimeLimits{}, parent) {}
+
+XtreamApi::XtreamApi(TimeLimits limits, QObject* parent)
+    : QObject(parent), m_limits(limits), m_network(new QNetworkAccessManager(this)) {}
+
+XtreamApi::~XtreamApi() {
+    close();
+}
+
+void XtreamApi::close() {
+    m_closed = true;
+    const auto running = std::exchange(m_running, {});
+    for (QNetworkReply* reply : running)
+        reply->abort();
+}
+
+QCoro::Task<XtreamApi::Answer> XtreamApi::fetch(QUrl url, std::chrono::milliseconds limit) {
+    if (m_closed)
+        throw TransportFailure(QStringLiteral("The request was cancelled."));
+
+    QNetworkRequest request(url);
+    request.setMaximumRedirectsAllowed(5);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        m_network->get(request), [](QNetworkReply* r) { r->deleteLater(); });
+    m_running.insert(reply.get());
+    QPointer<XtreamApi> self(this);
+
+    // setTransferTimeout only measures silence; this limit covers the whole exchange.
+    bool timedOut = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
+        timedOut = true;
+        r->abort();
+    });
+    timer.start(limit);
+
+    co_await reply.get();
+    timer.stop();
+    if (self)
+        self->m_running.remove(reply.get());
+
+    if (timedOut)
+        throw TimeoutFailure(
+            QStringLiteral("The server did not answer within %1 seconds.").arg(seconds(limit)));
+    const auto error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportError(error) || !status.isValid())
+        throw TransportFailure(transportText(error));
+
+    Answer answer;
+    answer.status = status.toInt();
+    if (answer.status == 200) {
+        answer.body = reply->readAll();
+        answer.contentType = reply->rawHeader("Content-Type");
+    }
+    co_return answer;
+}
+
+QCoro::Task<ZelvoSession> XtreamApi::login(ZelvoCredentials credentials) {
+    Answer answer = co_await fetch(credentials.apiUri(), m_limits.signIn);
+    if (answer.status != 200)
+        throw XtreamApiException(QStringLiteral("Server je vratio grešku %1.").arg(answer.status));
+    boost::json::value value = co_await decodeShaped<boost::json::value>(
+        std::move(answer.body), std::move(answer.contentType),
+        [](boost::json::value v) { return v; });
+    if (!value.is_object())
+        throw XtreamApiException(QStringLiteral("Odgovor servera nije ispravan."));
+    auto* userInfo = value.get_object().if_contains("user_info");
+    if (!userInfo || !userInfo->is_object() || textForm(userInfo->get_object(), "auth") != u"1")
+        throw XtreamApiException(QStringLiteral("Username ili password nisu ispravni."));
+    co_return ZelvoSession(std::move(credentials), std::move(userInfo->get_object()));
+}
+
+QCoro::Task<ProviderRecords> XtreamApi::listAction(ZelvoCredentials credentials, QString action,
+                                                   QueryParameters parameters) {
+    parameters.prepend({QStringLiteral("action"), action});
+    Answer answer = co_await fetch(credentials.apiUri(parameters), m_limits.other);
+    if (answer.status != 200)
+        throw XtreamApiException(
+            QStringLiteral("Učitavanje nije uspjelo (%1).").arg(answer.status));
+    co_return co_await decodeShaped<ProviderRecords>(std::move(answer.body),
+                                                     std::move(answer.contentType), listShape);
+}
+
+QCoro::Task<ProviderRecord> XtreamApi::mapAction(ZelvoCredentials credentials, QString action,
+                                                 QueryParameters parameters) {
+    parameters.prepend({QStringLiteral("action"), action});
+    Answer answer = co_await fetch(credentials.apiUri(parameters), m_limits.other);
+    if (answer.status != 200)
+        throw XtreamApiException(QStringLiteral("Loading failed (%1).").arg(answer.status));
+    co_return co_await decodeShaped<ProviderRecord>(std::move(answer.body),
+                                                    std::move(answer.contentType), mapShape);
+}
+
+QCoro::Task<ProviderRecords> XtreamApi::liveCategories(ZelvoCredentials credentials) {
+    return listAction(std::move(credentials), QStringLiteral("get_live_categories"), {});
+}
+
+QCoro::Task<ProviderRecords> XtreamApi::liveStreams(ZelvoCredentials credentials,
+                                                    std::optional<QString> categoryId) {
+    return listAction(std::move(credentials), QStringLiteral("get_live_streams"),
+                      withCategory(categoryId));
+}
+
+QCoro::Task<ProviderRecords> XtreamApi::vodCategories(ZelvoCredentials credentials) {
+    return listAction(std::move(credentials), QStringLiteral("get_vod_categories"), {});
+}
+
+QCoro::Task<ProviderRecords> XtreamApi::vodStreams(ZelvoCredentials credentials,
+                                                   std::optional<QString> categoryId) {
+    return listAction(std::move(credentials), QStringLiteral("get_vod_streams"),
+                      withCategory(categoryId));
+}
+
+QCoro::Task<ProviderRecords> XtreamApi::seriesCategories(ZelvoCredentials credentials) {
+    return listAction(std::move(credentials), QStringLiteral("get_series_categories"), {});
+}
+
+QCoro::Task<ProviderRecords> XtreamApi::series(ZelvoCredentials credentials,
+                                               std::optional<QString> categoryId) {
+    return listAction(std::move(credentials), QStringLiteral("get_series"),
+                      withCategory(categoryId));
+}
+
+QCoro::Task<ProviderRecord> XtreamApi::seriesInfo(ZelvoCredentials credentials, QString seriesId) {
+    return mapAction(std::move(credentials), QStringLiteral("get_series_info"),
+                     {{QStringLiteral("series_id"), seriesId}});
+}
+
+QCoro::Task<ProviderRecord> XtreamApi::vodInfo(ZelvoCredentials credentials, QString vodId) {
+    return mapAction(std::move(credentials), QStringLiteral("get_vod_info"),
+                     {{QStringLiteral("vod_id"), vodId}});
+}
+
+QCoro::Task<ProviderRecords> XtreamApi::shortEpg(ZelvoCredentials credentials, QString streamId) {
+    // Built before the await: GCC 12 cannot hold a braced list across a suspension point.
+    QueryParameters parameters{{QStringLiteral("stream_id"), streamId},
+                               {QStringLiteral("limit"), QStringLiteral("20")}};
+    ProviderRecord record =
+        co_await mapAction(std::move(credentials), QStringLiteral("get_short_epg"), parameters);
+    co_return objectsOf(record.if_contains("epg_listings"));
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "failures.h"
+#include "provider_record.h"
+#include "zelvo_credentials.h"
+#include "zelvo_session.h"
+
+#include <QObject>
+#include <QSet>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// A failure the provider client itself raises, with the message a page shows.
+class XtreamApiException : public ZelvoFailure {
+public:
+    explicit XtreamApiException(QString message) : ZelvoFailure(std::move(message)) {}
+    const QString& message() const { return text(); }
+};
+
+// The only client of the provider's player API: one GET of player_api.php per operation, one
+// JSON answer each, nothing cached. Several requests may run at once. Time-outs, transport
+// failures and undecodable answers throw TimeoutFailure, TransportFailure and FormatFailure;
+// none of their texts carries the request address.
+class XtreamApi : public QObject {
+    Q_OBJECT
+public:
+    // Each covers the whole exchange, from connecting to the last byte of the body.
+    struct TimeLimits {
+        std::chrono::milliseconds signIn{15000};
+        std::chrono::milliseconds other{20000};
+    };
+
+    explicit XtreamApi(QObject* parent = nullptr);
+    explicit XtreamApi(TimeLimits limits, QObject* parent = nullptr);
+    ~XtreamApi() override;
+
+    QCoro::Task<ZelvoSession> login(ZelvoCredentials credentials);
+    QCoro::Task<ProviderRecords> liveCategories(ZelvoCredentials credentials);
+    QCoro::Task<ProviderRecords> liveStreams(ZelvoCredentials credentials,
+                                             std::optional<QString> categoryId = {});
+    QCoro::Task<ProviderRecords> vodCategories(ZelvoCredentials credentials);
+    QCoro::Task<ProviderRecords> vodStreams(ZelvoCredentials credentials,
+                                            std::optional<QString> categoryId = {});
+    QCoro::Task<ProviderRecords> seriesCategories(ZelvoCredentials credentials);
+    QCoro::Task<ProviderRecords> series(ZelvoCredentials credentials,
+                                        std::optional<QString> categoryId = {});
+    QCoro::Task<ProviderRecord> seriesInfo(ZelvoCredentials credentials, QString seriesId);
+    QCoro::Task<ProviderRecord> vodInfo(ZelvoCredentials credentials, QString vodId);
+    QCoro::Task<ProviderRecords> shortEpg(ZelvoCredentials credentials, QString streamId);
+
+    // Ends every running request at once (each fails); the client is not used again.
+    void close();
+
+private:
+    struct Answer {
+        int status = 0;
+        QByteArray body;
+        QByteArray contentType;
+    };
+
+    QCoro::Task<Answer> fetch(QUrl url, std::chrono::milliseconds limit);
+    QCoro::Task<ProviderRecords> listAction(ZelvoCredentials credentials, QString action,
+                                            QueryParameters parameters);
+    QCoro::Task<ProviderRecord> mapAction(ZelvoCredentials credentials, QString action,
+                                          QueryParameters parameters);
+
+    TimeLimits m_limits;
+    QNetworkAccessManager* m_network;
+    QSet<QNetworkReply*> m_running;
+    bool m_closed = false;
+};

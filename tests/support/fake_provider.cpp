@@ -1,0 +1,143 @@
+#include "fake_provider.h"
+
+#include <QFile>
+#include <QUrlQuery>
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+struct FakeProvider::State {
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    bool released = false;
+    std::map<QByteArray, Reply> replies;
+    QList<Request> requests;
+    int pending = 0;
+
+    void handle(const httplib::Request& req, httplib::Response& res);
+};
+
+namespace {
+
+// The query exactly as the client sent it; httplib keeps it in the request target.
+QByteArray rawQuery(const httplib::Request& req) {
+    const auto q = req.target.find('?');
+    return q == std::string::npos ? QByteArray()
+                                  : QByteArray::fromStdString(req.target.substr(q + 1));
+}
+
+// "/hop/<n>/player_api.php" is the n-th redirect of an API request.
+std::pair<QByteArray, int> apiPathAndHop(const QByteArray& path) {
+    if (path.startsWith("/hop/")) {
+        const auto slash = path.indexOf('/', 5);
+        if (slash > 0)
+            return {path.mid(slash), path.mid(5, slash - 5).toInt()};
+    }
+    return {path, 0};
+}
+
+} // namespace
+
+void FakeProvider::State::handle(const httplib::Request& req, httplib::Response& res) {
+    const QByteArray path = QByteArray::fromStdString(req.path);
+    const QByteArray query = rawQuery(req);
+    const auto [target, hop] = apiPathAndHop(path);
+
+    QByteArray key = path;
+    if (target == "/player_api.php")
+        key = QUrlQuery(QString::fromUtf8(query)).queryItemValue(QStringLiteral("action")).toUtf8();
+
+    std::unique_lock lock(mutex);
+    requests.append({path, query});
+    const auto found = replies.find(key);
+    if (found == replies.end()) {
+        res.status = 404;
+        return;
+    }
+    const Reply reply = found->second;
+
+    if (hop < reply.redirects) {
+        res.set_redirect("http://127.0.0.1:" + std::to_string(port) + "/hop/" +
+                         std::to_string(hop + 1) + target.toStdString() + "?" +
+                         query.toStdString());
+        return;
+    }
+
+    ++pending;
+    if (reply.delay.count() > 0)
+        wake.wait_for(lock, reply.delay, [this] { return stopping; });
+    if (reply.held)
+        wake.wait(lock, [this] { return stopping || released; });
+    --pending;
+
+    res.status = reply.status;
+    res.body = reply.body.toStdString();
+    if (!reply.contentType.isEmpty())
+        res.set_header("Content-Type", reply.contentType.toStdString());
+}
+
+FakeProvider::FakeProvider() : m_state(std::make_unique<State>()) {
+    State& s = *m_state;
+    s.server.new_task_queue = [] { return new httplib::ThreadPool(8); };
+    s.server.set_keep_alive_timeout(1);
+    s.server.Get(".*",
+                 [&s](const httplib::Request& req, httplib::Response& res) { s.handle(req, res); });
+    s.port = s.server.bind_to_any_port("127.0.0.1");
+    s.thread = std::thread([&s] { s.server.listen_after_bind(); });
+    // stop() before the accept loop runs would leave it running forever.
+    while (!s.server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+FakeProvider::~FakeProvider() {
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->stopping = true;
+    }
+    m_state->wake.notify_all();
+    m_state->server.stop();
+    m_state->thread.join();
+}
+
+QString FakeProvider::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_state->port);
+}
+
+void FakeProvider::on(const QByteArray& key, Reply reply) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->replies[key] = std::move(reply);
+}
+
+void FakeProvider::release() {
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->released = true;
+    }
+    m_state->wake.notify_all();
+}
+
+QList<FakeProvider::Request> FakeProvider::requests() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->requests;
+}
+
+int FakeProvider::pending() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->pending;
+}
+
+QByteArray FakeProvider::fixture(const QString& name) {
+    QFile file(QStringLiteral(ZELVO_FIXTURES_DIR "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+// A real HTTP server on 127.0.0.1 (a free port) on threads of its own, so it keeps answering
+// while the code under test waits. A test programs the reply per API action (or per path for
+// anything else) and reads back the requests it got.
+class FakeProvider {
+public:
+    struct Reply {
+        int status = 200;
+        QByteArray contentType = "application/json; charset=utf-8"; // empty: no header
+        QByteArray body;
+        std::chrono::milliseconds delay{0}; // before answering; cut short when the server stops
+        bool held = false;                  // answer only after release()
+        int redirects = 0;                  // 302 hops before the answer
+    };
+
+    struct Request {
+        QByteArray path;  // e.g. "/player_api.php"
+        QByteArray query; // raw, as sent
+    };
+
+    FakeProvider();
+    ~FakeProvider();
+    FakeProvider(const FakeProvider&) = delete;
+    FakeProvider& operator=(const FakeProvider&) = delete;
+
+    // "http://127.0.0.1:<port>"
+    QString baseUrl() const;
+
+    // `key` is the "action" of a player_api.php request ("" for the sign-in, which has none) or,
+    // for any other address, its path. Unprogrammed requests get a 404.
+    void on(const QByteArray& key, Reply reply);
+    // Lets every held reply go, and every reply held later on.
+    void release();
+
+    QList<Request> requests() const;
+    // Requests whose reply has not been sent yet.
+    int pending() const;
+
+    // A fixture file of ../shared/fixtures/provider-answers.
+    static QByteArray fixture(const QString& name);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
