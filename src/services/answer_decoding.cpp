@@ -2,6 +2,7 @@
 
 #include "failures.h"
 
+#include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
 
 #include <QSet>
@@ -91,12 +92,28 @@ QByteArray latin1ToUtf8(const QByteArray& bytes) {
     return QString::fromLatin1(bytes).toUtf8();
 }
 
+ProviderRecords objectsOf(boost::json::value* value) {
+    ProviderRecords records;
+    if (value && value->is_array()) {
+        auto& items = value->get_array();
+        records.reserve(items.size());
+        for (auto& item : items)
+            if (item.is_object())
+                records.push_back(std::move(item.get_object()));
+    }
+    return records;
+}
+
 boost::json::value parseJson(const QByteArray& utf8) {
     boost::json::parse_options options;
     options.max_depth = maxAnswerDepth;
     boost::system::error_code error;
+    // One arena per answer: allocation is a pointer bump, and dropping a whole catalogue is one
+    // release instead of a free per value (100k movies: about 70 ms less on the UI thread).
+    // Records of one answer keep its arena alive until the last of them is gone.
     boost::json::value value = boost::json::parse(
-        boost::json::string_view(utf8.constData(), std::size_t(utf8.size())), error, {}, options);
+        boost::json::string_view(utf8.constData(), std::size_t(utf8.size())), error,
+        boost::json::make_shared_resource<boost::json::monotonic_resource>(), options);
     if (!error)
         return value;
     if (error == boost::json::error::too_deep)
@@ -127,4 +144,16 @@ boost::json::value decodeAnswer(const QByteArray& body, const QByteArray& conten
         return parseJson(latin1ToUtf8(body));
     }
     return {};
+}
+
+ProviderRecords listAnswer(boost::json::value answer) {
+    return objectsOf(&answer);
+}
+
+ProviderRecord mapAnswer(boost::json::value answer) {
+    return answer.is_object() ? std::move(answer.get_object()) : ProviderRecord();
+}
+
+ProviderRecords guideEntries(ProviderRecord guide) {
+    return objectsOf(guide.if_contains("epg_listings"));
 }

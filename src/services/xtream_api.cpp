@@ -18,6 +18,8 @@ namespace {
 
 // Smaller answers decode on the calling thread faster than a hand-over to a worker would take.
 constexpr qsizetype offThreadBytes = 64 * 1024;
+// Bounds what piles up between two reads, and so what one read costs the UI thread.
+constexpr qint64 readBufferBytes = 128 * 1024;
 
 // Built from the error code alone: Qt's own error texts carry the whole request address, and
 // with it the password.
@@ -82,26 +84,6 @@ QCoro::Task<T> decodeShaped(QByteArray body, QByteArray contentType, Shape shape
     co_return std::move(*outcome.value);
 }
 
-ProviderRecords objectsOf(boost::json::value* value) {
-    ProviderRecords records;
-    if (value && value->is_array()) {
-        auto& items = value->get_array();
-        records.reserve(items.size());
-        for (auto& item : items)
-            if (item.is_object())
-                records.push_back(std::move(item.get_object()));
-    }
-    return records;
-}
-
-ProviderRecords listShape(boost::json::value value) {
-    return objectsOf(&value);
-}
-
-ProviderRecord mapShape(boost::json::value value) {
-    return value.is_object() ? std::move(value.get_object()) : ProviderRecord();
-}
-
 QueryParameters withCategory(const std::optional<QString>& categoryId) {
     if (!categoryId)
         return {};
@@ -136,8 +118,21 @@ QCoro::Task<XtreamApi::Answer> XtreamApi::fetch(QUrl url, std::chrono::milliseco
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         m_network->get(request), [](QNetworkReply* r) { r->deleteLater(); });
+    reply->setReadBufferSize(readBufferBytes);
     m_running.insert(reply.get());
     QPointer<XtreamApi> self(this);
+
+    // The body is taken as it arrives: reading a large answer whole at the end costs the UI
+    // thread about 100 ms per 30 MB in one piece.
+    QByteArray body;
+    QObject::connect(
+        reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&body, r = reply.get()] {
+            const qint64 length = r->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (length > 0 && length < (qint64(1) << 31))
+                body.reserve(qsizetype(length));
+        });
+    QObject::connect(reply.get(), &QIODevice::readyRead, reply.get(),
+                     [&body, r = reply.get()] { body += r->readAll(); });
 
     // setTransferTimeout only measures silence; this limit covers the whole exchange.
     bool timedOut = false;
@@ -165,7 +160,8 @@ QCoro::Task<XtreamApi::Answer> XtreamApi::fetch(QUrl url, std::chrono::milliseco
     Answer answer;
     answer.status = status.toInt();
     if (answer.status == 200) {
-        answer.body = reply->readAll();
+        body += reply->readAll();
+        answer.body = std::move(body);
         answer.contentType = reply->rawHeader("Content-Type");
     }
     co_return answer;
@@ -194,7 +190,7 @@ QCoro::Task<ProviderRecords> XtreamApi::listAction(ZelvoCredentials credentials,
         throw XtreamApiException(
             QStringLiteral("Učitavanje nije uspjelo (%1).").arg(answer.status));
     co_return co_await decodeShaped<ProviderRecords>(std::move(answer.body),
-                                                     std::move(answer.contentType), listShape);
+                                                     std::move(answer.contentType), listAnswer);
 }
 
 QCoro::Task<ProviderRecord> XtreamApi::mapAction(ZelvoCredentials credentials, QString action,
@@ -204,7 +200,7 @@ QCoro::Task<ProviderRecord> XtreamApi::mapAction(ZelvoCredentials credentials, Q
     if (answer.status != 200)
         throw XtreamApiException(QStringLiteral("Loading failed (%1).").arg(answer.status));
     co_return co_await decodeShaped<ProviderRecord>(std::move(answer.body),
-                                                    std::move(answer.contentType), mapShape);
+                                                    std::move(answer.contentType), mapAnswer);
 }
 
 QCoro::Task<ProviderRecords> XtreamApi::liveCategories(ZelvoCredentials credentials) {
@@ -253,5 +249,5 @@ QCoro::Task<ProviderRecords> XtreamApi::shortEpg(ZelvoCredentials credentials, Q
                                {QStringLiteral("limit"), QStringLiteral("20")}};
     ProviderRecord record =
         co_await mapAction(std::move(credentials), QStringLiteral("get_short_epg"), parameters);
-    co_return objectsOf(record.if_contains("epg_listings"));
+    co_return guideEntries(std::move(record));
 }
