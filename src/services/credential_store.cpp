@@ -18,35 +18,41 @@ CredentialStore::CredentialStore() : m_secrets(&defaultSecrets()) {}
 CredentialStore::CredentialStore(PreferenceStore* preferences, SecretStore* secrets)
     : m_preferences(preferences), m_secrets(secrets) {}
 
+// Each operation copies the store pointers before its first wait: the CredentialStore may be
+// gone (its page closed) before the operation ends.
+
 QCoro::Task<std::optional<ZelvoCredentials>> CredentialStore::read() {
+    SecretStore* secrets = m_secrets;
     PreferenceStore* prefs = co_await PreferenceStore::obtain(m_preferences);
     const auto username = prefs->text(usernameKey);
 
     // Older runs kept the password in the preference file: move it into the vault once.
     if (const auto legacy = prefs->text(passwordKey)) {
-        if (!co_await m_secrets->read(passwordKey))
-            co_await m_secrets->write(passwordKey, *legacy);
+        if (!co_await secrets->read(passwordKey))
+            co_await secrets->write(passwordKey, *legacy);
         co_await prefs->remove(passwordKey);
     }
 
-    const auto password = co_await m_secrets->read(passwordKey);
+    const auto password = co_await secrets->read(passwordKey);
     if (!username || !password)
         co_return std::nullopt;
     co_return ZelvoCredentials(*username, *password);
 }
 
 QCoro::Task<> CredentialStore::save(ZelvoCredentials credentials) {
+    SecretStore* secrets = m_secrets;
     PreferenceStore* prefs = co_await PreferenceStore::obtain(m_preferences);
     co_await prefs->setText(usernameKey, credentials.username());
-    co_await m_secrets->write(passwordKey, credentials.password());
+    co_await secrets->write(passwordKey, credentials.password());
     if (prefs->text(passwordKey))
         co_await prefs->remove(passwordKey);
 }
 
 QCoro::Task<> CredentialStore::clear() {
+    SecretStore* secrets = m_secrets;
     PreferenceStore* prefs = co_await PreferenceStore::obtain(m_preferences);
     co_await prefs->remove(usernameKey);
-    co_await m_secrets->remove(passwordKey);
+    co_await secrets->remove(passwordKey);
     if (prefs->text(passwordKey))
         co_await prefs->remove(passwordKey);
 }

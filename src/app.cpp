@@ -1,0 +1,26 @@
+#include "app.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QQuickStyle>
+
+void ZelvoApp::prepareToolkit() {
+    QGuiApplication::setApplicationName(QStringLiteral("ZELVO IPTV Player"));
+    QGuiApplication::setOrganizationName(QStringLiteral("ZELVO"));
+    // One supported locale: the toolkit's own texts (input context menus) are English.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/zelvo/fonts/MaterialIcons-Regular.ttf"));
+}
+
+ZelvoApp::ZelvoApp() {
+    prepareToolkit();
+    // Qt 6.4 has no loading by module name; the static module sits under this prefix.
+    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+bool ZelvoApp::show() {
+    m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zelvo/qml/App.qml")));
+    return !m_engine.rootObjects().isEmpty();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <QCoro/QCoroTask>
+
+// The application's page stack as page state objects see it. The window's stack view carries
+// out the requests (see App.qml); tests replace this by a recording navigator and need no window.
+// Pages are named by their QML type ("ShellScreen"); inputs become the page's properties.
+class Navigator : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    using QObject::QObject;
+
+    // Shows `page` on top and completes once that page has been closed.
+    virtual QCoro::Task<> push(QString page, QVariantMap inputs);
+    // Puts `page` in place of the top page, which is then disposed.
+    virtual void replace(QString page, QVariantMap inputs);
+    // Disposes every page and shows `page` as the only one.
+    virtual void clearAndShow(QString page, QVariantMap inputs);
+
+    // The stack view reports that the page shown for `token` left the stack.
+    Q_INVOKABLE void pageClosed(int token);
+
+signals:
+    void pushRequested(int token, const QString& page, const QVariantMap& inputs);
+    void replaceRequested(const QString& page, const QVariantMap& inputs);
+    void clearRequested(const QString& page, const QVariantMap& inputs);
+    void closed(int token);
+
+private:
+    int m_nextToken = 1;
+};

@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zelvo
+
+ApplicationWindow {
+    id: window
+
+    function pageUrl(page) {
+        return Qt.resolvedUrl("../screens/" + page + ".qml")
+    }
+    function withNavigator(inputs) {
+        return Object.assign({ navigator: navigator }, inputs)
+    }
+
+    width: 1280
+    height: 800
+    minimumWidth: 720
+    minimumHeight: 520
+    visible: true
+    title: "ZELVO IPTV Player"
+    color: Theme.pageBackground
+
+    Material.theme: Material.Dark
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.surface
+    Material.foreground: Theme.textOnSurface
+
+    // Carries out the page state objects' navigation requests on the stack view.
+    Navigator {
+        id: navigator
+        onPushRequested: (token, page, inputs) => {
+            const item = stack.push(window.pageUrl(page), window.withNavigator(inputs))
+            item.StackView.removed.connect(() => navigator.pageClosed(token))
+        }
+        onReplaceRequested: (page, inputs) => stack.replace(window.pageUrl(page), window.withNavigator(inputs))
+        onClearRequested: (page, inputs) => stack.replace(null, window.pageUrl(page), window.withNavigator(inputs))
+    }
+
+    StackView {
+        id: stack
+        objectName: "stack"
+        anchors.fill: parent
+        focus: true
+        Component.onCompleted: push(window.pageUrl("LoginScreen"), { navigator: navigator })
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zelvo
+
+// The theme's filled text input: rounded, no stroke until it has the focus.
+TextField {
+    id: control
+    property string iconName
+
+    leftPadding: iconName ? 48 : 16
+    rightPadding: 16
+    topPadding: 16
+    bottomPadding: 16
+    selectByMouse: true
+    placeholderTextColor: Theme.textOnSurfaceVariant
+    background: Rectangle {
+        implicitHeight: 56
+        radius: Theme.inputRadius
+        color: Theme.input
+        border.width: control.activeFocus ? Theme.focusStrokeWidth : 0
+        border.color: Theme.focusStroke
+    }
+    Icon {
+        visible: control.iconName !== ""
+        name: control.iconName
+        color: Theme.textOnSurfaceVariant
+        anchors.left: parent.left
+        anchors.leftMargin: 14
+        anchors.verticalCenter: parent.verticalCenter
+    }
+}

@@ -1,0 +1,185 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zelvo
+
+Page {
+    id: page
+    required property Navigator navigator
+
+    // Over the backdrop; the card is centred and scrolls when the window is too low for it.
+    background: ZelvoBackground {}
+
+    LoginScreenState {
+        id: state
+        objectName: "loginState"
+        navigator: page.navigator
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, card.implicitHeight + 48)
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Pane {
+            id: card
+            objectName: "card"
+            width: Math.min(460, page.width - 32)
+            anchors.centerIn: parent
+            padding: 28
+            background: Rectangle {
+                color: Theme.card
+                radius: 16
+            }
+
+            ColumnLayout {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                spacing: 14
+
+                Image {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredHeight: 118
+                    Layout.preferredWidth: 118 * sourceSize.width / Math.max(1, sourceSize.height)
+                    source: "qrc:/qt/qml/Zelvo/assets/zelvo-logo.png"
+                    fillMode: Image.PreserveAspectFit
+                    smooth: true
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: "Dobrodošli"
+                    horizontalAlignment: Text.AlignHCenter
+                    font.pixelSize: Theme.headlineMedium
+                    font.weight: 800
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: "Prijavi se na ZELVO IPTV"
+                    horizontalAlignment: Text.AlignHCenter
+                    font.pixelSize: Theme.bodyLarge
+                    color: Qt.rgba(1, 1, 1, 0.7)
+                }
+                InputField {
+                    id: username
+                    objectName: "username"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 10
+                    iconName: "person"
+                    placeholderText: "Username"
+                    enabled: !state._busy
+                    focus: true
+                    text: state._usernameInput
+                    onTextEdited: state._usernameInput = text
+                    onAccepted: password.forceActiveFocus()
+                    KeyNavigation.tab: password
+                }
+                Item {
+                    Layout.fillWidth: true
+                    implicitHeight: password.implicitHeight
+
+                    InputField {
+                        id: password
+                        objectName: "password"
+                        anchors.fill: parent
+                        iconName: "lock"
+                        rightPadding: 52
+                        placeholderText: "Password"
+                        enabled: !state._busy
+                        echoMode: state._obscurePassword ? TextInput.Password : TextInput.Normal
+                        passwordCharacter: "•"
+                        text: state._passwordInput
+                        onTextEdited: state._passwordInput = text
+                        onAccepted: state._login()
+                        KeyNavigation.tab: rememberSwitch
+                    }
+                    // Beside the input, not inside it: it keeps working while the input is
+                    // disabled during a sign-in.
+                    ToolButton {
+                        objectName: "eye"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 4
+                        anchors.verticalCenter: parent.verticalCenter
+                        focusPolicy: Qt.NoFocus
+                        contentItem: Icon {
+                            name: state._obscurePassword ? "visibility" : "visibility_off"
+                            color: Theme.textOnSurfaceVariant
+                        }
+                        ToolTip.visible: hovered
+                        ToolTip.text: state._obscurePassword ? "Show password" : "Hide password"
+                        onClicked: state._obscurePassword = !state._obscurePassword
+                    }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Label {
+                        Layout.fillWidth: true
+                        text: "Zapamti prijavu"
+                        font.pixelSize: Theme.bodyLarge
+                    }
+                    Switch {
+                        id: rememberSwitch
+                        objectName: "remember"
+                        checked: state._remember
+                        enabled: !state._busy
+                        onToggled: state._remember = checked
+                        KeyNavigation.tab: signIn
+                    }
+                }
+                Label {
+                    objectName: "error"
+                    Layout.fillWidth: true
+                    visible: state._error !== ""
+                    text: state._error
+                    color: Theme.errorText
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                }
+                Button {
+                    id: signIn
+                    objectName: "signIn"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 52
+                    highlighted: true
+                    enabled: !state._busy
+                    text: state._busy ? "Prijava…" : "PRIJAVI SE"
+                    contentItem: RowLayout {
+                        spacing: 10
+                        Item { Layout.fillWidth: true }
+                        BusyIndicator {
+                            visible: state._busy
+                            running: state._busy
+                            Layout.preferredWidth: 20
+                            Layout.preferredHeight: 20
+                            padding: 0
+                        }
+                        Icon {
+                            visible: !state._busy
+                            name: "login"
+                            size: 20
+                            color: Theme.textOnPrimary
+                        }
+                        Label {
+                            text: signIn.text
+                            font.weight: Font.DemiBold
+                            color: state._busy ? Theme.textOnSurfaceVariant : Theme.textOnPrimary
+                        }
+                        Item { Layout.fillWidth: true }
+                    }
+                    onClicked: state._login()
+                    Keys.onReturnPressed: state._login()
+                    Keys.onEnterPressed: state._login()
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: "Server: ZELVO IPTV"
+                    horizontalAlignment: Text.AlignHCenter
+                    font.pixelSize: Theme.bodySmall
+                    color: Qt.rgba(1, 1, 1, 0.38)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelvo
+
+Page {
+    id: page
+    required property Navigator navigator
+    required property zelvoSession session
+
+    // Extended with labels from a window width of 1050 (logical pixels), icons alone below.
+    readonly property bool railExtended: (Window.window ? Window.window.width : width) >= 1050
+    readonly property var destinations: [
+        { key: "live", icon: "live_tv" },
+        { key: "movies", icon: "movie" },
+        { key: "series", icon: "video_library" },
+        { key: "settings", icon: "settings" }
+    ]
+
+    background: Rectangle { color: Theme.pageBackground }
+
+    ShellScreenState {
+        id: state
+        objectName: "shellState"
+        session: page.session
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            objectName: "rail"
+            Layout.fillHeight: true
+            Layout.preferredWidth: page.railExtended ? 232 : 88
+            color: Theme.surface
+
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 6
+
+                Image {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: 92
+                    Layout.preferredHeight: 54
+                    Layout.bottomMargin: 18
+                    source: "qrc:/qt/qml/Zelvo/assets/zelvo-logo.png"
+                    fillMode: Image.PreserveAspectFit
+                    smooth: true
+                }
+                Repeater {
+                    model: page.destinations
+                    RailDestination {
+                        required property int index
+                        required property var modelData
+                        objectName: "destination" + index
+                        Layout.fillWidth: true
+                        iconName: modelData.icon
+                        label: ZelvoTexts.text(state._language, modelData.key)
+                        selected: state._selectedIndex === index
+                        extended: page.railExtended
+                        onClicked: state._selectedIndex = index
+                    }
+                }
+                Item { Layout.fillHeight: true }
+            }
+        }
+        Rectangle {
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            color: Theme.outlineVariant
+        }
+        // Keeps all four pages alive; switching shows another, never reloads one.
+        StackLayout {
+            objectName: "pages"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: state._selectedIndex
+
+            PlainPage { heading: ZelvoTexts.text(state._language, "live") }
+            PlainPage { heading: ZelvoTexts.text(state._language, "movies") }
+            PlainPage { heading: ZelvoTexts.text(state._language, "series") }
+            PlainPage { heading: ZelvoTexts.text(state._language, "settings") }
+        }
+    }
+}

@@ -1,0 +1,121 @@
+#include "login_screen.h"
+
+#include "failures.h"
+#include "navigator.h"
+#include "session_value.h"
+#include "xtream_api.h"
+
+LoginScreenState::LoginScreenState(QObject* parent)
+    : QObject(parent), m_api(new XtreamApi(this)), m_server(providerBaseUrl()) {}
+
+// The client goes with the page; a sign-in still running on it fails unseen.
+LoginScreenState::~LoginScreenState() {
+    m_api->close();
+}
+
+void LoginScreenState::setNavigator(Navigator* navigator) {
+    if (m_navigator == navigator)
+        return;
+    m_navigator = navigator;
+    emit navigatorChanged();
+}
+
+void LoginScreenState::setUsernameInput(const QString& text) {
+    if (m_usernameInput == text)
+        return;
+    m_usernameInput = text;
+    emit usernameInputChanged();
+}
+
+void LoginScreenState::setPasswordInput(const QString& text) {
+    if (m_passwordInput == text)
+        return;
+    m_passwordInput = text;
+    emit passwordInputChanged();
+}
+
+void LoginScreenState::setRemember(bool on) {
+    if (m_remember == on)
+        return;
+    m_remember = on;
+    emit rememberChanged();
+}
+
+void LoginScreenState::setObscurePassword(bool on) {
+    if (m_obscurePassword == on)
+        return;
+    m_obscurePassword = on;
+    emit obscurePasswordChanged();
+}
+
+void LoginScreenState::setBusy(bool on) {
+    if (m_busy == on)
+        return;
+    m_busy = on;
+    emit busyChanged();
+}
+
+void LoginScreenState::setError(const QString& text) {
+    if (m_error == text && m_error.isNull() == text.isNull())
+        return;
+    m_error = text;
+    emit errorChanged();
+}
+
+void LoginScreenState::componentComplete() {
+    restore();
+}
+
+QCoro::Task<> LoginScreenState::restore() {
+    QPointer<LoginScreenState> self(this);
+    std::optional<ZelvoCredentials> remembered;
+    try {
+        remembered = co_await m_credentialStore.read();
+    } catch (...) {
+        co_return; // the inputs stay as they are; nothing is shown
+    }
+    if (!self || !remembered)
+        co_return;
+    setUsernameInput(remembered->username());
+    setPasswordInput(remembered->password());
+}
+
+void LoginScreenState::_login() {
+    login();
+}
+
+QCoro::Task<> LoginScreenState::login() {
+    const QString username = m_usernameInput.trimmed();
+    const QString password = m_passwordInput; // exactly as typed
+    if (username.isEmpty() || password.isEmpty()) {
+        setError(QStringLiteral("Unesi username i password."));
+        co_return;
+    }
+    setBusy(true);
+    setError(QString());
+
+    QPointer<LoginScreenState> self(this);
+    try {
+        const ZelvoCredentials credentials(username, password, m_server);
+        ZelvoSession session = co_await m_api->login(credentials);
+        if (!self)
+            co_return;
+        if (m_remember) {
+            co_await m_credentialStore.save(credentials);
+            if (!self)
+                co_return;
+        }
+        if (m_navigator) {
+            // The page stays busy-looking through the transition: it is leaving.
+            m_navigator->replace(QStringLiteral("ShellScreen"),
+                                 {{QStringLiteral("session"),
+                                   QVariant::fromValue(SessionValue(std::move(session)))}});
+            co_return;
+        }
+    } catch (...) {
+        if (!self)
+            co_return;
+        setError(failureText(std::current_exception()));
+    }
+    setBusy(false);
+}
