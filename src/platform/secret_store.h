@@ -10,9 +10,10 @@
 // The operating system's credential vault (Credential Manager, Keychain, Secret Service),
 // never a plaintext fallback. Each operation throws StorageFailure when the vault is missing,
 // refuses, or does not answer in time: a locked keyring may otherwise wait on a prompt forever.
+// The default limit leaves a person time to answer the keyring's own unlock prompt.
 class SecretStore {
 public:
-    explicit SecretStore(std::chrono::milliseconds timeLimit = std::chrono::seconds(5));
+    explicit SecretStore(std::chrono::milliseconds timeLimit = std::chrono::seconds(30));
 
     // Nothing when no entry has that name.
     QCoro::Task<std::optional<QString>> read(QString name);

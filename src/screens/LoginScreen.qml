@@ -12,7 +12,7 @@ Page {
     background: ZelvoBackground {}
 
     LoginScreenState {
-        id: state
+        id: loginState
         objectName: "loginState"
         navigator: page.navigator
     }
@@ -69,10 +69,10 @@ Page {
                     Layout.topMargin: 10
                     iconName: "person"
                     placeholderText: "Username"
-                    enabled: !state._busy
+                    enabled: !loginState._busy
                     focus: true
-                    text: state._usernameInput
-                    onTextEdited: state._usernameInput = text
+                    text: loginState._usernameInput
+                    onTextEdited: loginState._usernameInput = text
                     onAccepted: password.forceActiveFocus()
                     KeyNavigation.tab: password
                 }
@@ -87,12 +87,12 @@ Page {
                         iconName: "lock"
                         rightPadding: 52
                         placeholderText: "Password"
-                        enabled: !state._busy
-                        echoMode: state._obscurePassword ? TextInput.Password : TextInput.Normal
+                        enabled: !loginState._busy
+                        echoMode: loginState._obscurePassword ? TextInput.Password : TextInput.Normal
                         passwordCharacter: "•"
-                        text: state._passwordInput
-                        onTextEdited: state._passwordInput = text
-                        onAccepted: state._login()
+                        text: loginState._passwordInput
+                        onTextEdited: loginState._passwordInput = text
+                        onAccepted: loginState._login()
                         KeyNavigation.tab: rememberSwitch
                     }
                     // Beside the input, not inside it: it keeps working while the input is
@@ -104,12 +104,12 @@ Page {
                         anchors.verticalCenter: parent.verticalCenter
                         focusPolicy: Qt.NoFocus
                         contentItem: Icon {
-                            name: state._obscurePassword ? "visibility" : "visibility_off"
+                            name: loginState._obscurePassword ? "visibility" : "visibility_off"
                             color: Theme.textOnSurfaceVariant
                         }
                         ToolTip.visible: hovered
-                        ToolTip.text: state._obscurePassword ? "Show password" : "Hide password"
-                        onClicked: state._obscurePassword = !state._obscurePassword
+                        ToolTip.text: loginState._obscurePassword ? "Show password" : "Hide password"
+                        onClicked: loginState._obscurePassword = !loginState._obscurePassword
                     }
                 }
                 RowLayout {
@@ -122,17 +122,17 @@ Page {
                     Switch {
                         id: rememberSwitch
                         objectName: "remember"
-                        checked: state._remember
-                        enabled: !state._busy
-                        onToggled: state._remember = checked
+                        checked: loginState._remember
+                        enabled: !loginState._busy
+                        onToggled: loginState._remember = checked
                         KeyNavigation.tab: signIn
                     }
                 }
                 Label {
                     objectName: "error"
                     Layout.fillWidth: true
-                    visible: state._error !== ""
-                    text: state._error
+                    visible: loginState._error !== ""
+                    text: loginState._error
                     color: Theme.errorText
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -143,20 +143,20 @@ Page {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 52
                     highlighted: true
-                    enabled: !state._busy
-                    text: state._busy ? "Prijava…" : "PRIJAVI SE"
+                    enabled: !loginState._busy
+                    text: loginState._busy ? "Prijava…" : "PRIJAVI SE"
                     contentItem: RowLayout {
                         spacing: 10
                         Item { Layout.fillWidth: true }
                         BusyIndicator {
-                            visible: state._busy
-                            running: state._busy
+                            visible: loginState._busy
+                            running: loginState._busy
                             Layout.preferredWidth: 20
                             Layout.preferredHeight: 20
                             padding: 0
                         }
                         Icon {
-                            visible: !state._busy
+                            visible: !loginState._busy
                             name: "login"
                             size: 20
                             color: Theme.textOnPrimary
@@ -164,13 +164,13 @@ Page {
                         Label {
                             text: signIn.text
                             font.weight: Font.DemiBold
-                            color: state._busy ? Theme.textOnSurfaceVariant : Theme.textOnPrimary
+                            color: loginState._busy ? Theme.textOnSurfaceVariant : Theme.textOnPrimary
                         }
                         Item { Layout.fillWidth: true }
                     }
-                    onClicked: state._login()
-                    Keys.onReturnPressed: state._login()
-                    Keys.onEnterPressed: state._login()
+                    onClicked: loginState._login()
+                    Keys.onReturnPressed: loginState._login()
+                    Keys.onEnterPressed: loginState._login()
                 }
                 Label {
                     Layout.fillWidth: true

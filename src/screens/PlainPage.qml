@@ -4,13 +4,14 @@ import Zelvo
 
 // A destination whose page is not built yet: its title only.
 Page {
+    id: page
     property string heading
     background: Rectangle { color: Theme.pageBackground }
     Label {
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.margins: 28
-        text: parent.heading
+        text: page.heading
         font.pixelSize: Theme.headlineMedium
         font.weight: Font.Bold
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -20,7 +21,7 @@ Page {
     background: Rectangle { color: Theme.pageBackground }
 
     ShellScreenState {
-        id: state
+        id: shellState
         objectName: "shellState"
         session: page.session
     }
@@ -57,10 +58,10 @@ Page {
                         objectName: "destination" + index
                         Layout.fillWidth: true
                         iconName: modelData.icon
-                        label: ZelvoTexts.text(state._language, modelData.key)
-                        selected: state._selectedIndex === index
+                        label: ZelvoTexts.text(shellState._language, modelData.key)
+                        selected: shellState._selectedIndex === index
                         extended: page.railExtended
-                        onClicked: state._selectedIndex = index
+                        onClicked: shellState._selectedIndex = index
                     }
                 }
                 Item { Layout.fillHeight: true }
@@ -76,12 +77,12 @@ Page {
             objectName: "pages"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            currentIndex: state._selectedIndex
+            currentIndex: shellState._selectedIndex
 
-            PlainPage { heading: ZelvoTexts.text(state._language, "live") }
-            PlainPage { heading: ZelvoTexts.text(state._language, "movies") }
-            PlainPage { heading: ZelvoTexts.text(state._language, "series") }
-            PlainPage { heading: ZelvoTexts.text(state._language, "settings") }
+            PlainPage { heading: ZelvoTexts.text(shellState._language, "live") }
+            PlainPage { heading: ZelvoTexts.text(shellState._language, "movies") }
+            PlainPage { heading: ZelvoTexts.text(shellState._language, "series") }
+            PlainPage { heading: ZelvoTexts.text(shellState._language, "settings") }
         }
     }
 }

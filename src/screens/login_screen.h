@@ -1,6 +1,7 @@
 #pragma once
 
 #include "credential_store.h"
+#include "navigator.h"
 #include "zelvo_credentials.h"
 
 #include <QObject>
@@ -10,7 +11,6 @@
 
 #include <QCoro/QCoroTask>
 
-class Navigator;
 class XtreamApi;
 
 // The sign-in page's state: the two inputs, the remember switch, the busy flag and the error
@@ -19,7 +19,6 @@ class LoginScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_MOC_INCLUDE("navigator.h")
     Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
     Q_PROPERTY(QString _usernameInput READ usernameInput WRITE setUsernameInput NOTIFY
                    usernameInputChanged)

@@ -1,0 +1,85 @@
+#include "await.h"
+#include "fake_provider.h"
+#include "preference_store.h"
+#include "shell_screen.h"
+#include "xtream_api.h"
+
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+QCoro::Task<> noteFailure(QCoro::Task<ProviderRecords> request, bool* failed) {
+    try {
+        co_await std::move(request);
+    } catch (const TransportFailure&) {
+        *failed = true;
+    }
+}
+} // namespace
+
+class TestShellScreen : public QObject {
+    Q_OBJECT
+    PreferenceStore* prefs = nullptr;
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true); // the shared store, away from the user's own
+        prefs = await(PreferenceStore::obtain());
+    }
+    void init() { await(prefs->clear()); }
+
+    void startsInEnglishThenTakesTheStoredLanguage() {
+        await(prefs->setText("zelvo.language", "de"));
+        ShellScreenState shell;
+        QCOMPARE(shell.language(), u"en");
+        QCOMPARE(shell.selectedIndex(), 0);
+        QSignalSpy changed(&shell, &ShellScreenState::languageChanged);
+        shell.componentComplete();
+        QTRY_COMPARE(shell.language(), u"de");
+        QCOMPARE(changed.size(), 1);
+    }
+
+    void noStoredLanguageStaysEnglish() {
+        ShellScreenState shell;
+        await(shell.readLanguage());
+        QCOMPARE(shell.language(), u"en");
+    }
+
+    void settingsPageChangesTheLanguage() {
+        ShellScreenState shell;
+        shell.onLanguageChanged("sl");
+        QCOMPARE(shell.language(), u"sl");
+        QVERIFY(!prefs->text("zelvo.language")); // storing it is the settings page's part
+    }
+
+    void destinationsAreTheFourPages() {
+        ShellScreenState shell;
+        QSignalSpy changed(&shell, &ShellScreenState::selectedIndexChanged);
+        shell.setSelectedIndex(3);
+        shell.setSelectedIndex(3);
+        shell.setSelectedIndex(4);
+        shell.setSelectedIndex(-1);
+        QCOMPARE(shell.selectedIndex(), 3);
+        QCOMPARE(changed.size(), 1);
+    }
+
+    void closingTheShellClosesItsClient() {
+        FakeProvider provider;
+        FakeProvider::Reply held;
+        held.body = "[]";
+        held.held = true;
+        provider.on("get_vod_categories", held);
+        auto shell = std::make_unique<ShellScreenState>();
+        bool failed = false;
+        auto running = noteFailure(
+            shell->api()->vodCategories(ZelvoCredentials("u", "p", provider.baseUrl())), &failed);
+        QTRY_COMPARE(provider.pending(), 1);
+        shell.reset();
+        QTRY_VERIFY(failed);
+        provider.release();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestShellScreen)
+#include "tst_shell_screen.moc"

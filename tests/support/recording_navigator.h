@@ -1,0 +1,34 @@
+#pragma once
+
+#include "navigator.h"
+
+#include <QList>
+
+// A navigator with no window: it records what pages asked for. A pushed page counts as shown
+// until the test closes it.
+class RecordingNavigator : public Navigator {
+public:
+    struct Call {
+        QString kind; // "push", "replace", "clear"
+        QString page;
+        QVariantMap inputs;
+    };
+    QList<Call> calls;
+
+    QCoro::Task<> push(QString page, QVariantMap inputs) override {
+        calls.append({QStringLiteral("push"), page, inputs});
+        ++m_pushes;
+        co_await Navigator::push(page, inputs);
+    }
+    void replace(QString page, QVariantMap inputs) override {
+        calls.append({QStringLiteral("replace"), page, inputs});
+    }
+    void clearAndShow(QString page, QVariantMap inputs) override {
+        calls.append({QStringLiteral("clear"), page, inputs});
+    }
+    // Closes the page pushed last.
+    void closeTop() { pageClosed(m_pushes); }
+
+private:
+    int m_pushes = 0;
+};

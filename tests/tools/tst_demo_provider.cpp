@@ -1,0 +1,94 @@
+#include "await.h"
+#include "provider_subtitles.h"
+#include "xtream_api.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTest>
+
+#include <QCoro/QCoroNetworkReply>
+
+// The demo provider as the player meets it: started as its own process on a free port.
+class TestDemoProvider : public QObject {
+    Q_OBJECT
+    QProcess process;
+    QString base;
+    XtreamApi api;
+
+    ZelvoCredentials demo() const { return {"demo", "demo", base}; }
+
+    // Status code and body size of a GET of `path` asking for its first kilobyte.
+    std::pair<int, qint64> fetch(const QString& path) {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(base + path));
+        request.setRawHeader("Range", "bytes=0-1023");
+        std::unique_ptr<QNetworkReply> reply(network.get(request));
+        QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
+        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                reply->readAll().size()};
+    }
+
+private slots:
+    void initTestCase() {
+        process.setProgram(ZELVO_DEMO_PROVIDER);
+        process.setArguments({"--port", "0", "--cache", ZELVO_DEMO_MEDIA});
+        process.start();
+        QVERIFY(process.waitForStarted());
+        // The first start in a build makes the media with ffmpeg.
+        QTRY_VERIFY_WITH_TIMEOUT(process.canReadLine() || process.state() != QProcess::Running,
+                                 240000);
+        const QString line = QString::fromUtf8(process.readLine()).trimmed();
+        QVERIFY2(line.startsWith("demo-provider: listening on http://127.0.0.1:"),
+                 qPrintable(line + process.readAllStandardError()));
+        base = line.section(' ', -1);
+    }
+    void cleanupTestCase() {
+        process.terminate();
+        process.waitForFinished(5000);
+    }
+
+    void signIn() {
+        QCOMPARE(await(api.login(demo())).displayName(), u"demo");
+        const auto e = failureOf<XtreamApiException>(api.login({"demo", "wrong", base}));
+        QVERIFY(e);
+        QCOMPARE(e->message(), u"Username ili password nisu ispravni.");
+    }
+
+    void everyListAction() {
+        QVERIFY(await(api.liveCategories(demo())).size() >= 3);
+        const auto channels = await(api.liveStreams(demo()));
+        QVERIFY(channels.size() >= 20);
+        const auto inCategory = await(api.liveStreams(demo(), "1"));
+        QVERIFY(!inCategory.empty() && inCategory.size() < channels.size());
+        QVERIFY(!await(api.vodCategories(demo())).empty());
+        QVERIFY(!await(api.vodStreams(demo())).empty());
+        QVERIFY(!await(api.seriesCategories(demo())).empty());
+        const auto series = await(api.series(demo()));
+        QVERIFY(!series.empty());
+
+        const auto guide = await(api.shortEpg(demo(), textForm(channels.front(), "stream_id")));
+        QVERIFY(!guide.empty());
+        QCOMPARE(QByteArray::fromBase64(textForm(guide.front(), "title").toLatin1()).isEmpty(),
+                 false);
+
+        const auto movieInfo = await(api.vodInfo(demo(), "5001"));
+        QCOMPARE(findProviderSubtitles(boost::json::value(movieInfo)).size(), 2);
+        const auto info = await(api.seriesInfo(demo(), textForm(series.front(), "series_id")));
+        QVERIFY(recordValue(info, "episodes") && recordValue(info, "episodes")->is_object());
+    }
+
+    void streamsAndFilesAnswer() {
+        const auto live = demo().liveStreamUri("1001").path();
+        QCOMPARE(fetch(live), std::make_pair(206, qint64(1024)));
+        QCOMPARE(fetch(demo().movieUri("5001", "mkv").path()).first, 206);
+        QCOMPARE(fetch(demo().seriesUri("700111", "mp4").path()).first, 206);
+        QCOMPARE(fetch(demo().catchupUri("1001", 30, "2024-03-03:07-05").path()).first, 206);
+        QCOMPARE(fetch("/subs/provider-en.srt").first, 206);
+        QCOMPARE(fetch(ZelvoCredentials("demo", "wrong", base).liveStreamUri("1001").path()).first,
+                 403);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoProvider)
+#include "tst_demo_provider.moc"

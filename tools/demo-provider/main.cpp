@@ -1,0 +1,463 @@
+// A local provider for the demo and for end-to-end runs: the player API for one demo account
+// with a generated catalogue, and short test media made once with ffmpeg. It listens on
+// 127.0.0.1 only. With --answers DIR it replays captured answers instead (one file per action).
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrlQuery>
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+const QString demoUser = QStringLiteral("demo");
+const QString demoPassword = QStringLiteral("demo");
+
+struct Options {
+    int port = 8765;
+    QString cache;
+    QString answers;
+};
+
+QString base(int port) {
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+// ---- media ---------------------------------------------------------------------------------
+
+bool ffmpeg(const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("ffmpeg"),
+            QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "demo-provider: ffmpeg failed: %s\n", p.readAll().constData());
+        return false;
+    }
+    return true;
+}
+
+const char* subtitleSrt =
+    "1\n00:00:01,000 --> 00:00:06,000\nDobrodošli u ZELVO demo.\n\n"
+    "2\n00:00:07,000 --> 00:00:12,000\nThis line comes from a provider file.\n\n"
+    "3\n00:00:13,000 --> 00:00:25,000\nPodnaslov iz datoteke pružatelja.\n";
+const char* subtitleVtt =
+    "WEBVTT\n\n00:00:01.000 --> 00:00:08.000\nZELVO demo: WebVTT subtitle.\n\n"
+    "00:00:09.000 --> 00:00:25.000\nUntertitel aus einer WebVTT-Datei.\n";
+const char* embeddedSrt = "1\n00:00:00,500 --> 00:00:20,000\nEmbedded English subtitle\n";
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+// Made once per cache folder; a later start finds them there.
+bool makeMedia(const QString& dir) {
+    QDir().mkpath(dir);
+    const auto have = [&](const char* name) { return QFile::exists(dir + "/" + name); };
+    writeFile(dir + "/provider-en.srt", subtitleSrt);
+    writeFile(dir + "/provider-de.vtt", subtitleVtt);
+    writeFile(dir + "/embedded.srt", embeddedSrt);
+    const QStringList video{"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25"};
+    const QStringList tones{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
+                            "-f", "lavfi", "-i", "sine=frequency=660:sample_rate=48000"};
+    const QStringList h264{"-c:v", "libx264", "-preset",  "ultrafast",
+                           "-g",   "25",      "-pix_fmt", "yuv420p"};
+    const QStringList twoAudio{"-map",
+                               "0:v",
+                               "-map",
+                               "1:a",
+                               "-map",
+                               "2:a",
+                               "-c:a",
+                               "aac",
+                               "-b:a",
+                               "96k",
+                               "-metadata:s:a:0",
+                               "language=eng",
+                               "-metadata:s:a:0",
+                               "title=English",
+                               "-metadata:s:a:1",
+                               "language=deu",
+                               "-metadata:s:a:1",
+                               "title=Deutsch"};
+    bool ok = true;
+    if (!have("live.ts"))
+        ok &= ffmpeg(video + tones + QStringList{"-t", "60"} + twoAudio + h264 +
+                     QStringList{"-f", "mpegts", dir + "/live.ts.part"}) &&
+              QFile::rename(dir + "/live.ts.part", dir + "/live.ts");
+    if (!have("movie.mkv"))
+        ok &=
+            ffmpeg(video + tones + QStringList{"-i", dir + "/embedded.srt", "-t", "30"} + twoAudio +
+                   QStringList{"-map", "3:s", "-c:s", "srt", "-metadata:s:s:0", "title=English",
+                               "-metadata:s:s:0", "language=eng"} +
+                   h264 + QStringList{"-f", "matroska", dir + "/movie.mkv.part"}) &&
+            QFile::rename(dir + "/movie.mkv.part", dir + "/movie.mkv");
+    if (!have("episode.mp4"))
+        ok &= ffmpeg(
+                  video + tones +
+                  QStringList{"-t", "30", "-map", "0:v", "-map", "1:a", "-c:a", "aac"} + h264 +
+                  QStringList{"-movflags", "+faststart", "-f", "mp4", dir + "/episode.mp4.part"}) &&
+              QFile::rename(dir + "/episode.mp4.part", dir + "/episode.mp4");
+    const QStringList colours{"0x1565C0", "0xC62828", "0x2E7D32",
+                              "0x6A1B9A", "0xEF6C00", "0x00838F"};
+    for (int i = 0; i < colours.size(); ++i) {
+        const QString logo = QStringLiteral("%1/logo%2.png").arg(dir).arg(i);
+        const QString poster = QStringLiteral("%1/poster%2.png").arg(dir).arg(i);
+        if (!QFile::exists(logo))
+            ok &= ffmpeg({"-f", "lavfi", "-i", "color=c=" + colours[i] + ":s=96x96", "-frames:v",
+                          "1", logo});
+        if (!QFile::exists(poster))
+            ok &= ffmpeg({"-f", "lavfi", "-i", "color=c=" + colours[i] + ":s=300x450", "-frames:v",
+                          "1", poster});
+    }
+    return ok;
+}
+
+// ---- catalogue -----------------------------------------------------------------------------
+
+QJsonObject signIn(int port) {
+    const auto now = QDateTime::currentDateTime();
+    return QJsonObject{
+        {"user_info", QJsonObject{{"username", demoUser},
+                                  {"password", demoPassword},
+                                  {"message", "Welcome to the ZELVO demo"},
+                                  {"auth", 1},
+                                  {"status", "Active"},
+                                  {"exp_date", QString::number(now.addYears(1).toSecsSinceEpoch())},
+                                  {"is_trial", "0"},
+                                  {"active_cons", "0"},
+                                  {"max_connections", "1"},
+                                  {"allowed_output_formats", QJsonArray{"m3u8", "ts"}}}},
+        {"server_info", QJsonObject{{"url", "127.0.0.1"},
+                                    {"port", QString::number(port)},
+                                    {"server_protocol", "http"},
+                                    {"timestamp_now", now.toSecsSinceEpoch()},
+                                    {"time_now", now.toString("yyyy-MM-dd HH:mm:ss")}}}};
+}
+
+QJsonArray categories(const QStringList& names, int firstId) {
+    QJsonArray out;
+    for (int i = 0; i < names.size(); ++i)
+        out.append(QJsonObject{{"category_id", QString::number(firstId + i)},
+                               {"category_name", names[i]},
+                               {"parent_id", 0}});
+    return out;
+}
+
+const QStringList liveCategoryNames{"News", "Sport", "Film", "Djeca / Kids", "Muzika / Music"};
+const QStringList channelWords{"ZELVO", "Adria",  "Sava",    "Drava",
+                               "Alpe",  "Jadran", "Neretva", "Una"};
+
+QJsonArray liveStreams(int port, const QString& category) {
+    QJsonArray out;
+    for (int i = 0; i < 60; ++i) {
+        const QString cat = QString::number(1 + i % liveCategoryNames.size());
+        if (!category.isEmpty() && category != cat)
+            continue;
+        const QString name =
+            QStringLiteral("%1 %2 %3")
+                .arg(channelWords[i % channelWords.size()],
+                     liveCategoryNames[i % liveCategoryNames.size()].section(' ', 0, 0))
+                .arg(1 + i / channelWords.size());
+        out.append(QJsonObject{
+            {"num", i + 1},
+            {"name", i == 7 ? "  Žiri TV  " : name},
+            {"stream_type", "live"},
+            {"stream_id", 1001 + i},
+            {"stream_icon",
+             i % 5 == 4 ? QString() : QStringLiteral("%1/logos/%2.png").arg(base(port)).arg(i % 6)},
+            {"epg_channel_id", QStringLiteral("ch%1.demo").arg(i)},
+            {"category_id", cat},
+            {"tv_archive", i % 3 == 0 ? 1 : 0},
+            {"tv_archive_duration", i % 3 == 0 ? "3" : "0"}});
+    }
+    return out;
+}
+
+QJsonObject shortEpg(const QString& streamId, int limit) {
+    static const QStringList titles{"Vijesti",
+                                    "Dokumentarac: Jadranska obala",
+                                    "Sport uživo",
+                                    "Film večeri",
+                                    "Glazbeni program",
+                                    "Dječji program",
+                                    "Nachrichten",
+                                    "Talk show",
+                                    "Vremenska prognoza",
+                                    "Kviz"};
+    QJsonArray listings;
+    const auto now = QDateTime::currentDateTime();
+    QDateTime start = now.addSecs(-3 * 3600);
+    start.setTime(QTime(start.time().hour(), start.time().minute() < 30 ? 0 : 30));
+    const int offset = streamId.toInt() % titles.size();
+    for (int i = 0; i < std::min(limit, 12); ++i) {
+        const QDateTime end = start.addSecs(30 * 60);
+        listings.append(QJsonObject{
+            {"id", QString::number(i)},
+            {"epg_id", streamId},
+            {"title",
+             QString::fromLatin1(titles[(i + offset) % titles.size()].toUtf8().toBase64())},
+            {"start", start.toString("yyyy-MM-dd HH:mm:ss")},
+            {"end", end.toString("yyyy-MM-dd HH:mm:ss")},
+            {"description", QString::fromLatin1(QByteArray("Demo programme").toBase64())},
+            {"start_timestamp", QString::number(start.toSecsSinceEpoch())},
+            {"stop_timestamp", QString::number(end.toSecsSinceEpoch())}});
+        start = end;
+    }
+    return QJsonObject{{"epg_listings", listings}};
+}
+
+const QStringList movieCategoryNames{"Akcija / Action", "Komedija / Comedy", "Dokumentarni"};
+const QStringList movieTitles{"Ljeto na Savi", "The Last River", "Kraj puta",         "Night Train",
+                              "Adriatic Blue", "Die Brücke",     "Zvijezde nad Unom", "Coyotes"};
+
+QJsonArray vodStreams(int port, const QString& category) {
+    QJsonArray out;
+    for (int i = 0; i < 24; ++i) {
+        const QString cat = QString::number(101 + i % movieCategoryNames.size());
+        if (!category.isEmpty() && category != cat)
+            continue;
+        out.append(QJsonObject{
+            {"num", i + 1},
+            {"name",
+             QStringLiteral("%1 | %2").arg(movieTitles[i % movieTitles.size()]).arg(2000 + i)},
+            {"stream_type", "movie"},
+            {"stream_id", 5001 + i},
+            {"stream_icon", QStringLiteral("%1/posters/%2.png").arg(base(port)).arg(i % 6)},
+            {"rating", "7.1"},
+            {"rating_5based", 3.6},
+            {"category_id", cat},
+            {"container_extension", "mkv"},
+            {"custom_sid", ""},
+            {"direct_source", ""}});
+    }
+    return out;
+}
+
+QJsonArray providerSubtitles(int port) {
+    return QJsonArray{
+        QJsonObject{{"url", base(port) + "/subs/provider-en.srt"}, {"label", "English (provider)"}},
+        QJsonObject{{"file", base(port) + "/subs/provider-de.vtt"}, {"lang", "de"}}};
+}
+
+QJsonObject vodInfo(int port, const QString& id) {
+    return QJsonObject{{"info", QJsonObject{{"name", "Demo movie " + id},
+                                            {"plot", "A short generated test film."},
+                                            {"duration", "00:00:30"},
+                                            {"subtitles", providerSubtitles(port)}}},
+                       {"movie_data", QJsonObject{{"stream_id", id.toInt()},
+                                                  {"name", "Demo movie " + id},
+                                                  {"container_extension", "mkv"}}}};
+}
+
+const QStringList seriesCategoryNames{"Drama", "Dokumentarne serije"};
+
+QJsonArray seriesList(int port, const QString& category) {
+    QJsonArray out;
+    for (int i = 0; i < 8; ++i) {
+        const QString cat = QString::number(201 + i % seriesCategoryNames.size());
+        if (!category.isEmpty() && category != cat)
+            continue;
+        out.append(QJsonObject{
+            {"num", i + 1},
+            {"name", QStringLiteral("Demo serija %1").arg(i + 1)},
+            {"series_id", 7001 + i},
+            {"cover", QStringLiteral("%1/posters/%2.png").arg(base(port)).arg((i + 2) % 6)},
+            {"category_id", cat},
+            {"rating", "8"}});
+    }
+    return out;
+}
+
+QJsonObject seriesInfo(int port, const QString& id) {
+    QJsonObject episodes;
+    for (int season = 1; season <= 3; ++season) {
+        QJsonArray list;
+        for (int e = 1; e <= 4; ++e)
+            list.append(QJsonObject{
+                {"id", QStringLiteral("%1%2%3").arg(id).arg(season).arg(e)},
+                {"episode_num", e},
+                {"title", QStringLiteral("S%1E%2 – Epizoda %2").arg(season).arg(e)},
+                {"container_extension", "mp4"},
+                {"season", season},
+                {"info",
+                 QJsonObject{{"subtitles", QJsonArray{base(port) + "/subs/provider-en.srt"}}}}});
+        episodes.insert(QString::number(season), list);
+    }
+    return QJsonObject{
+        {"seasons", QJsonArray{}},
+        {"info", QJsonObject{{"name", "Demo serija " + id},
+                             {"cover", base(port) + "/posters/1.png"},
+                             {"subtitles",
+                              QJsonArray{QJsonObject{{"url", base(port) + "/subs/provider-de.vtt"},
+                                                     {"language", "Deutsch"}}}}}},
+        {"episodes", episodes}};
+}
+
+std::string json(const QJsonValue& v) {
+    return (v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject()))
+        .toJson(QJsonDocument::Compact)
+        .toStdString();
+}
+
+// ---- serving -------------------------------------------------------------------------------
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void serveFile(httplib::Response& res, const QString& path, const char* type) {
+    const QByteArray bytes = readAll(path);
+    if (bytes.isEmpty()) {
+        res.status = 404;
+        return;
+    }
+    res.set_content(bytes.toStdString(), type);
+}
+
+// The answer file for an action in a folder of captured answers: "<action>.json", or the first
+// file named "<action>.*"; the sign-in is "sign_in".
+QString answerFile(const QString& dir, const QString& action) {
+    const QString name = action.isEmpty() ? QStringLiteral("sign_in") : action;
+    if (QFile::exists(dir + "/" + name + ".json"))
+        return dir + "/" + name + ".json";
+    const QStringList found = QDir(dir).entryList({name + ".*"}, QDir::Files, QDir::Name);
+    return found.isEmpty() ? QString() : dir + "/" + found.first();
+}
+
+bool demoAccount(const QString& user, const QString& password) {
+    return user == demoUser && password == demoPassword;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    Options options;
+    options.cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                    "/zelvo-demo-provider";
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--port" && i + 1 < args.size())
+            options.port = args[++i].toInt();
+        else if (args[i] == "--cache" && i + 1 < args.size())
+            options.cache = args[++i];
+        else if (args[i] == "--answers" && i + 1 < args.size())
+            options.answers = args[++i];
+        else {
+            std::fprintf(
+                stderr,
+                "usage: demo-provider [--port N (0: any free)] [--cache DIR] [--answers DIR]\n");
+            return 2;
+        }
+    }
+    if (options.answers.isEmpty() && !makeMedia(options.cache))
+        return 1;
+
+    httplib::Server server;
+    server.new_task_queue = [] { return new httplib::ThreadPool(8); };
+    server.set_keep_alive_timeout(2);
+    int port = options.port;
+    if (port == 0)
+        port = server.bind_to_any_port("127.0.0.1");
+    else if (!server.bind_to_port("127.0.0.1", port))
+        port = -1;
+    if (port <= 0) {
+        std::fprintf(stderr, "demo-provider: cannot listen on 127.0.0.1:%d\n", options.port);
+        return 1;
+    }
+
+    server.Get("/player_api.php", [&](const httplib::Request& req, httplib::Response& res) {
+        const auto param = [&](const char* name) {
+            return req.has_param(name) ? QString::fromStdString(req.get_param_value(name))
+                                       : QString();
+        };
+        const QString action = param("action");
+        if (!options.answers.isEmpty()) {
+            const QString file = answerFile(options.answers, action);
+            if (file.isEmpty()) {
+                res.status = 404;
+                return;
+            }
+            res.set_content(readAll(file).toStdString(), "application/json");
+            return;
+        }
+        if (!demoAccount(param("username"), param("password"))) {
+            res.set_content(R"({"user_info":{"auth":0}})", "application/json");
+            return;
+        }
+        QJsonValue answer;
+        if (action.isEmpty())
+            answer = signIn(port);
+        else if (action == "get_live_categories")
+            answer = categories(liveCategoryNames, 1);
+        else if (action == "get_live_streams")
+            answer = liveStreams(port, param("category_id"));
+        else if (action == "get_vod_categories")
+            answer = categories(movieCategoryNames, 101);
+        else if (action == "get_vod_streams")
+            answer = vodStreams(port, param("category_id"));
+        else if (action == "get_series_categories")
+            answer = categories(seriesCategoryNames, 201);
+        else if (action == "get_series")
+            answer = seriesList(port, param("category_id"));
+        else if (action == "get_series_info")
+            answer = seriesInfo(port, param("series_id"));
+        else if (action == "get_vod_info")
+            answer = vodInfo(port, param("vod_id"));
+        else if (action == "get_short_epg")
+            answer =
+                shortEpg(param("stream_id"), param("limit").isEmpty() ? 4 : param("limit").toInt());
+        else
+            answer = signIn(port); // what real panels answer to an unknown action
+        res.set_content(json(answer), "application/json");
+    });
+
+    const QString cache = options.cache;
+    // /live|movie|series|timeshift/<user>/<password>/.../<id>.<ext>
+    server.Get(R"(/(live|movie|series|timeshift)/([^/]+)/([^/]+)/.*)",
+               [&](const httplib::Request& req, httplib::Response& res) {
+                   if (!demoAccount(QString::fromStdString(req.matches[2]),
+                                    QString::fromStdString(req.matches[3]))) {
+                       res.status = 403;
+                       return;
+                   }
+                   const std::string kind = req.matches[1];
+                   if (kind == "movie")
+                       serveFile(res, cache + "/movie.mkv", "video/x-matroska");
+                   else if (kind == "series")
+                       serveFile(res, cache + "/episode.mp4", "video/mp4");
+                   else
+                       serveFile(res, cache + "/live.ts", "video/mp2t");
+               });
+    server.Get(R"(/logos/(\d)\.png)", [&](const httplib::Request& req, httplib::Response& res) {
+        serveFile(res, cache + "/logo" + QString::fromStdString(req.matches[1]) + ".png",
+                  "image/png");
+    });
+    server.Get(R"(/posters/(\d)\.png)", [&](const httplib::Request& req, httplib::Response& res) {
+        serveFile(res, cache + "/poster" + QString::fromStdString(req.matches[1]) + ".png",
+                  "image/png");
+    });
+    server.Get(R"(/subs/(provider-en\.srt|provider-de\.vtt))",
+               [&](const httplib::Request& req, httplib::Response& res) {
+                   serveFile(res, cache + "/" + QString::fromStdString(req.matches[1]),
+                             "text/plain; charset=utf-8");
+               });
+
+    std::printf("demo-provider: listening on %s\n", qPrintable(base(port)));
+    std::fflush(stdout);
+    return server.listen_after_bind() ? 0 : 1;
+}
