@@ -17,6 +17,10 @@ void Navigator::clearAndShow(QString page, QVariantMap inputs) {
     emit clearRequested(page, inputs);
 }
 
+void Navigator::pop() {
+    emit popRequested();
+}
+
 void Navigator::pageClosed(int token) {
     emit closed(token);
 }

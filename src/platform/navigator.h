@@ -22,6 +22,8 @@ public:
     virtual void replace(QString page, QVariantMap inputs);
     // Disposes every page and shows `page` as the only one.
     virtual void clearAndShow(QString page, QVariantMap inputs);
+    // Closes the top page (a page's own back control).
+    Q_INVOKABLE virtual void pop();
 
     // The stack view reports that the page shown for `token` left the stack.
     Q_INVOKABLE void pageClosed(int token);
@@ -30,6 +32,7 @@ signals:
     void pushRequested(int token, const QString& page, const QVariantMap& inputs);
     void replaceRequested(const QString& page, const QVariantMap& inputs);
     void clearRequested(const QString& page, const QVariantMap& inputs);
+    void popRequested();
     void closed(int token);
 
 private:

@@ -36,6 +36,7 @@ ApplicationWindow {
         }
         onReplaceRequested: (page, inputs) => stack.replace(window.pageUrl(page), window.withNavigator(inputs))
         onClearRequested: (page, inputs) => stack.replace(null, window.pageUrl(page), window.withNavigator(inputs))
+        onPopRequested: if (stack.depth > 1) stack.pop()
     }
 
     StackView {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 #include <boost/json/value.hpp>
@@ -12,6 +13,8 @@ struct ProviderSubtitle {
 
     bool operator==(const ProviderSubtitle&) const = default;
 };
+
+Q_DECLARE_METATYPE(ProviderSubtitle)
 
 // Every subtitle address in `value`, wherever it stands (bare texts, list items, objects with
 // an address and a label, at any depth), in the order of first finding, each address once.

@@ -5,7 +5,6 @@
 #include <boost/json/parse.hpp>
 
 using Subtitles = QList<ProviderSubtitle>;
-Q_DECLARE_METATYPE(ProviderSubtitle)
 
 namespace QTest {
 template <> char* toString(const ProviderSubtitle& s) {

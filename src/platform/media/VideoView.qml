@@ -1,0 +1,182 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelvo
+
+// One video controller's pictures with the layer's controls and the subtitle text: contain fit
+// on black, centred. Controls show on mouse movement and hide after three still seconds; keys:
+// Space pauses, Left/Right seek, Up/Down set the volume, F toggles full screen, Esc leaves it.
+FocusScope {
+    id: view
+    required property VideoController controller
+    readonly property MediaPlayer player: controller ? controller.player : null
+    property bool controlsShown: true
+
+    signal fullScreenRequested()
+
+    function toggleFullScreen() {
+        const w = view.Window.window
+        if (!w)
+            return
+        if (w.visibility === Window.FullScreen)
+            w.showNormal()
+        else
+            w.showFullScreen()
+        view.fullScreenRequested()
+    }
+    function showControls() {
+        view.controlsShown = true
+        hideTimer.restart()
+    }
+    function timeText(seconds) {
+        const s = Math.max(0, Math.floor(seconds))
+        const h = Math.floor(s / 3600), m = Math.floor(s / 60) % 60, r = s % 60
+        const two = n => (n < 10 ? "0" : "") + n
+        return (h > 0 ? h + ":" + two(m) : m) + ":" + two(r)
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    Loader {
+        anchors.fill: parent
+        // Only an OpenGL scene graph can host the engine's renderer.
+        active: GraphicsInfo.api === GraphicsInfo.OpenGL
+        sourceComponent: VideoSurface {
+            controller: view.controller
+        }
+        onActiveChanged: if (!active && view.controller) view.controller.surfaceUnavailable()
+        Component.onCompleted: if (!active && view.controller) view.controller.surfaceUnavailable()
+    }
+
+    DisplayAwake {
+        active: view.player !== null && view.player.playing
+    }
+
+    // The subtitle line, in the product's style; the engine's own drawing is off.
+    Label {
+        objectName: "subtitleLine"
+        visible: text !== ""
+        text: view.player ? view.player.subtitleText : ""
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(implicitWidth, parent.width - 32)
+        padding: 6
+        leftPadding: 12
+        rightPadding: 12
+        color: "white"
+        font.pixelSize: 32
+        font.weight: 400
+        font.letterSpacing: 0
+        font.wordSpacing: 0
+        lineHeight: 1.4
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        background: Rectangle { color: "#AA000000" }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.NoButton
+        onPositionChanged: view.showControls()
+    }
+
+    Timer {
+        id: hideTimer
+        interval: 3000
+        running: true
+        onTriggered: view.controlsShown = false
+    }
+
+    Rectangle {
+        objectName: "controls"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 56
+        color: "#99000000"
+        visible: view.controlsShown && view.player !== null
+        HoverHandler { onHoveredChanged: if (hovered) view.showControls() }
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 8
+            anchors.rightMargin: 8
+            spacing: 4
+            ToolButton {
+                objectName: "playPause"
+                focusPolicy: Qt.NoFocus
+                contentItem: Icon { name: view.player && view.player.paused ? "play_arrow" : "pause"; color: "white" }
+                onClicked: view.player.togglePause()
+            }
+            Label {
+                text: view.player ? view.timeText(view.player.position) : ""
+                color: "white"
+            }
+            Slider {
+                Layout.fillWidth: true
+                focusPolicy: Qt.NoFocus
+                from: 0
+                to: view.player ? Math.max(view.player.duration, 0.001) : 1
+                value: view.player ? view.player.position : 0
+                enabled: view.player !== null && view.player.duration > 0
+                onMoved: view.player.seekTo(value)
+            }
+            Label {
+                text: view.player && view.player.duration > 0 ? view.timeText(view.player.duration) : ""
+                color: "white"
+            }
+            ToolButton {
+                focusPolicy: Qt.NoFocus
+                contentItem: Icon {
+                    name: view.player && (view.player.muted || view.player.volume === 0) ? "volume_off" : "volume_up"
+                    color: "white"
+                }
+                onClicked: view.player.toggleMute()
+            }
+            Slider {
+                Layout.preferredWidth: 96
+                focusPolicy: Qt.NoFocus
+                from: 0
+                to: 100
+                value: view.player ? view.player.volume : 100
+                onMoved: view.player.setVolume(value)
+            }
+            ToolButton {
+                focusPolicy: Qt.NoFocus
+                contentItem: Icon { name: "fullscreen"; color: "white" }
+                onClicked: view.toggleFullScreen()
+            }
+        }
+    }
+
+    Keys.onPressed: event => {
+        if (!view.player)
+            return
+        view.showControls()
+        switch (event.key) {
+        case Qt.Key_Space: view.player.togglePause(); break
+        case Qt.Key_Left: view.player.seekBy(-10); break
+        case Qt.Key_Right: view.player.seekBy(10); break
+        case Qt.Key_Up: view.player.setVolume(view.player.volume + 5); break
+        case Qt.Key_Down: view.player.setVolume(view.player.volume - 5); break
+        case Qt.Key_F: view.toggleFullScreen(); break
+        case Qt.Key_Escape:
+            if (view.Window.window && view.Window.window.visibility === Window.FullScreen) {
+                view.Window.window.showNormal()
+                break
+            }
+            event.accepted = false
+            return
+        default:
+            event.accepted = false
+            return
+        }
+        event.accepted = true
+    }
+}

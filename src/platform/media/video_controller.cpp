@@ -1,0 +1,25 @@
+#include "video_controller.h"
+
+#include <QGuiApplication>
+
+VideoController::VideoController(MediaPlayer* player, QObject* parent)
+    : QObject(parent), m_player(player) {
+    if (m_player)
+        m_player->holdOpensForVideo();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (m_player && m_player->playing() &&
+                    (state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden))
+                    m_player->setPaused(true);
+            });
+}
+
+void VideoController::surfaceReady() {
+    if (m_player)
+        m_player->releaseOpens(true);
+}
+
+void VideoController::surfaceUnavailable() {
+    if (m_player)
+        m_player->releaseOpens(false);
+}

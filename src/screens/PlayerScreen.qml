@@ -1,0 +1,125 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQml.Models
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelvo
+
+Page {
+    id: page
+    required property Navigator navigator
+    required property string title
+    required property url uri
+    required property bool live
+    required property var subtitles
+
+    background: Rectangle { color: "black" }
+
+    PlayerScreenState {
+        id: playerState
+        objectName: "playerState"
+        title: page.title
+        uri: page.uri
+        live: page.live
+        subtitles: page.subtitles
+    }
+
+    header: ToolBar {
+        background: Rectangle { color: "black" }
+        RowLayout {
+            anchors.fill: parent
+            spacing: 4
+            ToolButton {
+                objectName: "back"
+                contentItem: Icon { name: "arrow_back"; color: "white" }
+                Accessible.name: "Back"
+                onClicked: page.navigator.pop()
+            }
+            Label {
+                objectName: "title"
+                Layout.fillWidth: true
+                text: page.title
+                color: "white"
+                elide: Text.ElideRight
+                font.pixelSize: 18
+            }
+            ToolButton {
+                id: audioButton
+                objectName: "audioButton"
+                contentItem: Icon { name: "audiotrack"; color: "white" }
+                ToolTip.visible: hovered
+                ToolTip.text: "Audio tracks"
+                Accessible.name: "Audio tracks"
+                onClicked: {
+                    audioMenu.entries = playerState.audioMenu()
+                    audioMenu.popup(audioButton, 0, audioButton.height)
+                }
+            }
+            ToolButton {
+                id: subtitleButton
+                objectName: "subtitleButton"
+                contentItem: Icon { name: "subtitles"; color: "white" }
+                ToolTip.visible: hovered
+                ToolTip.text: "Subtitles"
+                Accessible.name: "Subtitles"
+                onClicked: {
+                    subtitleMenu.entries = playerState.subtitleMenu()
+                    subtitleMenu.popup(subtitleButton, 0, subtitleButton.height)
+                }
+            }
+            Label {
+                objectName: "liveBadge"
+                visible: page.live
+                text: "UŽIVO"
+                color: Theme.liveBadge
+                font.weight: 800
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                Layout.rightMargin: 12
+                Layout.leftMargin: 8
+            }
+        }
+    }
+
+    VideoView {
+        id: video
+        anchors.fill: parent
+        focus: true
+        controller: playerState._controller
+    }
+    Keys.onEscapePressed: page.navigator.pop()
+
+    // Both menus are built when opened, from the player's latest track lists.
+    Menu {
+        id: subtitleMenu
+        objectName: "subtitleMenu"
+        property list<string> entries
+        Instantiator {
+            model: subtitleMenu.entries
+            delegate: MenuItem {
+                required property int index
+                required property string modelData
+                text: modelData
+                onTriggered: playerState.chooseSubtitle(index)
+            }
+            onObjectAdded: (index, object) => subtitleMenu.insertItem(index, object)
+            onObjectRemoved: (index, object) => subtitleMenu.removeItem(object)
+        }
+    }
+    Menu {
+        id: audioMenu
+        objectName: "audioMenu"
+        property list<string> entries
+        Instantiator {
+            model: audioMenu.entries
+            delegate: MenuItem {
+                required property int index
+                required property string modelData
+                text: modelData
+                onTriggered: playerState.chooseAudio(index)
+            }
+            onObjectAdded: (index, object) => audioMenu.insertItem(index, object)
+            onObjectRemoved: (index, object) => audioMenu.removeItem(object)
+        }
+    }
+}

@@ -1,0 +1,114 @@
+#include "player_screen.h"
+
+#include "media_player.h"
+#include "video_controller.h"
+
+namespace {
+QString trackLabel(const MediaTrack& track, const QString& kind) {
+    if (!track.title.isEmpty())
+        return track.title;
+    if (!track.language.isEmpty())
+        return track.language;
+    return kind + track.id;
+}
+} // namespace
+
+PlayerScreenState::PlayerScreenState(QObject* parent) : QObject(parent) {}
+
+PlayerScreenState::~PlayerScreenState() {
+    if (m_player)
+        m_player->dispose(); // the sound stops at once; the engine goes on its own thread
+}
+
+void PlayerScreenState::setSubtitles(const QVariant& subtitles) {
+    if (subtitles.canConvert<QList<ProviderSubtitle>>()) {
+        m_subtitles = subtitles.value<QList<ProviderSubtitle>>();
+        return;
+    }
+    // From QML: [{url, label}, ...]
+    m_subtitles.clear();
+    for (const QVariant& item : subtitles.toList()) {
+        const QVariantMap map = item.toMap();
+        m_subtitles.append({map.value(QStringLiteral("url")).toString(),
+                            map.value(QStringLiteral("label")).toString()});
+    }
+}
+
+void PlayerScreenState::componentComplete() {
+    if (m_player)
+        return;
+    MediaPlayerOptions options;
+    options.audioOutput = m_audioOutput;
+    m_player = new MediaPlayer(options, this);
+    m_controller = new VideoController(m_player, this);
+    emit started();
+    m_player->open(m_uri.toString(QUrl::FullyEncoded));
+    if (!m_subtitles.isEmpty())
+        m_player->setSubtitleTrack(
+            SubtitleChoice::file(m_subtitles.first().url, m_subtitles.first().label));
+}
+
+QStringList PlayerScreenState::subtitleMenu() {
+    QStringList labels;
+    m_subtitleActions.clear();
+    if (!m_player)
+        return labels;
+    QPointer<MediaPlayer> player = m_player;
+    labels << QStringLiteral("Subtitles off");
+    m_subtitleActions.push_back([player] {
+        if (player)
+            player->setSubtitleTrack(SubtitleChoice::off());
+    });
+    for (const MediaTrack& track : m_player->subtitleTracks()) {
+        labels << trackLabel(track, QStringLiteral("Subtitle "));
+        m_subtitleActions.push_back([player, track] {
+            if (!player)
+                return;
+            if (track.id == u"auto")
+                player->setSubtitleTrack(SubtitleChoice::autoSelect());
+            else if (track.id == u"no")
+                player->setSubtitleTrack(SubtitleChoice::off());
+            else
+                player->setSubtitleTrack(SubtitleChoice::track(track.id));
+        });
+    }
+    for (const ProviderSubtitle& subtitle : m_subtitles) {
+        labels << subtitle.label;
+        m_subtitleActions.push_back([player, subtitle] {
+            if (player)
+                player->setSubtitleTrack(SubtitleChoice::file(subtitle.url, subtitle.label));
+        });
+    }
+    return labels;
+}
+
+void PlayerScreenState::chooseSubtitle(int entry) {
+    if (entry >= 0 && size_t(entry) < m_subtitleActions.size())
+        m_subtitleActions[size_t(entry)]();
+}
+
+QStringList PlayerScreenState::audioMenu() {
+    QStringList labels;
+    m_audioActions.clear();
+    if (!m_player)
+        return labels;
+    QPointer<MediaPlayer> player = m_player;
+    labels << QStringLiteral("Auto audio");
+    m_audioActions.push_back([player] {
+        if (player)
+            player->setAudioTrack(QStringLiteral("auto"));
+    });
+    for (const MediaTrack& track : m_player->audioTracks()) {
+        labels << trackLabel(track, QStringLiteral("Audio "));
+        m_audioActions.push_back([player, track] {
+            if (player)
+                player->setAudioTrack(track.id);
+        });
+    }
+    return labels;
+}
+
+void PlayerScreenState::chooseAudio(int entry) {
+    if (entry >= 0 && size_t(entry) < m_audioActions.size())
+        m_audioActions[size_t(entry)]();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "provider_subtitles.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QUrl>
+#include <QVariantList>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+class MediaPlayer;
+class VideoController;
+
+// The full-window player page: its own player, opened on the page's address when first shown
+// with the first provider subtitle switched on, and the audio and subtitle menus.
+class PlayerScreenState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_MOC_INCLUDE("media_player.h")
+    Q_MOC_INCLUDE("video_controller.h")
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY inputsChanged)
+    Q_PROPERTY(QUrl uri READ uri WRITE setUri NOTIFY inputsChanged)
+    Q_PROPERTY(bool live READ live WRITE setLive NOTIFY inputsChanged)
+    Q_PROPERTY(QVariant subtitles READ subtitlesVariant WRITE setSubtitles NOTIFY inputsChanged)
+    Q_PROPERTY(MediaPlayer* _player READ player NOTIFY started)
+    Q_PROPERTY(VideoController* _controller READ controller NOTIFY started)
+public:
+    explicit PlayerScreenState(QObject* parent = nullptr);
+    ~PlayerScreenState() override;
+
+    const QString& title() const { return m_title; }
+    void setTitle(const QString& title) { m_title = title; }
+    const QUrl& uri() const { return m_uri; }
+    void setUri(const QUrl& uri) { m_uri = uri; }
+    bool live() const { return m_live; }
+    void setLive(bool live) { m_live = live; }
+    const QList<ProviderSubtitle>& subtitles() const { return m_subtitles; }
+    QVariant subtitlesVariant() const { return QVariant::fromValue(m_subtitles); }
+    void setSubtitles(const QVariant& subtitles);
+
+    MediaPlayer* player() const { return m_player; }
+    VideoController* controller() const { return m_controller; }
+
+    // Audio output for tests on machines without sound; set before the page is first shown.
+    void setAudioOutput(const QString& output) { m_audioOutput = output; }
+
+    void classBegin() override {}
+    // The page is shown: make the player and its video output, open the address without
+    // waiting, and switch the first provider subtitle on right after.
+    void componentComplete() override;
+
+    // The menus, built when opened from the player's latest lists: labels in order. Choosing
+    // an entry issues its operation at once, without waiting.
+    Q_INVOKABLE QStringList subtitleMenu();
+    Q_INVOKABLE void chooseSubtitle(int entry);
+    Q_INVOKABLE QStringList audioMenu();
+    Q_INVOKABLE void chooseAudio(int entry);
+
+signals:
+    void inputsChanged();
+    void started();
+
+private:
+    QString m_title;
+    QUrl m_uri;
+    bool m_live = false;
+    QList<ProviderSubtitle> m_subtitles;
+    QString m_audioOutput;
+    QPointer<MediaPlayer> m_player;
+    QPointer<VideoController> m_controller;
+    std::vector<std::function<void()>> m_subtitleActions;
+    std::vector<std::function<void()>> m_audioActions;
+};
