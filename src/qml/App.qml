@@ -32,7 +32,12 @@ ApplicationWindow {
         id: navigator
         onPushRequested: (token, page, inputs) => {
             const item = stack.push(window.pageUrl(page), window.withNavigator(inputs))
-            item.StackView.removed.connect(() => navigator.pageClosed(token))
+            if (!item) {
+                navigator.pageClosed(token) // it never showed, so it is closed already
+                return
+            }
+            // The window may be going away with its pages, and the navigator with it.
+            item.StackView.removed.connect(() => { if (navigator) navigator.pageClosed(token) })
         }
         onReplaceRequested: (page, inputs) => stack.replace(window.pageUrl(page), window.withNavigator(inputs))
         onClearRequested: (page, inputs) => stack.replace(null, window.pageUrl(page), window.withNavigator(inputs))

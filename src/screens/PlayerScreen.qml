@@ -8,7 +8,7 @@ import Zelvo
 Page {
     id: page
     required property Navigator navigator
-    required property string title
+    // `title` is the page's own property, handed over with the others.
     required property url uri
     required property bool live
     required property var subtitles

@@ -25,9 +25,13 @@ void PlayerScreenState::setSubtitles(const QVariant& subtitles) {
         m_subtitles = subtitles.value<QList<ProviderSubtitle>>();
         return;
     }
-    // From QML: [{url, label}, ...]
+    // Through QML the list arrives as a list of single subtitles, or as [{url, label}, ...].
     m_subtitles.clear();
     for (const QVariant& item : subtitles.toList()) {
+        if (item.metaType() == QMetaType::fromType<ProviderSubtitle>()) {
+            m_subtitles.append(item.value<ProviderSubtitle>());
+            continue;
+        }
         const QVariantMap map = item.toMap();
         m_subtitles.append({map.value(QStringLiteral("url")).toString(),
                             map.value(QStringLiteral("label")).toString()});

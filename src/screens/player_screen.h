@@ -1,6 +1,8 @@
 #pragma once
 
+#include "media_player.h"
 #include "provider_subtitles.h"
+#include "video_controller.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,17 +11,12 @@
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
 
-class MediaPlayer;
-class VideoController;
-
 // The full-window player page: its own player, opened on the page's address when first shown
 // with the first provider subtitle switched on, and the audio and subtitle menus.
 class PlayerScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_MOC_INCLUDE("media_player.h")
-    Q_MOC_INCLUDE("video_controller.h")
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY inputsChanged)
     Q_PROPERTY(QUrl uri READ uri WRITE setUri NOTIFY inputsChanged)
     Q_PROPERTY(bool live READ live WRITE setLive NOTIFY inputsChanged)

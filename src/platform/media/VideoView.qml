@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -41,14 +40,16 @@ FocusScope {
         color: "black"
     }
 
+    Component {
+        id: surface
+        VideoSurface {}
+    }
     Loader {
         anchors.fill: parent
         // Only an OpenGL scene graph can host the engine's renderer.
         active: GraphicsInfo.api === GraphicsInfo.OpenGL
-        sourceComponent: VideoSurface {
-            controller: view.controller
-        }
-        onActiveChanged: if (!active && view.controller) view.controller.surfaceUnavailable()
+        sourceComponent: surface
+        onLoaded: (item as VideoSurface).controller = Qt.binding(() => view.controller)
         Component.onCompleted: if (!active && view.controller) view.controller.surfaceUnavailable()
     }
 
@@ -63,7 +64,8 @@ FocusScope {
         text: view.player ? view.player.subtitleText : ""
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
+        // 24 from the bottom; above the controls while they show.
+        anchors.bottomMargin: controls.visible ? controls.height + 12 : 24
         width: Math.min(implicitWidth, parent.width - 32)
         padding: 6
         leftPadding: 12
@@ -94,6 +96,7 @@ FocusScope {
     }
 
     Rectangle {
+        id: controls
         objectName: "controls"
         anchors.left: parent.left
         anchors.right: parent.right

@@ -174,12 +174,23 @@ void MediaPlayer::holdOpensForVideo() {
     m_holdForVideo = true;
 }
 
-void MediaPlayer::releaseOpens(bool /*withVideo*/) {
-    // Without a picture surface the engine disables video on its own and plays the sound.
+void MediaPlayer::releaseOpens(bool withVideo) {
     if (!m_holdForVideo)
         return;
-    m_holdForVideo = false;
-    emit videoDecided();
+    if (withVideo) {
+        m_holdForVideo = false;
+        emit videoDecided();
+        return;
+    }
+    // No picture surface will come: without one the engine refuses to open files, so it gets
+    // no video output at all and plays the sound.
+    [](QPointer<MediaPlayer> self) -> QCoro::Task<> {
+        co_await self->setProperty("vo", "null");
+        if (!self)
+            co_return;
+        self->m_holdForVideo = false;
+        emit self->videoDecided();
+    }(this);
 }
 
 QCoro::Task<> MediaPlayer::open(QString url) {

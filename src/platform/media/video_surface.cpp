@@ -83,10 +83,7 @@ private:
 
 } // namespace
 
-VideoSurface::VideoSurface(QQuickItem* parent) : QQuickFramebufferObject(parent) {
-    // The engine draws with the origin at the top; the item's texture has it at the bottom.
-    setMirrorVertically(true);
-}
+VideoSurface::VideoSurface(QQuickItem* parent) : QQuickFramebufferObject(parent) {}
 
 void VideoSurface::setController(VideoController* controller) {
     if (m_controller == controller)

@@ -1,0 +1,94 @@
+#include "fake_provider.h"
+#include "media_layer.h"
+#include "media_player.h"
+#include "player_screen.h"
+#include "test_media.h"
+#include "video_controller.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <mpv/client.h>
+
+namespace {
+FakeProvider::Reply file(const QString& path, const QByteArray& type) {
+    QFile f(path);
+    FakeProvider::Reply r;
+    r.body = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    r.contentType = type;
+    return r;
+}
+} // namespace
+
+// The page's state against the real engine; no window: the video view would say it cannot show
+// pictures, as it does on a scene graph without OpenGL.
+class TestPlayerScreen : public QObject {
+    Q_OBJECT
+    FakeProvider provider;
+
+    std::unique_ptr<PlayerScreenState> show(const char* path, QList<ProviderSubtitle> subtitles) {
+        auto state = std::make_unique<PlayerScreenState>();
+        state->setTitle("Film");
+        state->setUri(QUrl(provider.baseUrl() + path));
+        state->setSubtitles(QVariant::fromValue(subtitles));
+        state->setAudioOutput("null");
+        state->componentComplete();
+        state->controller()->surfaceUnavailable();
+        return state;
+    }
+    static QString sid(PlayerScreenState& state) {
+        char* value = mpv_get_property_string(state.player()->handle().get(), "sid");
+        const QString text = QString::fromUtf8(value);
+        mpv_free(value);
+        return text;
+    }
+
+private slots:
+    void initTestCase() {
+        initialiseMediaLayer();
+        provider.on("/movie/u/p/1.mkv", file(TestMedia::embeddedSubtitleMkv(), "video/x-matroska"));
+        provider.on("/subs/a.srt", file(TestMedia::providerSrt(), "text/plain"));
+        provider.on("/subs/b.vtt", file(TestMedia::providerVtt(), "text/vtt"));
+    }
+
+    void menusListTracksThenProviderFiles() {
+        const QList<ProviderSubtitle> subtitles{{provider.baseUrl() + "/subs/a.srt", "Hrvatski"},
+                                                {provider.baseUrl() + "/subs/b.vtt", ""}};
+        auto state = show("/movie/u/p/1.mkv", subtitles);
+        // Only the first provider file is switched on at the start.
+        QTRY_COMPARE(state->subtitleMenu(),
+                     (QStringList{"Subtitles off", "Subtitle auto", "Subtitle no", "English",
+                                  "Hrvatski", "Hrvatski", ""}));
+        QCOMPARE(sid(*state), u"2");
+        QCOMPARE(state->audioMenu(),
+                 (QStringList{"Auto audio", "Audio auto", "Audio no", "English", "Deutsch"}));
+
+        state->subtitleMenu();
+        state->chooseSubtitle(0); // "Subtitles off"
+        QTRY_COMPARE(sid(*state), u"no");
+        state->chooseSubtitle(3); // the embedded "English"
+        QTRY_COMPARE(sid(*state), u"1");
+        state->chooseSubtitle(6); // the second provider file, with its empty label
+        QTRY_COMPARE(sid(*state), u"3");
+        state->audioMenu();
+        state->chooseAudio(4);
+        QTRY_COMPARE(state->player()->property("paused").toBool(), false);
+    }
+
+    void noProviderSubtitlesNoProviderEntries() {
+        auto state = show("/movie/u/p/1.mkv", {});
+        QTRY_COMPARE(state->subtitleMenu(),
+                     (QStringList{"Subtitles off", "Subtitle auto", "Subtitle no", "English"}));
+    }
+
+    void closingThePageDisposesThePlayer() {
+        auto state = show("/movie/u/p/1.mkv", {});
+        QPointer<MediaPlayer> player = state->player();
+        QTRY_VERIFY(player->playing());
+        state.reset();
+        QVERIFY(!player); // owned by the page, gone with it
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlayerScreen)
+#include "tst_player_screen.moc"

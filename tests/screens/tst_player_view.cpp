@@ -1,0 +1,131 @@
+#include "app.h"
+#include "fake_provider.h"
+#include "media_layer.h"
+#include "media_player.h"
+#include "navigator.h"
+#include "player_screen.h"
+#include "test_media.h"
+
+#include <QFile>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <QCoro/QCoroTask>
+
+Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
+
+namespace {
+FakeProvider::Reply file(const QString& path, const QByteArray& type) {
+    QFile f(path);
+    FakeProvider::Reply r;
+    r.body = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    r.contentType = type;
+    return r;
+}
+QQuickItem* itemIn(QQuickItem* root, const QString& name) {
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = itemIn(child, name))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+// The player page in the real window on an OpenGL scene graph (Xvfb + Mesa): video frames are
+// drawn and the provider's subtitle line shows.
+class TestPlayerView : public QObject {
+    Q_OBJECT
+    FakeProvider provider;
+    std::unique_ptr<ZelvoApp> app;
+    QQuickWindow* window = nullptr;
+    Navigator* navigator = nullptr;
+
+    QQuickItem* item(const char* name) {
+        return itemIn(window->contentItem(), QString::fromLatin1(name));
+    }
+
+private slots:
+    void initTestCase() {
+        if (qgetenv("DISPLAY").isEmpty())
+            QSKIP("needs an X display with OpenGL (scripts/test starts Xvfb)");
+        initialiseMediaLayer();
+        provider.on("/movie/u/p/1.mkv", file(TestMedia::embeddedSubtitleMkv(), "video/x-matroska"));
+        provider.on("/subs/a.srt", file(TestMedia::providerSrt(), "text/plain"));
+        app = std::make_unique<ZelvoApp>();
+        QVERIFY(app->show());
+        window = qobject_cast<QQuickWindow*>(app->engine().rootObjects().value(0));
+        QVERIFY(window);
+        QCOMPARE(window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        navigator = window->findChild<Navigator*>();
+        QVERIFY(navigator);
+    }
+    void cleanupTestCase() { app.reset(); }
+
+    void playsWithTheProviderSubtitle() {
+        const QList<ProviderSubtitle> subtitles{{provider.baseUrl() + "/subs/a.srt", "Hrvatski"}};
+        bool closed = false;
+        auto page = [](Navigator* nav, QVariantMap inputs,
+                       bool* closed) -> QCoro::Task<> {
+            co_await nav->push("PlayerScreen", inputs);
+            *closed = true;
+        }(navigator,
+                                     {{"title", "Demo film"},
+                                      {"uri", QUrl(provider.baseUrl() + "/movie/u/p/1.mkv")},
+                                      {"live", true},
+                                      {"subtitles", QVariant::fromValue(subtitles)}},
+                                     &closed);
+
+        QTRY_VERIFY(window->findChild<PlayerScreenState*>("playerState"));
+        QTRY_VERIFY(item("liveBadge") && item("liveBadge")->isVisible());
+        QCOMPARE(item("liveBadge")->property("text").toString(), u"UŽIVO");
+        QCOMPARE(item("title")->property("text").toString(), u"Demo film");
+
+        auto* line = item("subtitleLine");
+        QVERIFY(line);
+        QTRY_COMPARE_WITH_TIMEOUT(line->property("text").toString(), u"Provider line one", 15000);
+        QVERIFY(line->isVisible());
+
+        // A drawn frame: the test picture is colourful, an empty view is black.
+        auto colourful = [this] {
+            const QImage frame = window->grabWindow();
+            int coloured = 0;
+            for (int y = frame.height() / 4; y < frame.height() * 3 / 4; y += 7)
+                for (int x = frame.width() / 4; x < frame.width() * 3 / 4; x += 7) {
+                    const QColor c = frame.pixelColor(x, y);
+                    if (qMax(c.red(), qMax(c.green(), c.blue())) > 60)
+                        ++coloured;
+                }
+            return coloured > 50;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(colourful(), 15000);
+
+        QPointer<MediaPlayer> player =
+            window->findChild<PlayerScreenState*>("playerState")->player();
+        QVERIFY(player);
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          item("back")->mapToScene(QPointF(10, 10)).toPoint());
+        QTRY_VERIFY(closed);
+        QTRY_VERIFY(!player); // disposed with the page
+    }
+
+    void noBadgeWhenNotLive() {
+        auto page =
+            navigator->push("PlayerScreen", {{"title", "Film"},
+                                             {"uri", QUrl(provider.baseUrl() + "/movie/u/p/1.mkv")},
+                                             {"live", false},
+                                             {"subtitles", QVariantList()}});
+        QTRY_VERIFY(window->findChild<PlayerScreenState*>("playerState"));
+        QTRY_VERIFY(item("liveBadge"));
+        QVERIFY(!item("liveBadge")->isVisible());
+        navigator->pop();
+        QTRY_VERIFY(!window->findChild<PlayerScreenState*>("playerState"));
+    }
+};
+
+QTEST_MAIN(TestPlayerView)
+#include "tst_player_view.moc"
