@@ -43,11 +43,14 @@ int once(int argc, char** argv) {
     if (!app.show())
         return 1;
     auto* window = qobject_cast<QQuickWindow*>(app.engine().rootObjects().value(0));
-    QObject::connect(window, &QQuickWindow::frameSwapped, &application, [] {
-        std::printf("%.1f\n", sinceProcessStart());
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
-    }, Qt::SingleShotConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &application,
+        [] {
+            std::printf("%.1f\n", sinceProcessStart());
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        },
+        Qt::SingleShotConnection);
     return application.exec();
 }
 

@@ -6,6 +6,7 @@
 #include "player_screen.h"
 #include "test_media.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QImage>
 #include <QQuickItem>
@@ -107,8 +108,12 @@ private slots:
         QPointer<MediaPlayer> player =
             window->findChild<PlayerScreenState*>("playerState")->player();
         QVERIFY(player);
-        QTest::mouseClick(window, Qt::LeftButton, {},
-                          item("back")->mapToScene(QPointF(10, 10)).toPoint());
+        // The stack view takes no input while a page transition runs.
+        QTRY_VERIFY(!item("stack")->property("busy").toBool());
+        auto* back = item("back");
+        QTest::mouseClick(
+            window, Qt::LeftButton, {},
+            back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
         QTRY_VERIFY(closed);
         QTRY_VERIFY(!player); // disposed with the page
     }
@@ -120,6 +125,7 @@ private slots:
                                              {"live", false},
                                              {"subtitles", QVariantList()}});
         QTRY_VERIFY(window->findChild<PlayerScreenState*>("playerState"));
+        QTRY_VERIFY(!item("stack")->property("busy").toBool());
         QTRY_VERIFY(item("liveBadge"));
         QVERIFY(!item("liveBadge")->isVisible());
         navigator->pop();

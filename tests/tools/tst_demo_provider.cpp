@@ -24,7 +24,8 @@ class TestDemoProvider : public QObject {
         QNetworkRequest request(QUrl(base + path));
         request.setRawHeader("Range", "bytes=0-1023");
         std::unique_ptr<QNetworkReply> reply(network.get(request));
-        QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
+        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000))
+            return {0, 0};
         return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                 reply->readAll().size()};
     }
