@@ -150,15 +150,9 @@ std::vector<double> zapLayer(const QStringList& urls, const Options& extra) {
 std::vector<double> zapBare(const QStringList& urls, const Options& extra) {
     mpv_handle* h = mpv_create();
     const MediaPlayerOptions o = layerOptions(extra);
-    for (const char* const* kv : {std::array<const char*, 2>{"config", "no"}.data(),
-                                  std::array<const char*, 2>{"terminal", "no"}.data(),
-                                  std::array<const char*, 2>{"msg-level", "all=no"}.data(),
-                                  std::array<const char*, 2>{"load-scripts", "no"}.data(),
-                                  std::array<const char*, 2>{"ytdl", "no"}.data(),
-                                  std::array<const char*, 2>{"idle", "yes"}.data(),
-                                  std::array<const char*, 2>{"sub-visibility", "no"}.data(),
-                                  std::array<const char*, 2>{"ao", "null"}.data()})
-        mpv_set_option_string(h, kv[0], kv[1]);
+    for (const auto& [name, value] : engineDefaults())
+        mpv_set_option_string(h, name.constData(), value.constData());
+    mpv_set_option_string(h, "ao", "null");
     for (auto it = o.extra.cbegin(); it != o.extra.cend(); ++it)
         mpv_set_option_string(h, it.key().toUtf8().constData(), it.value().toUtf8().constData());
     mpv_initialize(h);
@@ -224,13 +218,16 @@ int main(int argc, char** argv) {
         return out;
     };
 
-    const Options chosen = {};
+    // The layer adds no tuning of its own: on a channel joined mid-GOP every option set below
+    // measured the same here (the wait for the next keyframe dominates), so it keeps the
+    // engine's defaults, which also suit movie files.
+    const Options layerDefaults = {};
     std::vector<double> allOurs, allBare;
     std::printf("%-18s %-7s %10s %10s\n", "stream", "serving", "layer_ms", "bare_ms");
     for (size_t i = 0; i < streams.size(); ++i) {
         for (const char* mode : {"static", "paced"}) {
-            const auto ours = zapLayer(urls(mode, i), chosen);
-            const auto bare = zapBare(urls(mode, i), chosen);
+            const auto ours = zapLayer(urls(mode, i), layerDefaults);
+            const auto bare = zapBare(urls(mode, i), layerDefaults);
             allOurs.insert(allOurs.end(), ours.begin(), ours.end());
             allBare.insert(allBare.end(), bare.begin(), bare.end());
             std::printf("%-18s %-7s %10.0f %10.0f\n", qPrintable(streams[i].name), mode,

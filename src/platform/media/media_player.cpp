@@ -39,15 +39,11 @@ QList<MediaTrack> pseudoTracks() {
 
 } // namespace
 
-MediaPlayer::MediaPlayer(MediaPlayerOptions options, QObject* parent)
-    : QObject(parent), m_wakeup(std::make_shared<Wakeup>()), m_tail(QtFuture::makeReadyFuture()) {
-    resetTracks();
-    mpv_handle* h = mpv_create();
-    if (!h)
-        return; // every operation then completes at once and does nothing
-    // The engine reads no configuration, runs no scripts or external programs, binds no keys
-    // and prints nothing: provider values can neither inject commands nor start a program.
-    const std::pair<const char*, const char*> defaults[] = {
+QList<std::pair<QByteArray, QByteArray>> engineDefaults() {
+    return {
+        // The engine reads no configuration, runs no scripts or external programs, binds no
+        // keys and prints nothing: provider values can neither inject commands nor start a
+        // program.
         {"config", "no"},
         {"load-scripts", "no"},
         {"ytdl", "no"},
@@ -68,8 +64,16 @@ MediaPlayer::MediaPlayer(MediaPlayerOptions options, QObject* parent)
         {"dscale", "bilinear"},
         {"cscale", "bilinear"},
     };
-    for (const auto& [name, value] : defaults)
-        mpv_set_option_string(h, name, value);
+}
+
+MediaPlayer::MediaPlayer(MediaPlayerOptions options, QObject* parent)
+    : QObject(parent), m_wakeup(std::make_shared<Wakeup>()), m_tail(QtFuture::makeReadyFuture()) {
+    resetTracks();
+    mpv_handle* h = mpv_create();
+    if (!h)
+        return; // every operation then completes at once and does nothing
+    for (const auto& [name, value] : engineDefaults())
+        mpv_set_option_string(h, name.constData(), value.constData());
     if (!options.audioOutput.isEmpty())
         mpv_set_option_string(h, "ao", options.audioOutput.toUtf8().constData());
     for (auto it = options.extra.cbegin(); it != options.extra.cend(); ++it)

@@ -39,6 +39,9 @@ struct SubtitleChoice {
     }
 };
 
+// The engine options every player starts with (before MediaPlayerOptions are applied).
+QList<std::pair<QByteArray, QByteArray>> engineDefaults();
+
 struct MediaPlayerOptions {
     QString audioOutput;           // empty: the platform's own
     QHash<QString, QString> extra; // engine options beyond the layer's defaults
