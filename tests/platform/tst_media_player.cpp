@@ -13,16 +13,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-FakeProvider::Reply file(const QString& path, const QByteArray& type) {
-    FakeProvider::Reply r;
-    r.body = bytesOf(path);
-    r.contentType = type;
-    return r;
-}
 QStringList ids(const QList<MediaTrack>& tracks) {
     QStringList out;
     for (const auto& t : tracks)
@@ -54,10 +44,13 @@ class TestMediaPlayer : public QObject {
 private slots:
     void initTestCase() {
         initialiseMediaLayer();
-        provider.on("/media/two-audio.ts", file(TestMedia::twoAudioTs(), "video/mp2t"));
-        provider.on("/media/movie.mkv", file(TestMedia::embeddedSubtitleMkv(), "video/x-matroska"));
-        provider.on("/subs/provider.srt", file(TestMedia::providerSrt(), "text/plain"));
-        provider.on("/subs/provider.vtt", file(TestMedia::providerVtt(), "text/vtt"));
+        provider.on("/media/two-audio.ts",
+                    FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t"));
+        provider.on("/media/movie.mkv",
+                    FakeProvider::file(TestMedia::embeddedSubtitleMkv(), "video/x-matroska"));
+        provider.on("/subs/provider.srt",
+                    FakeProvider::file(TestMedia::providerSrt(), "text/plain"));
+        provider.on("/subs/provider.vtt", FakeProvider::file(TestMedia::providerVtt(), "text/vtt"));
     }
     void init() {
         MediaPlayerOptions options;
@@ -128,7 +121,7 @@ private slots:
     }
 
     void disposeDuringOpen() {
-        FakeProvider::Reply held = file(TestMedia::twoAudioTs(), "video/mp2t");
+        FakeProvider::Reply held = FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t");
         held.held = true;
         provider.on("/media/held.ts", held);
         auto opening = player->open(url("/media/held.ts"));

@@ -1,6 +1,7 @@
 #include "app.h"
 #include "fake_provider.h"
 #include "login_screen.h"
+#include "quick_items.h"
 #include "shell_screen.h"
 
 #include <QDebug>
@@ -24,17 +25,8 @@ class TestAppView : public QObject {
     template <typename T> T* find(const char* name) {
         return window->findChild<T*>(QString::fromLatin1(name));
     }
-    // Through the visual tree: items made by a Repeater are not QObject children of anything.
-    static QQuickItem* itemIn(QQuickItem* root, const QString& name) {
-        if (root->objectName() == name)
-            return root;
-        for (QQuickItem* child : root->childItems())
-            if (QQuickItem* found = itemIn(child, name))
-                return found;
-        return nullptr;
-    }
     QQuickItem* item(const char* name) {
-        return itemIn(window->contentItem(), QString::fromLatin1(name));
+        return findItem(window->contentItem(), QString::fromLatin1(name));
     }
     void click(QQuickItem* target) {
         QVERIFY(target);

@@ -5,20 +5,9 @@
 #include "test_media.h"
 #include "video_controller.h"
 
-#include <QFile>
 #include <QTest>
 
 #include <mpv/client.h>
-
-namespace {
-FakeProvider::Reply file(const QString& path, const QByteArray& type) {
-    QFile f(path);
-    FakeProvider::Reply r;
-    r.body = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    r.contentType = type;
-    return r;
-}
-} // namespace
 
 // The page's state against the real engine; no window: the video view would say it cannot show
 // pictures, as it does on a scene graph without OpenGL.
@@ -46,9 +35,10 @@ class TestPlayerScreen : public QObject {
 private slots:
     void initTestCase() {
         initialiseMediaLayer();
-        provider.on("/movie/u/p/1.mkv", file(TestMedia::embeddedSubtitleMkv(), "video/x-matroska"));
-        provider.on("/subs/a.srt", file(TestMedia::providerSrt(), "text/plain"));
-        provider.on("/subs/b.vtt", file(TestMedia::providerVtt(), "text/vtt"));
+        provider.on("/movie/u/p/1.mkv",
+                    FakeProvider::file(TestMedia::embeddedSubtitleMkv(), "video/x-matroska"));
+        provider.on("/subs/a.srt", FakeProvider::file(TestMedia::providerSrt(), "text/plain"));
+        provider.on("/subs/b.vtt", FakeProvider::file(TestMedia::providerVtt(), "text/vtt"));
     }
 
     void menusListTracksThenProviderFiles() {

@@ -4,10 +4,10 @@
 #include "media_player.h"
 #include "navigator.h"
 #include "player_screen.h"
+#include "quick_items.h"
 #include "test_media.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -17,24 +17,6 @@
 #include <QCoro/QCoroTask>
 
 Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
-
-namespace {
-FakeProvider::Reply file(const QString& path, const QByteArray& type) {
-    QFile f(path);
-    FakeProvider::Reply r;
-    r.body = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    r.contentType = type;
-    return r;
-}
-QQuickItem* itemIn(QQuickItem* root, const QString& name) {
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = itemIn(child, name))
-            return found;
-    return nullptr;
-}
-} // namespace
 
 // The player page in the real window on an OpenGL scene graph (Xvfb + Mesa): video frames are
 // drawn and the provider's subtitle line shows.
@@ -46,7 +28,7 @@ class TestPlayerView : public QObject {
     Navigator* navigator = nullptr;
 
     QQuickItem* item(const char* name) {
-        return itemIn(window->contentItem(), QString::fromLatin1(name));
+        return findItem(window->contentItem(), QString::fromLatin1(name));
     }
 
 private slots:
@@ -54,8 +36,9 @@ private slots:
         if (qgetenv("DISPLAY").isEmpty())
             QSKIP("needs an X display with OpenGL (scripts/test starts Xvfb)");
         initialiseMediaLayer();
-        provider.on("/movie/u/p/1.mkv", file(TestMedia::embeddedSubtitleMkv(), "video/x-matroska"));
-        provider.on("/subs/a.srt", file(TestMedia::providerSrt(), "text/plain"));
+        provider.on("/movie/u/p/1.mkv",
+                    FakeProvider::file(TestMedia::embeddedSubtitleMkv(), "video/x-matroska"));
+        provider.on("/subs/a.srt", FakeProvider::file(TestMedia::providerSrt(), "text/plain"));
         app = std::make_unique<ZelvoApp>();
         QVERIFY(app->show());
         window = qobject_cast<QQuickWindow*>(app->engine().rootObjects().value(0));

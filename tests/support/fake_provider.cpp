@@ -141,3 +141,13 @@ QByteArray FakeProvider::fixture(const QString& name) {
         qFatal("missing fixture %s", qPrintable(name));
     return file.readAll();
 }
+
+FakeProvider::Reply FakeProvider::file(const QString& path, const QByteArray& contentType) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing file %s", qPrintable(path));
+    Reply reply;
+    reply.body = f.readAll();
+    reply.contentType = contentType;
+    return reply;
+}

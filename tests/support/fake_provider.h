@@ -46,6 +46,8 @@ public:
 
     // A fixture file of ../shared/fixtures/provider-answers.
     static QByteArray fixture(const QString& name);
+    // A reply that serves the file at `path` as `contentType`.
+    static Reply file(const QString& path, const QByteArray& contentType);
 
 private:
     struct State;

@@ -145,8 +145,10 @@ QCoro::Task<int> MediaPlayer::command(QList<QByteArray> args) {
     argv.push_back(nullptr);
     const quint64 id = m_nextReply++;
     const int sent = mpv_command_async(m_handle.get(), id, argv.data());
-    if (sent < 0)
-        co_return sent;
+    co_return sent < 0 ? sent : co_await reply(id);
+}
+
+QCoro::Task<int> MediaPlayer::reply(quint64 id) {
     QPointer<MediaPlayer> self(this);
     while (self && !self->disposed()) {
         const auto [replied, error] = co_await qCoro(this, &MediaPlayer::commandReplied);
@@ -163,15 +165,7 @@ QCoro::Task<int> MediaPlayer::setProperty(QByteArray name, QByteArray value) {
     const char* text = value.constData();
     const int sent =
         mpv_set_property_async(m_handle.get(), id, name.constData(), MPV_FORMAT_STRING, &text);
-    if (sent < 0)
-        co_return sent;
-    QPointer<MediaPlayer> self(this);
-    while (self && !self->disposed()) {
-        const auto [replied, error] = co_await qCoro(this, &MediaPlayer::commandReplied);
-        if (replied == id)
-            co_return error;
-    }
-    co_return MPV_ERROR_UNINITIALIZED;
+    co_return sent < 0 ? sent : co_await reply(id);
 }
 
 void MediaPlayer::holdOpensForVideo() {

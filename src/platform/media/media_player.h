@@ -131,6 +131,8 @@ private:
     QCoro::Task<> enqueue(std::function<QCoro::Task<>()> operation);
     QCoro::Task<int> command(QList<QByteArray> args);
     QCoro::Task<int> setProperty(QByteArray name, QByteArray value);
+    // The engine's answer to request `id`: 0 or an error code.
+    QCoro::Task<int> reply(quint64 id);
     void handleEvent(const mpv_event& event);
     void readTrackList(const struct mpv_node* node);
     void resetTracks();
