@@ -4,7 +4,6 @@
 #include "media_player.h"
 #include "test_media.h"
 
-#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
