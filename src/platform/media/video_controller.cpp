@@ -6,7 +6,10 @@ VideoController::VideoController(MediaPlayer* player, QObject* parent)
     : QObject(parent), m_player(player) {
     if (m_player)
         m_player->holdOpensForVideo();
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!application)
+        return; // no windows, so no background either
+    connect(application, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
                 if (m_player && m_player->playing() &&
                     (state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden))
