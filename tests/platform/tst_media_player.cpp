@@ -1,4 +1,5 @@
 #include "await.h"
+#include "engine_property.h"
 #include "fake_provider.h"
 #include "media_layer.h"
 #include "media_player.h"
@@ -6,8 +7,6 @@
 
 #include <QSignalSpy>
 #include <QTest>
-
-#include <mpv/client.h>
 
 using namespace std::chrono_literals;
 
@@ -33,12 +32,7 @@ class TestMediaPlayer : public QObject {
     std::unique_ptr<MediaPlayer> player;
 
     QString url(const char* path) const { return provider.baseUrl() + path; }
-    QString property(const char* name) const {
-        char* value = mpv_get_property_string(player->handle().get(), name);
-        const QString text = QString::fromUtf8(value);
-        mpv_free(value);
-        return text;
-    }
+    QString property(const char* name) const { return engineProperty(*player, name); }
 
 private slots:
     void initTestCase() {

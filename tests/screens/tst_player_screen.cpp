@@ -1,3 +1,4 @@
+#include "engine_property.h"
 #include "fake_provider.h"
 #include "media_layer.h"
 #include "media_player.h"
@@ -6,8 +7,6 @@
 #include "video_controller.h"
 
 #include <QTest>
-
-#include <mpv/client.h>
 
 // The page's state against the real engine; no window: the video view would say it cannot show
 // pictures, as it does on a scene graph without OpenGL.
@@ -25,12 +24,7 @@ class TestPlayerScreen : public QObject {
         state->controller()->surfaceUnavailable();
         return state;
     }
-    static QString sid(PlayerScreenState& state) {
-        char* value = mpv_get_property_string(state.player()->handle().get(), "sid");
-        const QString text = QString::fromUtf8(value);
-        mpv_free(value);
-        return text;
-    }
+    static QString sid(PlayerScreenState& state) { return engineProperty(*state.player(), "sid"); }
 
 private slots:
     void initTestCase() {
