@@ -113,6 +113,23 @@ private slots:
         QTRY_VERIFY(player->playing());
     }
 
+    // The next stream may only open once the previous one's connection is gone.
+    void stopReturnsOnceTheEngineIdles() {
+        await(player->open(url("/media/two-audio.ts")));
+        QTRY_VERIFY(player->playing());
+        await(player->stop());
+        QCOMPARE(property("idle-active"), u"yes");
+    }
+
+    void destroyingThePlayerEndsWaitingOperations() {
+        await(player->open(url("/media/two-audio.ts")));
+        auto stopping = player->stop();
+        auto opening = player->open(url("/media/two-audio.ts"));
+        player.reset();
+        await(std::move(stopping));
+        await(std::move(opening));
+    }
+
     void disposeDuringOpen() {
         FakeProvider::Reply held = FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t");
         held.held = true;

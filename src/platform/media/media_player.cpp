@@ -113,9 +113,11 @@ void MediaPlayer::dispose() {
     m_holdForVideo = false;
     m_loading = false;
     // Wake every waiting operation; each finds the player disposed and ends.
-    emit videoDecided();
-    emit loadSettled();
-    emit commandReplied(0, MPV_ERROR_UNINITIALIZED);
+    emit m_waits->videoDecided();
+    emit m_waits->loadSettled();
+    emit m_waits->commandReplied(0, MPV_ERROR_UNINITIALIZED);
+    emit m_waits->flagReplied(0, true);
+    emit m_waits->idleChanged();
 }
 
 QCoro::Task<> MediaPlayer::enqueue(std::function<QCoro::Task<>()> operation) {
@@ -145,13 +147,17 @@ QCoro::Task<int> MediaPlayer::command(QList<QByteArray> args) {
     argv.push_back(nullptr);
     const quint64 id = m_nextReply++;
     const int sent = mpv_command_async(m_handle.get(), id, argv.data());
-    co_return sent < 0 ? sent : co_await reply(id);
+    if (sent < 0)
+        co_return sent;
+    co_return co_await reply(id);
 }
 
 QCoro::Task<int> MediaPlayer::reply(quint64 id) {
     QPointer<MediaPlayer> self(this);
+    const std::shared_ptr<MediaPlayerWaits> waits = m_waits;
     while (self && !self->disposed()) {
-        const auto [replied, error] = co_await qCoro(this, &MediaPlayer::commandReplied);
+        const auto [replied, error] =
+            co_await qCoro(waits.get(), &MediaPlayerWaits::commandReplied);
         if (replied == id)
             co_return error;
     }
@@ -165,7 +171,25 @@ QCoro::Task<int> MediaPlayer::setProperty(QByteArray name, QByteArray value) {
     const char* text = value.constData();
     const int sent =
         mpv_set_property_async(m_handle.get(), id, name.constData(), MPV_FORMAT_STRING, &text);
-    co_return sent < 0 ? sent : co_await reply(id);
+    if (sent < 0)
+        co_return sent;
+    co_return co_await reply(id);
+}
+
+QCoro::Task<bool> MediaPlayer::idleNow() {
+    if (!m_handle)
+        co_return true;
+    QPointer<MediaPlayer> self(this);
+    const std::shared_ptr<MediaPlayerWaits> waits = m_waits;
+    const quint64 id = m_nextReply++;
+    if (mpv_get_property_async(m_handle.get(), id, "idle-active", MPV_FORMAT_FLAG) < 0)
+        co_return true;
+    while (self && !self->disposed()) {
+        const auto [replied, idle] = co_await qCoro(waits.get(), &MediaPlayerWaits::flagReplied);
+        if (replied == id)
+            co_return idle;
+    }
+    co_return true;
 }
 
 void MediaPlayer::holdOpensForVideo() {
@@ -177,7 +201,7 @@ void MediaPlayer::releaseOpens(bool withVideo) {
         return;
     if (withVideo) {
         m_holdForVideo = false;
-        emit videoDecided();
+        emit m_waits->videoDecided();
         return;
     }
     // No picture surface will come: without one the engine refuses to open files, so it gets
@@ -187,16 +211,17 @@ void MediaPlayer::releaseOpens(bool withVideo) {
         if (!self)
             co_return;
         self->m_holdForVideo = false;
-        emit self->videoDecided();
+        emit self->m_waits->videoDecided();
     }(this);
 }
 
 QCoro::Task<> MediaPlayer::open(QString url) {
     return enqueue([this, url]() -> QCoro::Task<> {
         QPointer<MediaPlayer> self(this);
+        const std::shared_ptr<MediaPlayerWaits> waits = m_waits;
         // A file loaded before the picture surface exists would play without video.
         while (self && m_holdForVideo)
-            co_await qCoro(this, &MediaPlayer::videoDecided);
+            co_await qCoro(waits.get(), &MediaPlayerWaits::videoDecided);
         if (!self || disposed())
             co_return;
         m_loading = true;
@@ -208,7 +233,7 @@ QCoro::Task<> MediaPlayer::open(QString url) {
             co_return;
         if (error < 0) {
             m_loading = false;
-            emit loadSettled();
+            emit m_waits->loadSettled();
             co_return;
         }
         co_await setProperty("pause", "no");
@@ -218,15 +243,28 @@ QCoro::Task<> MediaPlayer::open(QString url) {
 QCoro::Task<> MediaPlayer::stop() {
     return enqueue([this]() -> QCoro::Task<> {
         QPointer<MediaPlayer> self(this);
+        const std::shared_ptr<MediaPlayerWaits> waits = m_waits;
         const QList<QByteArray> args{"stop"};
         co_await command(args);
+        // The command only asks: the file, and the provider connection with it, is closed once
+        // the engine idles. A caller about to open another stream waits for that (a provider
+        // may allow one connection per account).
+        // GCC 12 evaluates a co_await inside && even when the left side is false: the checks
+        // stay out of the condition.
+        while (self && !disposed()) {
+            const bool idle = co_await idleNow();
+            if (idle || !self)
+                break;
+            co_await qCoro(waits.get(), &MediaPlayerWaits::idleChanged,
+                           std::chrono::milliseconds(50));
+        }
         if (!self)
             co_return;
         m_loading = false;
         m_loaded = false;
         resetTracks();
         emit tracksChanged();
-        emit loadSettled();
+        emit m_waits->loadSettled();
     });
 }
 
@@ -245,8 +283,9 @@ QCoro::Task<> MediaPlayer::setSubtitleTrack(SubtitleChoice choice) {
         case SubtitleChoice::external: {
             // The file must exist in the engine before a track can be added to it.
             QPointer<MediaPlayer> self(this);
+            const std::shared_ptr<MediaPlayerWaits> waits = m_waits;
             while (self && m_loading)
-                co_await qCoro(this, &MediaPlayer::loadSettled);
+                co_await qCoro(waits.get(), &MediaPlayerWaits::loadSettled);
             if (!self || !m_loaded)
                 co_return;
             const QList<QByteArray> args{"sub-add", choice.url.toUtf8(), "select",
@@ -344,8 +383,16 @@ void MediaPlayer::handleEvent(const mpv_event& event) {
     switch (event.event_id) {
     case MPV_EVENT_COMMAND_REPLY:
     case MPV_EVENT_SET_PROPERTY_REPLY:
-        emit commandReplied(event.reply_userdata, event.error);
+        emit m_waits->commandReplied(event.reply_userdata, event.error);
         break;
+    case MPV_EVENT_GET_PROPERTY_REPLY: {
+        const auto* property = static_cast<const mpv_event_property*>(event.data);
+        // An error reads as idle: the engine has nothing to stop then.
+        const bool flag = event.error < 0 || property->format != MPV_FORMAT_FLAG ||
+                          *static_cast<int*>(property->data);
+        emit m_waits->flagReplied(event.reply_userdata, flag);
+        break;
+    }
     case MPV_EVENT_START_FILE:
         if (m_loading && m_entry < 0)
             m_entry = static_cast<mpv_event_start_file*>(event.data)->playlist_entry_id;
@@ -355,14 +402,14 @@ void MediaPlayer::handleEvent(const mpv_event& event) {
             m_loading = false;
             m_loaded = true;
             emit fileLoaded();
-            emit loadSettled();
+            emit m_waits->loadSettled();
         }
         break;
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<mpv_event_end_file*>(event.data);
         if (m_loading && end->playlist_entry_id == m_entry) {
             m_loading = false; // the file could not be opened
-            emit loadSettled();
+            emit m_waits->loadSettled();
         }
         if (!m_loading && end->playlist_entry_id == m_entry)
             m_loaded = false;
@@ -383,6 +430,7 @@ void MediaPlayer::handleEvent(const mpv_event& event) {
             emit pausedChanged();
         } else if (name == "idle-active" && property->format == MPV_FORMAT_FLAG) {
             m_idle = *static_cast<int*>(property->data);
+            emit m_waits->idleChanged();
         } else if (name == "time-pos") {
             m_position =
                 property->format == MPV_FORMAT_DOUBLE ? *static_cast<double*>(property->data) : 0;

@@ -39,6 +39,19 @@ struct SubtitleChoice {
     }
 };
 
+// What a player's waiting operations wake on: a command answered, a load settled, the video
+// output decided, the engine idle. It lives as long as any of them waits, so that a player
+// destroyed while operations wait still wakes them (each then finds the player gone).
+class MediaPlayerWaits : public QObject {
+    Q_OBJECT
+signals:
+    void commandReplied(quint64 id, int error);
+    void flagReplied(quint64 id, bool value);
+    void idleChanged();
+    void loadSettled();
+    void videoDecided();
+};
+
 // The engine options every player starts with (before MediaPlayerOptions are applied).
 QList<std::pair<QByteArray, QByteArray>> engineDefaults();
 
@@ -70,7 +83,8 @@ public:
     // Stops what plays, makes `url` the only item and starts it; completes once the engine has
     // accepted it and been told to play, not at the first picture.
     QCoro::Task<> open(QString url);
-    // Unloads the item; the lists go back to the two pseudo-tracks. The player stays usable.
+    // Unloads the item and completes once the engine is idle (the stream closed); the lists go
+    // back to the two pseudo-tracks. The player stays usable.
     QCoro::Task<> stop();
     // An external file waits for the file being opened to be loaded, then is added and selected.
     QCoro::Task<> setSubtitleTrack(SubtitleChoice choice);
@@ -119,10 +133,6 @@ signals:
     void mutedChanged();
     void playingChanged();
     void subtitleTextChanged();
-    // Internal: a command answered, a load settled, the video output decided.
-    void commandReplied(quint64 id, int error);
-    void loadSettled();
-    void videoDecided();
 
 private slots:
     void drainEvents();
@@ -133,6 +143,8 @@ private:
     QCoro::Task<int> setProperty(QByteArray name, QByteArray value);
     // The engine's answer to request `id`: 0 or an error code.
     QCoro::Task<int> reply(quint64 id);
+    // Asks the engine whether it is idle (no file open).
+    QCoro::Task<bool> idleNow();
     void handleEvent(const mpv_event& event);
     void readTrackList(const struct mpv_node* node);
     void resetTracks();
@@ -144,6 +156,7 @@ public:
 
 private:
     std::shared_ptr<Wakeup> m_wakeup;
+    std::shared_ptr<MediaPlayerWaits> m_waits = std::make_shared<MediaPlayerWaits>();
     QFuture<void> m_tail; // completes when the last queued operation has finished
     quint64 m_nextReply = 1;
 
