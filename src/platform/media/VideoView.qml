@@ -11,13 +11,17 @@ FocusScope {
     required property VideoController controller
     readonly property MediaPlayer player: controller ? controller.player : null
     property bool controlsShown: true
+    // A small view (a preview) asks its page for full screen instead of filling the window.
+    property bool togglesWindow: true
 
     signal fullScreenRequested()
 
     function toggleFullScreen() {
         const w = view.Window.window
-        if (!w)
+        if (!view.togglesWindow || !w) {
+            view.fullScreenRequested()
             return
+        }
         if (w.visibility === Window.FullScreen)
             w.showNormal()
         else
