@@ -52,13 +52,26 @@ void FakeProvider::State::handle(const httplib::Request& req, httplib::Response&
     const QByteArray query = rawQuery(req);
     const auto [target, hop] = apiPathAndHop(path);
 
+    // An API request is keyed by its action, or more narrowly by the action and one of its
+    // other parameters ("get_live_streams?category_id=5") when a reply is programmed for that.
     QByteArray key = path;
-    if (target == "/player_api.php")
-        key = QUrlQuery(QString::fromUtf8(query)).queryItemValue(QStringLiteral("action")).toUtf8();
+    QList<QByteArray> narrowKeys;
+    if (target == "/player_api.php") {
+        const QUrlQuery items(QString::fromUtf8(query));
+        key = items.queryItemValue(QStringLiteral("action")).toUtf8();
+        for (const auto& [name, value] : items.queryItems(QUrl::FullyDecoded))
+            if (name != u"action" && name != u"username" && name != u"password")
+                narrowKeys << key + '?' + (name + u'=' + value).toUtf8();
+    }
 
     std::unique_lock lock(mutex);
     requests.append({path, query});
-    const auto found = replies.find(key);
+    auto found = replies.end();
+    for (const QByteArray& narrow : narrowKeys)
+        if (found == replies.end())
+            found = replies.find(narrow);
+    if (found == replies.end())
+        found = replies.find(key);
     if (found == replies.end()) {
         res.status = 404;
         return;
