@@ -1,0 +1,455 @@
+#include "live_tv_screen.h"
+
+#include "failures.h"
+#include "xtream_api.h"
+
+#include <QDateTime>
+#include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+namespace {
+
+const QString favoritePrefix = QStringLiteral("live:");
+
+bool sameStreamId(const ProviderRecord& a, const ProviderRecord& b) {
+    const boost::json::value* x = recordValue(a, "stream_id");
+    const boost::json::value* y = recordValue(b, "stream_id");
+    if (!x || !y)
+        return !x && !y;
+    return *x == *y;
+}
+
+// A copy the page keeps on its own heap, independent of the answer it came from.
+ProviderRecord ownCopy(const ProviderRecord& record) {
+    return ProviderRecord(record, boost::json::storage_ptr());
+}
+
+// A guide time by the platform's ISO 8601 reading: a space or "T" between date and time,
+// optional fractions, and "Z" or a numeric offset for an instant given in UTC.
+std::optional<QDateTime> guideTime(const ProviderRecord& entry, std::string_view key) {
+    const boost::json::value* value = recordValue(entry, key);
+    if (!value)
+        return std::nullopt;
+    QDateTime time = QDateTime::fromString(textForm(*value), Qt::ISODateWithMs);
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
+// YYYY-MM-DD:HH-MM from the fields as written: local as local, a zoned time in UTC.
+QString catchupStart(const QDateTime& start) {
+    const QDateTime fields = start.timeSpec() == Qt::LocalTime ? start : start.toUTC();
+    const QDate date = fields.date();
+    const QTime time = fields.time();
+    const auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    return QString::number(date.year()) + u'-' + two(date.month()) + u'-' + two(date.day()) + u':' +
+           two(time.hour()) + u'-' + two(time.minute());
+}
+
+// Lists this long are worth a trip to a worker thread for their search.
+constexpr size_t offThreadRecords = 5000;
+
+// A big list is destroyed on a worker: freeing 100k records would stall the UI thread.
+void release(SharedRecords& list) {
+    if (list && list.use_count() == 1 && list->records.size() >= offThreadRecords)
+        (void)QtConcurrent::run([old = std::move(list)]() mutable { old.reset(); });
+    list.reset();
+}
+
+void assign(SharedRecords& field, SharedRecords value) {
+    SharedRecords old = std::exchange(field, std::move(value));
+    release(old);
+}
+
+} // namespace
+
+LiveTvScreenState::LiveTvScreenState(QObject* parent)
+    : LiveTvScreenState(MediaPlayerOptions{}, parent) {}
+
+LiveTvScreenState::LiveTvScreenState(MediaPlayerOptions playerOptions, QObject* parent)
+    : QObject(parent), m_previewPlayer(new MediaPlayer(std::move(playerOptions), this)) {
+    m_categoryModel = new RecordListModel(
+        {
+            {"name",
+             [](const ProviderRecord& r) {
+                 return textFormOr(r, {"category_name"}, QStringLiteral("Country"));
+             }},
+            {"selected",
+             [this](const ProviderRecord& r) {
+                 return m_selectedCategoryId && *m_selectedCategoryId == textForm(r, "category_id");
+             }},
+        },
+        this);
+    m_channelModel = new RecordListModel(
+        {
+            {"name",
+             [](const ProviderRecord& r) {
+                 return textFormOr(r, {"name"}, QStringLiteral("Channel"));
+             }},
+            {"logo",
+             [](const ProviderRecord& r) { return textFormOr(r, {"stream_icon"}, QString()); }},
+            {"favorite",
+             [this](const ProviderRecord& r) { return m_favoriteKeys.contains(favoriteKey(r)); }},
+            {"selected",
+             [this](const ProviderRecord& r) {
+                 return m_selectedChannel && sameStreamId(*m_selectedChannel, r);
+             }},
+        },
+        this);
+    m_guideModel = new RecordListModel(
+        {
+            {"title", [](const ProviderRecord& r) { return _decode(recordValue(r, "title")); }},
+            {"times",
+             [](const ProviderRecord& r) {
+                 return textFormOr(r, {"start"}, QString()) + QStringLiteral("  \u2013  ") +
+                        textFormOr(r, {"end"}, QString());
+             }},
+        },
+        this);
+}
+
+// The preview player, a child, is disposed after this object's guards are cleared, so the
+// operations it wakes find the page gone and end.
+LiveTvScreenState::~LiveTvScreenState() {
+    release(m_channels);
+    release(m_allChannels);
+}
+
+void LiveTvScreenState::setNavigator(Navigator* navigator) {
+    m_navigator = navigator;
+    emit inputsChanged();
+}
+
+void LiveTvScreenState::setSession(const SessionValue& session) {
+    m_session = session;
+    emit inputsChanged();
+}
+
+void LiveTvScreenState::setApi(XtreamApi* api) {
+    m_api = api;
+    emit inputsChanged();
+}
+
+QObject* LiveTvScreenState::apiObject() const {
+    return m_api;
+}
+
+void LiveTvScreenState::setApiObject(QObject* api) {
+    setApi(qobject_cast<XtreamApi*>(api));
+}
+
+void LiveTvScreenState::setCategoryQuery(const QString& query) {
+    if (query == m_categoryQuery)
+        return;
+    m_categoryQuery = query;
+    m_categoryModel->setQuery(query);
+    emit changed();
+}
+
+void LiveTvScreenState::setChannelQuery(const QString& query) {
+    if (query == m_channelQuery)
+        return;
+    m_channelQuery = query;
+    m_channelModel->setQuery(query);
+    emit changed();
+}
+
+QString LiveTvScreenState::previewTitle() const {
+    if (!m_selectedChannel)
+        return QStringLiteral("Live preview");
+    return textFormOr(*m_selectedChannel, {"name"}, QStringLiteral("Live preview"));
+}
+
+bool LiveTvScreenState::catchupAvailable() const {
+    return m_selectedChannel && textForm(*m_selectedChannel, "tv_archive") == u"1";
+}
+
+VideoController* LiveTvScreenState::video() {
+    if (!m_video)
+        m_video = new VideoController(m_previewPlayer, this);
+    return m_video;
+}
+
+void LiveTvScreenState::componentComplete() {
+    _loadInitial();
+}
+
+QString LiveTvScreenState::favoriteKey(const ProviderRecord& channel) {
+    return favoritePrefix + textForm(channel, "stream_id");
+}
+
+QString LiveTvScreenState::_decode(const boost::json::value* value) {
+    const QString text = textForm(value);
+    // RFC 4648 with its padding: a plain title rarely has a length that is a multiple of four.
+    if (text.size() % 4 != 0)
+        return text;
+    const auto bytes =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes)
+        return text;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString decoded = utf8.decode(*bytes);
+    return utf8.hasError() ? text : decoded;
+}
+
+QCoro::Task<SharedRecords> LiveTvScreenState::searchable(ProviderRecords list, const char* key) {
+    if (list.size() < offThreadRecords)
+        co_return std::make_shared<const SearchableRecords>(std::move(list), key);
+    co_return co_await QtConcurrent::run([list = std::move(list), key]() mutable {
+        return SharedRecords(std::make_shared<const SearchableRecords>(std::move(list), key));
+    });
+}
+
+void LiveTvScreenState::setChannels(SharedRecords channels) {
+    m_channelModel->setRecords(channels);
+    assign(m_channels, std::move(channels));
+}
+
+void LiveTvScreenState::setEpg(SharedRecords entries) {
+    m_guideModel->setRecords(entries);
+    m_epg = std::move(entries);
+}
+
+void LiveTvScreenState::selectChannel(std::optional<ProviderRecord> channel) {
+    m_selectedChannel = std::move(channel);
+    m_channelModel->refresh("selected");
+}
+
+SharedRecords LiveTvScreenState::favoriteChannels() const {
+    ProviderRecords favorites;
+    if (m_allChannels)
+        for (const ProviderRecord& channel : m_allChannels->records)
+            if (m_favoriteKeys.contains(favoriteKey(channel)))
+                favorites.push_back(ownCopy(channel));
+    return std::make_shared<const SearchableRecords>(std::move(favorites), "name");
+}
+
+QCoro::Task<> LiveTvScreenState::_loadInitial() {
+    QPointer<LiveTvScreenState> self(this);
+    const int load = m_channelLoad;
+    const int mode = m_modeChange;
+    SharedRecords categories, channels;
+    QStringList favorites;
+    try {
+        if (!m_api || !m_session.isValid())
+            throw TransportFailure(QStringLiteral("The page has no connection to the provider."));
+        const ZelvoCredentials credentials = m_session.session().credentials();
+        // All three start at once; the answers are taken in order.
+        auto categoriesAnswer = m_api->liveCategories(credentials);
+        auto channelsAnswer = m_api->liveStreams(credentials);
+        auto favoritesRead = m_favoriteStore.read();
+        ProviderRecords categoryList = co_await std::move(categoriesAnswer);
+        ProviderRecords channelList = co_await std::move(channelsAnswer);
+        favorites = co_await std::move(favoritesRead);
+        categories = co_await searchable(std::move(categoryList), "category_name");
+        channels = co_await searchable(std::move(channelList), "name");
+    } catch (const std::exception& failure) {
+        if (self && load == m_channelLoad) {
+            m_loadFailure = failureText(failure);
+            emit changed();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_categories = categories;
+    m_categoryModel->setRecords(categories);
+    assign(m_allChannels, channels);
+    m_favoriteKeys = QSet<QString>(favorites.begin(), favorites.end());
+    if (mode == m_modeChange)
+        setChannels(channels);
+    else if (m_showingFavorites)
+        setChannels(favoriteChannels()); // favourites were chosen before the list arrived
+    if (load == m_channelLoad) {
+        m_loading = false;
+        m_loadFailure.clear();
+    }
+    m_channelModel->refresh("favorite");
+    emit changed();
+}
+
+QCoro::Task<> LiveTvScreenState::_selectCategory(std::optional<QString> categoryId) {
+    QPointer<LiveTvScreenState> self(this);
+    m_selectedCategoryId = categoryId;
+    m_showingFavorites = false;
+    m_loading = true;
+    m_loadFailure.clear();
+    selectChannel(std::nullopt);
+    setEpg({});
+    const int load = ++m_channelLoad;
+    const int mode = ++m_modeChange;
+    m_categoryModel->refresh("selected");
+    emit changed();
+
+    co_await m_previewPlayer->stop();
+    if (!self || load != m_channelLoad)
+        co_return; // a later choice asks for its own list
+    SharedRecords channels;
+    try {
+        if (!m_api || !m_session.isValid())
+            throw TransportFailure(QStringLiteral("The page has no connection to the provider."));
+        ProviderRecords answer =
+            co_await m_api->liveStreams(m_session.session().credentials(), categoryId);
+        channels = co_await searchable(std::move(answer), "name");
+    } catch (const std::exception& failure) {
+        if (self && load == m_channelLoad) {
+            m_loadFailure = failureText(failure);
+            emit changed();
+        }
+        co_return;
+    }
+    if (!self || load != m_channelLoad)
+        co_return;
+    if (mode == m_modeChange)
+        setChannels(std::move(channels));
+    m_loading = false;
+    emit changed();
+}
+
+void LiveTvScreenState::_showFavorites() {
+    m_showingFavorites = true;
+    m_selectedCategoryId.reset();
+    selectChannel(std::nullopt);
+    setEpg({});
+    ++m_modeChange;
+    setChannels(favoriteChannels());
+    m_categoryModel->refresh("selected");
+    emit changed();
+    m_previewPlayer->stop();
+}
+
+QCoro::Task<> LiveTvScreenState::_toggleFavorite(ProviderRecord channel) {
+    QPointer<LiveTvScreenState> self(this);
+    const QStringList keys = co_await m_favoriteStore.toggle(favoriteKey(channel));
+    if (!self)
+        co_return;
+    m_favoriteKeys = QSet<QString>(keys.begin(), keys.end());
+    if (m_showingFavorites)
+        setChannels(favoriteChannels());
+    else
+        m_channelModel->refresh("favorite");
+    emit changed();
+}
+
+QCoro::Task<> LiveTvScreenState::_preview(ProviderRecord channel) {
+    QPointer<LiveTvScreenState> self(this);
+    const QString streamId = textForm(channel, "stream_id");
+    selectChannel(ownCopy(channel));
+    setEpg({});
+    emit changed();
+
+    if (!m_session.isValid())
+        co_return;
+    const ZelvoCredentials credentials = m_session.session().credentials();
+    // Not stopped first: opening replaces whatever plays.
+    co_await m_previewPlayer->open(
+        credentials.liveStreamUri(streamId).toString(QUrl::FullyEncoded));
+    if (!self || !m_api)
+        co_return;
+    ProviderRecords entries;
+    try {
+        entries = co_await m_api->shortEpg(credentials, streamId);
+    } catch (...) {
+        co_return; // the guide stays empty
+    }
+    if (!self || !m_selectedChannel || !sameStreamId(*m_selectedChannel, channel))
+        co_return;
+    setEpg(std::make_shared<const SearchableRecords>(std::move(entries)));
+    emit changed();
+}
+
+QCoro::Task<> LiveTvScreenState::_fullScreen() {
+    if (!m_selectedChannel || !m_session.isValid())
+        co_return;
+    QPointer<LiveTvScreenState> self(this);
+    const ProviderRecord channel = *m_selectedChannel;
+    co_await m_previewPlayer->stop();
+    if (!self || !m_navigator)
+        co_return;
+    const QVariantMap inputs{
+        {QStringLiteral("title"), textFormOr(channel, {"name"}, QStringLiteral("Live TV"))},
+        {QStringLiteral("uri"),
+         m_session.session().credentials().liveStreamUri(textForm(channel, "stream_id"))},
+        {QStringLiteral("live"), true},
+        {QStringLiteral("subtitles"), QVariantList()},
+    };
+    co_await m_navigator->push(QStringLiteral("PlayerScreen"), inputs);
+    if (!self)
+        co_return;
+    co_await _preview(channel);
+}
+
+QCoro::Task<> LiveTvScreenState::_playCatchup(ProviderRecord entry) {
+    if (!m_selectedChannel || !m_session.isValid())
+        co_return;
+    QPointer<LiveTvScreenState> self(this);
+    const ProviderRecord channel = *m_selectedChannel;
+    const std::optional<QDateTime> start = guideTime(entry, "start");
+    if (!start || *start > QDateTime::currentDateTimeUtc())
+        co_return;
+    int minutes = 60;
+    if (const std::optional<QDateTime> end = guideTime(entry, "end"))
+        minutes = int(std::clamp<qint64>(start->msecsTo(*end) / 60000, 1, 1440));
+    const QUrl uri = m_session.session().credentials().catchupUri(textForm(channel, "stream_id"),
+                                                                  minutes, catchupStart(*start));
+
+    co_await m_previewPlayer->stop();
+    if (!self || !m_navigator)
+        co_return;
+    const QVariantMap inputs{
+        {QStringLiteral("title"), _decode(recordValue(entry, "title"))},
+        {QStringLiteral("uri"), uri},
+        {QStringLiteral("live"), false},
+        {QStringLiteral("subtitles"), QVariantList()},
+    };
+    co_await m_navigator->push(QStringLiteral("PlayerScreen"), inputs);
+    if (!self)
+        co_return;
+    co_await _preview(channel);
+}
+
+QCoro::Task<> LiveTvScreenState::_previewThenFullScreen(ProviderRecord channel) {
+    QPointer<LiveTvScreenState> self(this);
+    co_await _preview(std::move(channel));
+    if (self)
+        co_await _fullScreen();
+}
+
+void LiveTvScreenState::chooseAllChannels() {
+    _selectCategory(std::nullopt);
+}
+
+void LiveTvScreenState::chooseFavorites() {
+    _showFavorites();
+}
+
+void LiveTvScreenState::chooseCategory(int row) {
+    if (const ProviderRecord* category = m_categoryModel->recordAt(row))
+        _selectCategory(textForm(*category, "category_id"));
+}
+
+void LiveTvScreenState::clickChannel(int row) {
+    if (const ProviderRecord* channel = m_channelModel->recordAt(row))
+        _preview(ownCopy(*channel));
+}
+
+void LiveTvScreenState::longPressChannel(int row) {
+    if (const ProviderRecord* channel = m_channelModel->recordAt(row))
+        _previewThenFullScreen(ownCopy(*channel));
+}
+
+void LiveTvScreenState::toggleFavoriteAt(int row) {
+    if (const ProviderRecord* channel = m_channelModel->recordAt(row))
+        _toggleFavorite(ownCopy(*channel));
+}
+
+void LiveTvScreenState::fullScreen() {
+    _fullScreen();
+}
+
+void LiveTvScreenState::playCatchupAt(int row) {
+    if (const ProviderRecord* entry = m_guideModel->recordAt(row))
+        _playCatchup(ownCopy(*entry));
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "favorite_store.h"
+#include "media_player.h"
+#include "navigator.h"
+#include "record_list_model.h"
+#include "record_search.h"
+#include "session_value.h"
+#include "video_controller.h"
+#include "xtream_api.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QSet>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+// The live TV page: categories, the channels of the chosen category (or all, or the
+// favourites), a preview player with the selected channel's guide, full screen and catch-up.
+// Lists are never changed in place: each change assigns a new shared list.
+class LiveTvScreenState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
+    Q_PROPERTY(SessionValue session READ session WRITE setSession NOTIFY inputsChanged)
+    // The shell's client (an XtreamApi); the page calls it and never closes it.
+    Q_PROPERTY(QObject* api READ apiObject WRITE setApiObject NOTIFY inputsChanged)
+    Q_PROPERTY(RecordListModel* categoryModel READ categoryModel CONSTANT)
+    Q_PROPERTY(RecordListModel* channelModel READ channelModel CONSTANT)
+    Q_PROPERTY(RecordListModel* guideModel READ guideModel CONSTANT)
+    Q_PROPERTY(QString _categoryQuery READ categoryQuery WRITE setCategoryQuery NOTIFY changed)
+    Q_PROPERTY(QString _channelQuery READ channelQuery WRITE setChannelQuery NOTIFY changed)
+    Q_PROPERTY(bool _loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool _showingFavorites READ showingFavorites NOTIFY changed)
+    Q_PROPERTY(bool allChannelsSelected READ allChannelsSelected NOTIFY changed)
+    Q_PROPERTY(int favoriteCount READ favoriteCount NOTIFY changed)
+    Q_PROPERTY(QString loadFailure READ loadFailure NOTIFY changed)
+    Q_PROPERTY(bool hasSelectedChannel READ hasSelectedChannel NOTIFY changed)
+    Q_PROPERTY(QString previewTitle READ previewTitle NOTIFY changed)
+    Q_PROPERTY(bool catchupAvailable READ catchupAvailable NOTIFY changed)
+    Q_PROPERTY(MediaPlayer* _previewPlayer READ previewPlayer CONSTANT)
+    Q_PROPERTY(VideoController* _video READ video CONSTANT)
+public:
+    explicit LiveTvScreenState(QObject* parent = nullptr);
+    // Tests choose the preview player's options (no sound card, no picture).
+    explicit LiveTvScreenState(MediaPlayerOptions playerOptions, QObject* parent = nullptr);
+    ~LiveTvScreenState() override;
+
+    Navigator* navigator() const { return m_navigator; }
+    void setNavigator(Navigator* navigator);
+    const SessionValue& session() const { return m_session; }
+    void setSession(const SessionValue& session);
+    XtreamApi* api() const { return m_api; }
+    void setApi(XtreamApi* api);
+    QObject* apiObject() const;
+    void setApiObject(QObject* api);
+    // The favourites' store; tests hand one over their own preference file.
+    void setFavoriteStore(FavoriteStore store) { m_favoriteStore = store; }
+
+    RecordListModel* categoryModel() const { return m_categoryModel; }
+    RecordListModel* channelModel() const { return m_channelModel; }
+    RecordListModel* guideModel() const { return m_guideModel; }
+
+    const SharedRecords& categories() const { return m_categories; }
+    const SharedRecords& channels() const { return m_channels; }
+    const SharedRecords& allChannels() const { return m_allChannels; }
+    const SharedRecords& epg() const { return m_epg; }
+    const QSet<QString>& favoriteKeys() const { return m_favoriteKeys; }
+    const std::optional<QString>& selectedCategoryId() const { return m_selectedCategoryId; }
+    const std::optional<ProviderRecord>& selectedChannel() const { return m_selectedChannel; }
+    const QString& categoryQuery() const { return m_categoryQuery; }
+    void setCategoryQuery(const QString& query);
+    const QString& channelQuery() const { return m_channelQuery; }
+    void setChannelQuery(const QString& query);
+    bool loading() const { return m_loading; }
+    bool showingFavorites() const { return m_showingFavorites; }
+    bool allChannelsSelected() const { return !m_selectedCategoryId && !m_showingFavorites; }
+    int favoriteCount() const { return int(m_favoriteKeys.size()); }
+    // The text of the latest failed channel load, until a channel load succeeds.
+    const QString& loadFailure() const { return m_loadFailure; }
+    bool hasSelectedChannel() const { return m_selectedChannel.has_value(); }
+    QString previewTitle() const;
+    bool catchupAvailable() const;
+    MediaPlayer* previewPlayer() const { return m_previewPlayer; }
+    // Made when a view first asks: a page without a view (as in tests) never waits for a surface.
+    VideoController* video();
+
+    void classBegin() override {}
+    // The page is shown: starts the initial load without waiting for it.
+    void componentComplete() override;
+
+    QCoro::Task<> _loadInitial();
+    // No category: every channel.
+    QCoro::Task<> _selectCategory(std::optional<QString> categoryId);
+    void _showFavorites();
+    QCoro::Task<> _toggleFavorite(ProviderRecord channel);
+    QCoro::Task<> _preview(ProviderRecord channel);
+    QCoro::Task<> _fullScreen();
+    QCoro::Task<> _playCatchup(ProviderRecord entry);
+    // The whole preview, then full screen on the channel selected by then.
+    QCoro::Task<> _previewThenFullScreen(ProviderRecord channel);
+
+    // A guide title: the provider's Base64 of UTF-8 text decoded, or the text form unchanged
+    // when it is not exactly that.
+    static QString _decode(const boost::json::value* value);
+    static QString favoriteKey(const ProviderRecord& channel);
+
+    // What the view's rows and buttons ask for; rows are rows of the models as shown.
+    Q_INVOKABLE void chooseAllChannels();
+    Q_INVOKABLE void chooseFavorites();
+    Q_INVOKABLE void chooseCategory(int row);
+    Q_INVOKABLE void clickChannel(int row);
+    Q_INVOKABLE void longPressChannel(int row);
+    Q_INVOKABLE void toggleFavoriteAt(int row);
+    Q_INVOKABLE void fullScreen();
+    Q_INVOKABLE void playCatchupAt(int row);
+
+signals:
+    void inputsChanged();
+    // One state change of the page: every shown value may have changed.
+    void changed();
+
+private:
+    void setChannels(SharedRecords channels);
+    void setEpg(SharedRecords entries);
+    void selectChannel(std::optional<ProviderRecord> channel);
+    SharedRecords favoriteChannels() const;
+    // Waits for a list's search to be made off the UI thread.
+    static QCoro::Task<SharedRecords> searchable(ProviderRecords list, const char* key);
+
+    QPointer<Navigator> m_navigator;
+    SessionValue m_session;
+    QPointer<XtreamApi> m_api;
+    FavoriteStore m_favoriteStore;
+    MediaPlayer* m_previewPlayer;
+    VideoController* m_video = nullptr;
+    RecordListModel* m_categoryModel;
+    RecordListModel* m_channelModel;
+    RecordListModel* m_guideModel;
+
+    SharedRecords m_categories;
+    SharedRecords m_channels;
+    SharedRecords m_allChannels;
+    SharedRecords m_epg;
+    QSet<QString> m_favoriteKeys;
+    std::optional<QString> m_selectedCategoryId;
+    std::optional<ProviderRecord> m_selectedChannel;
+    QString m_categoryQuery;
+    QString m_channelQuery;
+    bool m_loading = true;
+    bool m_showingFavorites = false;
+    QString m_loadFailure;
+
+    // Only the latest choice is applied: a channel answer applies when no later channel load
+    // began, and fills the channel list when the mode has not changed since it was asked for.
+    int m_channelLoad = 0;
+    int m_modeChange = 0;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "record_search.h"
+
+#include <QAbstractListModel>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <functional>
+
+// The rows a list view shows: the records of one shared list that pass the search query, in
+// list order. What a row shows is read through the roles the page gives, so a row reflects the
+// page's state (favourite, selected) without copying it.
+class RecordListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by a page state")
+public:
+    using Role = std::function<QVariant(const ProviderRecord&)>;
+
+    explicit RecordListModel(QList<QPair<QByteArray, Role>> roles, QObject* parent = nullptr);
+
+    // A new list, searched with the current query.
+    void setRecords(SharedRecords records);
+    // A new query over the current list.
+    void setQuery(const QString& query);
+    // The roles' values may have changed for every row.
+    void refresh(const QByteArray& role);
+
+    const ProviderRecord* recordAt(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    void refilter();
+
+    QList<QPair<QByteArray, Role>> m_roles;
+    SharedRecords m_records;
+    QString m_query;
+    std::vector<int> m_rows;
+};

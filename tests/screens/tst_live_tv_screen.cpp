@@ -1,0 +1,577 @@
+#include "await.h"
+#include "engine_property.h"
+#include "fake_provider.h"
+#include "live_tv_screen.h"
+#include "media_layer.h"
+#include "preference_store.h"
+#include "recording_navigator.h"
+#include "test_media.h"
+#include "xtream_api.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <boost/json/parse.hpp>
+
+#include <ctime>
+
+using Reply = FakeProvider::Reply;
+
+namespace {
+
+Reply json(const QByteArray& body) {
+    Reply r;
+    r.body = body;
+    return r;
+}
+Reply held(const QByteArray& body) {
+    Reply r = json(body);
+    r.held = true;
+    return r;
+}
+
+const QByteArray categories = R"([
+    {"category_id":"1","category_name":"DE ➾ Sport"},
+    {"category_id":5,"category_name":"Hrvatska"},
+    {"category_id":"7"}
+])";
+// Ids as providers mix them: numbers, digit texts, and none at all.
+const QByteArray channels = R"([
+    {"stream_id":1,"name":"Sport Eins","stream_icon":"http:\/\/logo\/1.png","tv_archive":1},
+    {"stream_id":"1","name":"Sport Eins [text id]","tv_archive":"1"},
+    {"stream_id":2,"name":"HRT 1 ŠPORT","tv_archive":0},
+    {"stream_id":3,"name":"News Drei"},
+    {"name":"Ohne Id"},
+    {"stream_id":4}
+])";
+const QByteArray croatian =
+    R"([{"stream_id":2,"name":"HRT 1 ŠPORT"},{"stream_id":9,"name":"RTL"}])";
+const QByteArray guide =
+    R"({"epg_listings":[)"
+    R"({"title":"TmFjaHJpY2h0ZW4=","start":"2024-03-05 20:00:00","end":"2024-03-05 21:30:00"},)"
+    R"({"title":"Plain","start":"2024-03-05 21:30:00"}]})";
+const QByteArray otherGuide = R"({"epg_listings":[{"title":"T3RoZXI=","start":"x","end":"y"}]})";
+
+ProviderRecord record(const char* text) {
+    return boost::json::parse(text).as_object();
+}
+
+QStringList names(const RecordListModel& model) {
+    QStringList out;
+    const int role = model.roleNames().key("name");
+    for (int row = 0; row < model.rowCount(); ++row)
+        out << model.data(model.index(row), role).toString();
+    return out;
+}
+
+QList<bool> flags(const RecordListModel& model, const QByteArray& name) {
+    QList<bool> out;
+    const int role = model.roleNames().key(name);
+    for (int row = 0; row < model.rowCount(); ++row)
+        out << model.data(model.index(row), role).toBool();
+    return out;
+}
+
+// Records in a list field; an empty field holds no list at all.
+size_t count(const SharedRecords& list) {
+    return list ? list->records.size() : 0;
+}
+
+int requestsFor(const FakeProvider& provider, const QByteArray& action) {
+    int n = 0;
+    for (const auto& request : provider.requests())
+        n += request.query.contains("action=" + action);
+    return n;
+}
+
+} // namespace
+
+// The live page's state against a fake provider, the real player engine (no sound, no picture)
+// and a recording navigator.
+class TestLiveTvScreen : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    std::unique_ptr<PreferenceStore> prefs;
+    std::unique_ptr<FakeProvider> provider;
+    std::unique_ptr<XtreamApi> api;
+    std::unique_ptr<RecordingNavigator> navigator;
+    std::unique_ptr<LiveTvScreenState> state;
+
+    ZelvoCredentials credentials() const { return ZelvoCredentials("u", "p", provider->baseUrl()); }
+    // A page as the shell makes it, before its initial load.
+    void makePage(const QString& prefsFile) {
+        prefs = std::make_unique<PreferenceStore>(prefsFile);
+        MediaPlayerOptions options;
+        options.audioOutput = "null";
+        options.extra.insert("vo", "null");
+        state = std::make_unique<LiveTvScreenState>(options);
+        state->setNavigator(navigator.get());
+        state->setSession(SessionValue(ZelvoSession(credentials(), {})));
+        state->setApi(api.get());
+        state->setFavoriteStore(FavoriteStore(prefs.get()));
+    }
+    // The page after a successful initial load.
+    void loadedPage() {
+        makePage(dir.filePath("prefs.ini"));
+        await(state->_loadInitial());
+        QVERIFY(!state->loading());
+    }
+    const ProviderRecord& channel(int index) const {
+        return state->allChannels()->records.at(size_t(index));
+    }
+    QString enginePath() const { return engineProperty(*state->previewPlayer(), "path"); }
+
+private slots:
+    void initTestCase() {
+        // Local guide times are read in a zone that is not UTC, so local and UTC fields differ.
+        qputenv("TZ", "Europe/Zagreb");
+        tzset();
+        initialiseMediaLayer();
+    }
+    void init() {
+        QFile::remove(dir.filePath("prefs.ini"));
+        provider = std::make_unique<FakeProvider>();
+        provider->on("get_live_categories", json(categories));
+        provider->on("get_live_streams", json(channels));
+        provider->on("get_live_streams?category_id=5", json(croatian));
+        provider->on("get_short_epg", json(guide));
+        provider->on("/live/u/p/1.ts", FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t"));
+        api = std::make_unique<XtreamApi>();
+        navigator = std::make_unique<RecordingNavigator>();
+    }
+    void cleanup() {
+        state.reset();
+        provider.reset(); // lets every held reply go before the client goes
+        api.reset();
+    }
+
+    void initialLoadStartsAllThreeAndFillsThePage() {
+        provider->on("get_live_categories", held(categories));
+        makePage(dir.filePath("prefs.ini"));
+        await(prefs->setTextList("zelvo.favorites", {"live:3", "live:gone"}));
+        QVERIFY(state->loading());
+
+        bool done = false;
+        auto load = [](LiveTvScreenState* s, bool* done) -> QCoro::Task<> {
+            co_await s->_loadInitial();
+            *done = true;
+        }(state.get(), &done);
+        // The channel list is asked for while the categories are still held.
+        QTRY_COMPARE(provider->pending(), 1);
+        QTRY_COMPARE(requestsFor(*provider, "get_live_streams"), 1);
+        QVERIFY(!done && state->loading());
+        provider->release();
+        QTRY_VERIFY(done);
+
+        QVERIFY(!state->loading());
+        QVERIFY(!provider->requests().last().query.contains("category_id"));
+        QCOMPARE(state->channels(), state->allChannels()); // one list, shared
+        QCOMPARE(count(state->allChannels()), size_t(6));
+        QCOMPARE(names(*state->categoryModel()),
+                 (QStringList{"DE ➾ Sport", "Hrvatska", "Country"}));
+        QCOMPARE(names(*state->channelModel()).mid(3),
+                 (QStringList{"News Drei", "Ohne Id", "Channel"}));
+        QCOMPARE(state->favoriteKeys(), (QSet<QString>{"live:3", "live:gone"}));
+        QCOMPARE(state->favoriteCount(), 2); // a key the provider no longer lists counts too
+        QCOMPARE(flags(*state->channelModel(), "favorite"),
+                 (QList<bool>{false, false, false, true, false, false}));
+        QVERIFY(state->allChannelsSelected());
+        QVERIFY(state->loadFailure().isEmpty());
+    }
+
+    void failedInitialLoadSaysWhyUntilAChannelLoadSucceeds_data() {
+        QTest::addColumn<QByteArray>("failing");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("categories: server error")
+            << QByteArray("get_live_categories") << 500 << QByteArray("oops");
+        QTest::newRow("channels: not JSON")
+            << QByteArray("get_live_streams") << 200 << QByteArray("<html>");
+    }
+    void failedInitialLoadSaysWhyUntilAChannelLoadSucceeds() {
+        QFETCH(QByteArray, failing);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        Reply bad = json(body);
+        bad.status = status;
+        provider->on(failing, bad);
+        makePage(dir.filePath("prefs.ini"));
+        await(prefs->setTextList("zelvo.favorites", {"live:1"}));
+        await(state->_loadInitial());
+
+        QVERIFY(state->loading());
+        QVERIFY(!state->loadFailure().isEmpty());
+        QVERIFY(!state->loadFailure().contains(u"p/"));
+        QVERIFY(!state->categories() && !state->channels() && !state->allChannels());
+        QVERIFY(state->favoriteKeys().isEmpty());
+        QCOMPARE(state->categoryModel()->rowCount(), 0);
+
+        provider->on(failing, json(failing == "get_live_streams" ? channels : categories));
+        await(state->_selectCategory(std::nullopt));
+        QVERIFY(!state->loading());
+        QVERIFY(state->loadFailure().isEmpty());
+        QCOMPARE(count(state->channels()), size_t(6));
+        QVERIFY(!state->allChannels()); // nothing reloads the initial lists
+    }
+
+    void choosingACategoryStopsThePreviewBeforeAsking() {
+        loadedPage();
+        await(state->_preview(channel(0)));
+        QTRY_VERIFY(!enginePath().isEmpty());
+        QVERIFY(state->selectedChannel());
+        QCOMPARE(count(state->epg()), size_t(2));
+
+        provider->on("get_live_streams?category_id=5", held(croatian));
+        auto choice = state->_selectCategory("5");
+        // At once: no channel, no guide, busy.
+        QVERIFY(state->loading());
+        QVERIFY(!state->selectedChannel());
+        QCOMPARE(count(state->epg()), size_t(0));
+        QTRY_COMPARE(provider->pending(), 1);
+        QVERIFY(enginePath().isEmpty()); // stopped before the request went out
+        provider->release();
+        await(std::move(choice));
+
+        QVERIFY(!state->loading());
+        QCOMPARE(names(*state->channelModel()), (QStringList{"HRT 1 ŠPORT", "RTL"}));
+        QCOMPARE(count(state->allChannels()), size_t(6));
+        // The id was a number; the click stored its text form and the entry is marked.
+        QCOMPARE(state->selectedCategoryId(), std::optional<QString>("5"));
+        QCOMPARE(flags(*state->categoryModel(), "selected"), (QList<bool>{false, true, false}));
+        QVERIFY(!state->allChannelsSelected());
+
+        // "All channels" asks the provider again.
+        const int before = requestsFor(*provider, "get_live_streams");
+        await(state->_selectCategory(std::nullopt));
+        QCOMPARE(requestsFor(*provider, "get_live_streams"), before + 1);
+        QVERIFY(state->allChannelsSelected());
+        QCOMPARE(count(state->channels()), size_t(6));
+    }
+
+    void onlyTheLatestChoiceIsApplied() {
+        loadedPage();
+        provider->on("get_live_streams?category_id=5", held(croatian));
+        auto slow = state->_selectCategory("5");
+        QTRY_COMPARE(provider->pending(), 1);
+        await(state->_selectCategory("1"));
+        QVERIFY(!state->loading());
+        QCOMPARE(count(state->channels()), size_t(6)); // category 1 got the full list
+        provider->release();
+        await(std::move(slow));
+        QCOMPARE(state->selectedCategoryId(), std::optional<QString>("1"));
+        QCOMPARE(count(state->channels()), size_t(6));
+    }
+
+    void favouritesChosenWhileACategoryLoads() {
+        loadedPage();
+        // Busy until that load ends, then the favourites stay.
+        await(prefs->setTextList("zelvo.favorites", {"live:2"}));
+        await(state->_toggleFavorite(channel(3))); // re-reads the store: live:2 and live:3
+        provider->on("get_live_streams?category_id=5", held(croatian));
+        auto pending = state->_selectCategory("5");
+        QTRY_COMPARE(provider->pending(), 1);
+        state->_showFavorites();
+        QVERIFY(state->loading());
+        QCOMPARE(names(*state->channelModel()), (QStringList{"HRT 1 ŠPORT", "News Drei"}));
+        provider->release();
+        await(std::move(pending));
+        QVERIFY(!state->loading());
+        QVERIFY(state->showingFavorites());
+        QCOMPARE(names(*state->channelModel()), (QStringList{"HRT 1 ŠPORT", "News Drei"}));
+    }
+
+    void favouritesFollowTheStoreAndTheFullList() {
+        loadedPage();
+        await(state->_toggleFavorite(channel(3)));
+        await(state->_toggleFavorite(channel(0)));
+        QCOMPARE(state->favoriteKeys(), (QSet<QString>{"live:3", "live:1"}));
+        // Outside favourites mode only the hearts change.
+        QCOMPARE(count(state->channels()), size_t(6));
+        QCOMPARE(flags(*state->channelModel(), "favorite"),
+                 (QList<bool>{true, true, false, true, false, false}));
+
+        // Another page (or run) stored a key meanwhile: the next toggle brings it in.
+        await(prefs->setTextList("zelvo.favorites", {"live:3", "live:1", "live:77"}));
+        await(state->_toggleFavorite(channel(4)));
+        QCOMPARE(state->favoriteKeys(),
+                 (QSet<QString>{"live:3", "live:1", "live:77", "live:null"}));
+        QCOMPARE(state->favoriteCount(), 4);
+
+        state->_showFavorites();
+        QVERIFY(state->showingFavorites());
+        QVERIFY(!state->allChannelsSelected());
+        QCOMPARE(flags(*state->categoryModel(), "selected"), (QList<bool>{false, false, false}));
+        // In the order of the full list, not of marking; the text id "1" shares the key.
+        QCOMPARE(names(*state->channelModel()),
+                 (QStringList{"Sport Eins", "Sport Eins [text id]", "News Drei", "Ohne Id"}));
+
+        await(state->_toggleFavorite(channel(3)));
+        QCOMPARE(names(*state->channelModel()),
+                 (QStringList{"Sport Eins", "Sport Eins [text id]", "Ohne Id"}));
+        QCOMPARE(state->favoriteCount(), 3);
+    }
+
+    void failedToggleKeepsTheHeart() {
+        const QString blocked = dir.filePath("blocked.ini");
+        QVERIFY(QDir().mkpath(blocked)); // a folder where the file should be
+        makePage(blocked);
+        await(state->_loadInitial());
+        QVERIFY(failureOf<StorageFailure>(state->_toggleFavorite(channel(0))));
+        QVERIFY(state->favoriteKeys().isEmpty());
+        QCOMPARE(flags(*state->channelModel(), "favorite").count(true), 0);
+    }
+
+    void searchFiltersEveryKeystroke_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("empty: all") << "" << QStringList{"Sport Eins",  "Sport Eins [text id]",
+                                                         "HRT 1 ŠPORT", "News Drei",
+                                                         "Ohne Id",     "Channel"};
+        QTest::newRow("capitals find lower case")
+            << "SPORT" << QStringList{"Sport Eins", "Sport Eins [text id]"};
+        QTest::newRow("beyond ASCII") << "šport" << QStringList{"HRT 1 ŠPORT"};
+        QTest::newRow("a missing name is searched as null") << "nul" << QStringList{"Channel"};
+        QTest::newRow("nothing") << "xyz" << QStringList{};
+    }
+    void searchFiltersEveryKeystroke() {
+        QFETCH(QString, query);
+        QFETCH(QStringList, shown);
+        loadedPage();
+        state->setChannelQuery(query);
+        QCOMPARE(names(*state->channelModel()), shown);
+    }
+
+    void searchesStayAcrossModes() {
+        loadedPage();
+        state->setCategoryQuery("HRV");
+        QCOMPARE(names(*state->categoryModel()), QStringList{"Hrvatska"});
+        state->setCategoryQuery("nul"); // a category without a name is searched as "null"
+        QCOMPARE(names(*state->categoryModel()), QStringList{"Country"});
+        state->setChannelQuery("šport");
+        await(state->_selectCategory("5"));
+        QCOMPARE(names(*state->channelModel()), QStringList{"HRT 1 ŠPORT"});
+        state->_showFavorites();
+        QCOMPARE(state->channelModel()->rowCount(), 0);
+        QCOMPARE(state->channelQuery(), u"šport");
+    }
+
+    void selectionAndGuideFollowTheRawId() {
+        provider->on("get_short_epg?stream_id=1", held(guide));
+        provider->on("get_short_epg?stream_id=2", json(otherGuide));
+        loadedPage();
+
+        // The number 1 is selected; the text "1" is another channel.
+        auto first = state->_preview(channel(0));
+        QCOMPARE(flags(*state->channelModel(), "selected"),
+                 (QList<bool>{true, false, false, false, false, false}));
+        QCOMPARE(state->previewTitle(), u"Sport Eins");
+        QVERIFY(state->catchupAvailable());
+        QTRY_COMPARE(provider->pending(), 1);
+
+        // Another channel while the first guide is still on its way: its guide is dropped.
+        await(state->_preview(channel(2)));
+        QVERIFY(!state->catchupAvailable());
+        QCOMPARE(count(state->epg()), size_t(1));
+        provider->release();
+        await(std::move(first));
+        QCOMPARE(count(state->epg()), size_t(1));
+        QCOMPARE(state->guideModel()->data(state->guideModel()->index(0),
+                                           state->guideModel()->roleNames().key("title")),
+                 "Other");
+
+        // The same channel again opens it again and asks for its guide again.
+        const int asked = requestsFor(*provider, "get_short_epg");
+        await(state->_preview(channel(1)));
+        await(state->_preview(channel(1)));
+        QCOMPARE(requestsFor(*provider, "get_short_epg"), asked + 2);
+        QCOMPARE(flags(*state->channelModel(), "selected"),
+                 (QList<bool>{false, true, false, false, false, false}));
+        QVERIFY(state->catchupAvailable()); // "1" as text counts as archived
+        const auto* rows = state->guideModel();
+        QCOMPARE(rows->data(rows->index(0), rows->roleNames().key("times")).toString(),
+                 u"2024-03-05 20:00:00  –  2024-03-05 21:30:00");
+        QCOMPARE(rows->data(rows->index(1), rows->roleNames().key("times")).toString(),
+                 u"2024-03-05 21:30:00  –  ");
+
+        // A failing guide leaves it empty; a channel without a name is titled "Live preview".
+        provider->on("get_short_epg", json("[]"));
+        provider->on("get_short_epg?stream_id=2", Reply{500, "", "", {}, false, 0});
+        await(state->_preview(channel(5)));
+        QCOMPARE(count(state->epg()), size_t(0));
+        QCOMPARE(state->previewTitle(), u"Live preview");
+        await(state->_preview(channel(2)));
+        QCOMPARE(count(state->epg()), size_t(0));
+    }
+
+    void fullScreenStopsPreviewAndComesBack() {
+        loadedPage();
+        await(state->_fullScreen()); // nothing selected: nothing happens
+        QVERIFY(navigator->calls.isEmpty());
+
+        await(state->_preview(channel(0)));
+        QTRY_VERIFY(!enginePath().isEmpty());
+        const int asked = requestsFor(*provider, "get_short_epg");
+        auto full = state->_fullScreen();
+        QTRY_COMPARE(navigator->calls.size(), 1);
+        QVERIFY(enginePath().isEmpty()); // the preview stopped first
+        const auto& call = navigator->calls.first();
+        QCOMPARE(call.page, u"PlayerScreen");
+        QCOMPARE(call.inputs.value("title").toString(), u"Sport Eins");
+        QCOMPARE(call.inputs.value("uri").toUrl(), credentials().liveStreamUri("1"));
+        QCOMPARE(call.inputs.value("live").toBool(), true);
+        QVERIFY(call.inputs.value("subtitles").toList().isEmpty());
+        QCOMPARE(count(state->epg()), size_t(2)); // kept while the player is on top
+
+        navigator->closeTop();
+        await(std::move(full));
+        QTRY_VERIFY(!enginePath().isEmpty()); // previewing the same channel again
+        QCOMPARE(requestsFor(*provider, "get_short_epg"), asked + 1);
+        QCOMPARE(textForm(*state->selectedChannel(), "stream_id"), u"1");
+
+        // A channel without a name is "Live TV" on the player page.
+        await(state->_preview(channel(5)));
+        auto unnamed = state->_fullScreen();
+        QTRY_COMPARE(navigator->calls.size(), 2);
+        QCOMPARE(navigator->calls.last().inputs.value("title").toString(), u"Live TV");
+        navigator->closeTop();
+        await(std::move(unnamed));
+    }
+
+    void longPressWaitsForTheWholePreview() {
+        provider->on("get_short_epg", held(guide));
+        loadedPage();
+        auto press = state->_previewThenFullScreen(channel(3));
+        QTRY_COMPARE(provider->pending(), 1);
+        QTest::qWait(100);
+        QVERIFY(navigator->calls.isEmpty()); // not before the guide answered
+        provider->release();
+        QTRY_COMPARE(navigator->calls.size(), 1);
+        QCOMPARE(navigator->calls.first().inputs.value("title").toString(), u"News Drei");
+        navigator->closeTop();
+        await(std::move(press));
+    }
+
+    void catchup_data() {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<int>("minutes"); // 0: no player page
+        QTest::addColumn<QString>("start");
+        // Local times are Zagreb's (UTC+1 in March); zoned ones keep their UTC fields.
+        QTest::newRow("90 minutes")
+            << QByteArray(
+                   R"({"title":"TmV3cw==","start":"2024-03-05 20:00:00","end":"2024-03-05 21:30:00"})")
+            << 90 << "2024-03-05:20-00";
+        QTest::newRow("59 seconds")
+            << QByteArray(R"({"start":"2024-03-05 20:00:00","end":"2024-03-05 20:00:59"})") << 1
+            << "2024-03-05:20-00";
+        QTest::newRow("end before start")
+            << QByteArray(R"({"start":"2024-03-05 20:00:00","end":"2024-03-05 19:00:00"})") << 1
+            << "2024-03-05:20-00";
+        QTest::newRow("30 hours")
+            << QByteArray(R"({"start":"2024-03-05 20:00:00","end":"2024-03-07 02:00:00"})") << 1440
+            << "2024-03-05:20-00";
+        QTest::newRow("no end") << QByteArray(R"({"start":"2024-03-05 09:05:00"})") << 60
+                                << "2024-03-05:09-05";
+        QTest::newRow("unreadable end")
+            << QByteArray(R"({"start":"2024-03-05 09:05:00","end":"soon"})") << 60
+            << "2024-03-05:09-05";
+        QTest::newRow("midnight, T and fractions")
+            << QByteArray(R"({"start":"2024-03-06T00:00:00.250","end":"2024-03-06T00:45:00"})")
+            << 44 << "2024-03-06:00-00";
+        QTest::newRow("UTC designator")
+            << QByteArray(R"({"start":"2024-03-05T09:05:00Z","end":"2024-03-05T10:05:00Z"})") << 60
+            << "2024-03-05:09-05";
+        QTest::newRow("offset gives UTC fields")
+            << QByteArray(R"({"start":"2024-03-05 01:30:00+02:00","end":"2024-03-05 00:00:00Z"})")
+            << 30 << "2024-03-04:23-30";
+        QTest::newRow("local start, zoned end: instants")
+            << QByteArray(R"({"start":"2024-03-05 10:00:00","end":"2024-03-05T10:00:00Z"})") << 60
+            << "2024-03-05:10-00";
+        QTest::newRow("future start")
+            << QByteArray(R"({"start":"2999-01-01 00:00:00"})") << 0 << "";
+        QTest::newRow("missing start") << QByteArray(R"({"end":"2024-03-05 10:00:00"})") << 0 << "";
+        QTest::newRow("unreadable start")
+            << QByteArray(R"({"start":"05.03.2024 10:00"})") << 0 << "";
+    }
+    void catchup() {
+        QFETCH(QByteArray, entry);
+        QFETCH(int, minutes);
+        QFETCH(QString, start);
+        loadedPage();
+        await(state->_preview(channel(0)));
+        const ProviderRecord guideEntry = record(entry.constData());
+        auto play = state->_playCatchup(guideEntry);
+        if (minutes == 0) {
+            await(std::move(play));
+            QVERIFY(navigator->calls.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(navigator->calls.size(), 1);
+        const auto& call = navigator->calls.first();
+        QCOMPARE(call.inputs.value("uri").toUrl(), credentials().catchupUri("1", minutes, start));
+        QCOMPARE(call.inputs.value("live").toBool(), false);
+        QCOMPARE(call.inputs.value("title").toString(),
+                 LiveTvScreenState::_decode(recordValue(guideEntry, "title")));
+        navigator->closeTop();
+        await(std::move(play));
+        QCOMPARE(textForm(*state->selectedChannel(), "stream_id"), u"1");
+    }
+
+    void catchupTitlesAndAddress() {
+        loadedPage();
+        await(state->_preview(channel(0)));
+        auto play = state->_playCatchup(record(R"({"start":"2024-03-05 09:05:00"})"));
+        QTRY_COMPARE(navigator->calls.size(), 1);
+        QCOMPARE(navigator->calls.first().inputs.value("title").toString(), u"null");
+        QCOMPARE(navigator->calls.first().inputs.value("uri").toUrl().path(),
+                 u"/timeshift/u/p/60/2024-03-05:09-05/1.ts");
+        navigator->closeTop();
+        await(std::move(play));
+
+        // A programme that has just begun plays; the comparison is strict.
+        const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+        auto justBegun = state->_playCatchup(record(("{\"start\":\"" + now + "\"}").toUtf8()));
+        QTRY_COMPARE(navigator->calls.size(), 2);
+        navigator->closeTop();
+        await(std::move(justBegun));
+    }
+
+    void decode_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Base64 of UTF-8")
+            << QByteArray(R"("xb1pdm90IGplIGxpamVw")") << u"Život je lijep"_qs;
+        QTest::newRow("emoji") << QByteArray(R"("8J+Ygw==")") << u"😃"_qs;
+        QTest::newRow("Base64 but not UTF-8") << QByteArray(R"("News")") << u"News"_qs;
+        QTest::newRow("not Base64") << QByteArray(R"("Sport!")") << u"Sport!"_qs;
+        QTest::newRow("unpadded") << QByteArray(R"("TmV3cw")") << u"TmV3cw"_qs;
+        QTest::newRow("plain text that decodes") << QByteArray(R"("Zm9v")") << u"foo"_qs;
+        QTest::newRow("number") << QByteArray("1234") << u"1234"_qs;
+        QTest::newRow("empty") << QByteArray(R"("")") << u""_qs;
+        QTest::newRow("missing") << QByteArray("null") << u"null"_qs;
+    }
+    void decode() {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, shown);
+        const boost::json::value parsed = boost::json::parse(value.toStdString());
+        QCOMPARE(LiveTvScreenState::_decode(parsed.is_null() ? nullptr : &parsed), shown);
+    }
+
+    void disposingThePageEndsItsWork() {
+        provider->on("get_short_epg", held(guide));
+        loadedPage();
+        QPointer<MediaPlayer> player = state->previewPlayer();
+        auto preview = state->_preview(channel(0));
+        QTRY_COMPARE(provider->pending(), 1);
+        provider->on("get_live_streams", held(channels));
+        auto choice = state->_selectCategory(std::nullopt);
+        state.reset();
+        QVERIFY(!player);
+        provider->release();
+        await(std::move(preview));
+        await(std::move(choice));
+    }
+};
+
+QTEST_MAIN(TestLiveTvScreen)
+#include "tst_live_tv_screen.moc"
