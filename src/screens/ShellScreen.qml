@@ -79,7 +79,11 @@ Page {
             Layout.fillHeight: true
             currentIndex: shellState._selectedIndex
 
-            PlainPage { heading: ZelvoTexts.text(shellState._language, "live") }
+            LiveTvScreen {
+                navigator: page.navigator
+                session: page.session
+                api: shellState._api
+            }
             PlainPage { heading: ZelvoTexts.text(shellState._language, "movies") }
             PlainPage { heading: ZelvoTexts.text(shellState._language, "series") }
             PlainPage { heading: ZelvoTexts.text(shellState._language, "settings") }

@@ -17,9 +17,9 @@ class ShellScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_MOC_INCLUDE("xtream_api.h")
     Q_PROPERTY(SessionValue session READ session WRITE setSession NOTIFY sessionChanged)
-    Q_PROPERTY(XtreamApi* _api READ api CONSTANT)
+    // The client reaches QML as a plain object: the core library has no QML type information.
+    Q_PROPERTY(QObject* _api READ apiObject CONSTANT)
     Q_PROPERTY(
         int _selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(QString _language READ language NOTIFY languageChanged)
@@ -30,6 +30,7 @@ public:
     const SessionValue& session() const { return m_session; }
     void setSession(const SessionValue& session);
     XtreamApi* api() const { return m_api; }
+    QObject* apiObject() const;
     int selectedIndex() const { return m_selectedIndex; }
     void setSelectedIndex(int index);
     const QString& language() const { return m_language; }

@@ -1,5 +1,6 @@
 #include "app.h"
 #include "fake_provider.h"
+#include "live_tv_screen.h"
 #include "login_screen.h"
 #include "quick_items.h"
 #include "shell_screen.h"
@@ -8,6 +9,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -42,11 +44,29 @@ class TestAppView : public QObject {
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
-        provider.on("", [] {
+        // The stored favourites of an earlier run would turn the heart test around.
+        QSettings stored(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ZELVO"),
+                         QStringLiteral("ZELVO IPTV Player"));
+        QVERIFY(stored.fileName().contains(QStringLiteral("qttest")));
+        stored.clear();
+        stored.sync();
+        const auto json = [](const QByteArray& body) {
             FakeProvider::Reply r;
-            r.body = R"({"user_info":{"auth":1,"username":"demo"}})";
+            r.body = body;
             return r;
-        }());
+        };
+        provider.on("", json(R"({"user_info":{"auth":1,"username":"demo"}})"));
+        provider.on("get_live_categories", json(R"([{"category_id":"1","category_name":"Sport"},)"
+                                                R"({"category_id":"2","category_name":"News"}])"));
+        provider.on(
+            "get_live_streams",
+            json(R"([{"stream_id":1,"name":"Sport Eins","tv_archive":1},)"
+                 R"({"stream_id":2,"name":"Sport Zwei"},{"stream_id":3,"name":"Nachrichten"}])"));
+        provider.on("get_live_streams?category_id=2",
+                    json(R"([{"stream_id":3,"name":"Nachrichten"}])"));
+        provider.on("get_short_epg",
+                    json(R"({"epg_listings":[{"title":"TWF0Y2g=",)"
+                         R"("start":"2024-03-05 20:00:00","end":"2024-03-05 21:30:00"}]})"));
         app = std::make_unique<ZelvoApp>();
         QVERIFY(app->show());
         window = qobject_cast<QQuickWindow*>(app->engine().rootObjects().value(0));
@@ -82,8 +102,49 @@ private slots:
 
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY(find<ShellScreenState>("shellState"));
-        QCOMPARE(provider.requests().last().query, "username=demo&password=secret");
+        QCOMPARE(provider.requests().first().query, "username=demo&password=secret");
         QTRY_VERIFY(!find<LoginScreenState>("loginState")); // the sign-in page is gone
+    }
+
+    void livePageSearchesPreviewsAndFavours() {
+        auto* live = find<LiveTvScreenState>("liveState");
+        QVERIFY(live);
+        QQuickItem* channels = item("channelList");
+        QTRY_COMPARE(channels->property("count").toInt(), 3);
+        QTRY_COMPARE(item("category1")->property("label").toString(), u"News");
+
+        click(item("channelSearch"));
+        type("sport");
+        QTRY_COMPARE(channels->property("count").toInt(), 2);
+
+        QVERIFY(item("noGuide")->isVisible());
+        click(item("channel0"));
+        QTRY_COMPARE(item("previewTitle")->property("text").toString(), u"Sport Eins");
+        QTRY_COMPARE(item("guide")->property("count").toInt(), 1);
+        QVERIFY(!item("noGuide")->isVisible());
+        QVERIFY(item("catchup")->isVisible());
+
+        click(findItem(item("channel1"), QStringLiteral("heart")));
+        QTRY_COMPARE(live->favoriteCount(), 1);
+        QCOMPARE(item("favorites")->property("trailing").toString(), u"1");
+        click(item("favorites"));
+        QTRY_COMPARE(channels->property("count").toInt(), 1);
+
+        // The search stays while the category changes.
+        click(item("category1"));
+        QTRY_VERIFY(!live->showingFavorites() && !live->loading());
+        QCOMPARE(channels->property("count").toInt(), 0);
+        click(item("allChannels"));
+        QTRY_COMPARE(channels->property("count").toInt(), 2);
+
+        // The keyboard goes from the search to the list; Return previews the current row.
+        click(item("channelSearch"));
+        QTest::keyClick(window, Qt::Key_Down);
+        QTRY_VERIFY(channels->hasActiveFocus());
+        channels->setProperty("currentIndex", 0);
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(item("previewTitle")->property("text").toString(), u"Sport Zwei");
     }
 
     void railFollowsTheWindowWidth() {

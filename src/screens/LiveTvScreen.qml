@@ -1,0 +1,470 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelvo
+
+// Live TV: categories | channels | preview with the programme guide. The page's texts are fixed
+// English ones; it does not follow the label language.
+Page {
+    id: page
+    required property Navigator navigator
+    required property zelvoSession session
+    required property QtObject api
+
+    background: Rectangle { color: Theme.pageBackground }
+
+    LiveTvScreenState {
+        id: liveState
+        objectName: "liveState"
+        navigator: page.navigator
+        session: page.session
+        api: page.api
+    }
+
+    // A dense search input with a magnifier; it keeps its own text and reports every change.
+    component SearchField: TextField {
+        id: field
+        property string hint
+        signal queryChanged(string query)
+
+        placeholderText: hint
+        placeholderTextColor: Theme.textOnSurfaceVariant
+        selectByMouse: true
+        leftPadding: 40
+        rightPadding: 12
+        topPadding: 8
+        bottomPadding: 8
+        font.pixelSize: Theme.bodyMedium
+        background: Rectangle {
+            implicitHeight: 40
+            radius: 10
+            color: Theme.input
+            border.width: field.activeFocus ? Theme.focusStrokeWidth : 0
+            border.color: Theme.focusStroke
+        }
+        onTextChanged: queryChanged(text)
+        Icon {
+            name: "search"
+            size: 20
+            color: Theme.textOnSurfaceVariant
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    // A channel's logo in a 42 × 42 box; the TV icon when there is no web address or it fails.
+    component ChannelLogo: Item {
+        id: logo
+        property string address
+        readonly property bool webAddress: address.startsWith("http")
+        implicitWidth: 42
+        implicitHeight: 42
+        Image {
+            id: logoImage
+            anchors.fill: parent
+            source: logo.webAddress ? logo.address : ""
+            sourceSize.width: 84
+            sourceSize.height: 84
+            fillMode: Image.PreserveAspectFit
+            asynchronous: true
+            visible: status === Image.Ready
+        }
+        Icon {
+            anchors.centerIn: parent
+            name: "tv"
+            color: Theme.textOnSurfaceVariant
+            visible: !logo.webAddress || logoImage.status === Image.Error
+        }
+    }
+
+    // One entry of the category pane.
+    component CategoryEntry: ItemDelegate {
+        id: entry
+        property string iconName
+        property string label
+        property string trailing
+        property bool selected
+
+        implicitHeight: 44
+        focusPolicy: Qt.StrongFocus
+        Accessible.name: label
+        background: Rectangle {
+            radius: 10
+            color: entry.selected ? Theme.secondaryContainer
+                                  : entry.hovered || entry.visualFocus ? Theme.surfaceContainerHigh : "transparent"
+            border.width: entry.visualFocus ? Theme.focusStrokeWidth : 0
+            border.color: Theme.focusStroke
+        }
+        contentItem: RowLayout {
+            spacing: 12
+            Icon {
+                name: entry.iconName
+                size: 20
+                color: entry.selected ? Theme.textOnSecondaryContainer : Theme.textOnSurfaceVariant
+            }
+            Label {
+                Layout.fillWidth: true
+                text: entry.label
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: Theme.bodyMedium
+                font.weight: entry.selected ? Font.DemiBold : Font.Normal
+                color: entry.selected ? Theme.textOnSecondaryContainer : Theme.textOnSurface
+            }
+            Label {
+                visible: entry.trailing !== ""
+                text: entry.trailing
+                font.pixelSize: Theme.bodySmall
+                color: Theme.textOnSurfaceVariant
+            }
+        }
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Categories
+        ColumnLayout {
+            Layout.preferredWidth: 280
+            Layout.maximumWidth: 280
+            Layout.fillHeight: true
+            spacing: 8
+
+            SearchField {
+                objectName: "categorySearch"
+                Layout.fillWidth: true
+                Layout.margins: 12
+                Layout.bottomMargin: 0
+                hint: "Search countries / categories"
+                onQueryChanged: query => liveState._categoryQuery = query
+            }
+            ScrollView {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                contentWidth: availableWidth
+                clip: true
+                ColumnLayout {
+                    width: parent.width
+                    spacing: 2
+                    CategoryEntry {
+                        objectName: "allChannels"
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 8
+                        Layout.rightMargin: 8
+                        iconName: "public"
+                        label: "All channels"
+                        selected: liveState.allChannelsSelected
+                        onClicked: liveState.chooseAllChannels()
+                    }
+                    CategoryEntry {
+                        objectName: "favorites"
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 8
+                        Layout.rightMargin: 8
+                        iconName: "favorite"
+                        label: "Favorites"
+                        trailing: String(liveState.favoriteCount)
+                        selected: liveState._showingFavorites
+                        onClicked: liveState.chooseFavorites()
+                    }
+                    Repeater {
+                        model: liveState.categoryModel
+                        CategoryEntry {
+                            required property int index
+                            required property string name
+                            required property bool selected
+                            objectName: "category" + index
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 8
+                            Layout.rightMargin: 8
+                            iconName: "folder"
+                            label: name
+                            onClicked: liveState.chooseCategory(index)
+                        }
+                    }
+                }
+            }
+        }
+        Rectangle {
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            color: Theme.outlineVariant
+        }
+
+        // Channels
+        ColumnLayout {
+            Layout.preferredWidth: 390
+            Layout.maximumWidth: 390
+            Layout.fillHeight: true
+            spacing: 8
+
+            SearchField {
+                objectName: "channelSearch"
+                Layout.fillWidth: true
+                Layout.margins: 12
+                Layout.bottomMargin: 0
+                hint: "Search live channels"
+                onQueryChanged: query => liveState._channelQuery = query
+                Keys.onDownPressed: channelList.forceActiveFocus()
+            }
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                BusyIndicator {
+                    objectName: "channelsBusy"
+                    anchors.centerIn: parent
+                    visible: liveState._loading && liveState.loadFailure === ""
+                    running: visible
+                }
+                // A failed load says why, in place of the list, until a load succeeds.
+                Label {
+                    objectName: "channelsFailure"
+                    anchors.centerIn: parent
+                    width: parent.width - 48
+                    visible: liveState._loading && liveState.loadFailure !== ""
+                    text: liveState.loadFailure
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    color: Theme.errorText
+                }
+                ListView {
+                    id: channelList
+                    objectName: "channelList"
+                    anchors.fill: parent
+                    visible: !liveState._loading
+                    clip: true
+                    model: liveState.channelModel
+                    keyNavigationEnabled: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar {}
+                    Keys.onReturnPressed: liveState.clickChannel(currentIndex)
+                    Keys.onEnterPressed: liveState.clickChannel(currentIndex)
+                    delegate: ItemDelegate {
+                        id: row
+                        required property int index
+                        required property string name
+                        required property string logo
+                        required property bool favorite
+                        required property bool selected
+                        objectName: "channel" + index
+                        width: ListView.view.width
+                        implicitHeight: 64
+                        leftPadding: 12
+                        rightPadding: 4
+                        focusPolicy: Qt.NoFocus
+                        Accessible.name: name
+                        background: Rectangle {
+                            color: row.selected ? Theme.secondaryContainer
+                                                : row.hovered || (row.ListView.isCurrentItem && channelList.activeFocus)
+                                                  ? Theme.surfaceContainerHigh : "transparent"
+                        }
+                        onClicked: {
+                            channelList.currentIndex = index
+                            liveState.clickChannel(index)
+                        }
+                        onPressAndHold: liveState.longPressChannel(index)
+                        contentItem: RowLayout {
+                            spacing: 12
+                            ChannelLogo {
+                                address: row.logo
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                text: row.name
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                font.pixelSize: Theme.bodyMedium
+                                font.weight: row.selected ? Font.DemiBold : Font.Normal
+                                color: row.selected ? Theme.textOnSecondaryContainer : Theme.textOnSurface
+                            }
+                            ToolButton {
+                                objectName: "heart"
+                                focusPolicy: Qt.NoFocus
+                                Accessible.name: row.favorite ? "Remove from favorites" : "Add to favorites"
+                                contentItem: Icon {
+                                    name: row.favorite ? "favorite" : "favorite_border"
+                                    color: row.favorite ? Theme.favorite : Theme.textOnSurfaceVariant
+                                }
+                                onClicked: liveState.toggleFavoriteAt(row.index)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        Rectangle {
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            color: Theme.outlineVariant
+        }
+
+        // Preview and guide
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            Rectangle {
+                objectName: "videoArea"
+                Layout.fillWidth: true
+                Layout.preferredHeight: width * 9 / 16
+                color: "black"
+
+                Label {
+                    anchors.centerIn: parent
+                    visible: !liveState.hasSelectedChannel
+                    text: "Select a channel for preview"
+                    color: Theme.textOnSurfaceVariant
+                }
+                // Made with the page: its picture surface starts with the first selected channel,
+                // and the preview player waits for it before it opens anything.
+                VideoView {
+                    objectName: "previewVideo"
+                    anchors.fill: parent
+                    visible: liveState.hasSelectedChannel
+                    controller: liveState._video
+                    togglesWindow: false
+                    onFullScreenRequested: liveState.fullScreen()
+                    TapHandler {
+                        onDoubleTapped: liveState.fullScreen()
+                    }
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.margins: 16
+                spacing: 12
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        objectName: "previewTitle"
+                        Layout.fillWidth: true
+                        text: liveState.previewTitle
+                        elide: Text.ElideRight
+                        font.pixelSize: Theme.headlineSmall - 4
+                        font.weight: Font.Bold
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: "Double-click player for full screen"
+                        elide: Text.ElideRight
+                        font.pixelSize: Theme.bodySmall
+                        color: Theme.textOnSurfaceVariant
+                    }
+                }
+                ToolButton {
+                    objectName: "fullScreen"
+                    enabled: liveState.hasSelectedChannel
+                    Accessible.name: "Full screen"
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Full screen"
+                    contentItem: Icon {
+                        name: "fullscreen"
+                        color: parent.enabled ? Theme.textOnSurface : Theme.outline
+                    }
+                    onClicked: liveState.fullScreen()
+                }
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 1
+                color: Theme.outlineVariant
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.topMargin: 10
+                Layout.bottomMargin: 6
+                spacing: 10
+                Icon {
+                    name: "calendar_today"
+                    size: 20
+                    color: Theme.primary
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: "Electronic Program Guide"
+                    font.weight: Font.DemiBold
+                }
+                Label {
+                    text: "Catch-up"
+                    font.pixelSize: Theme.bodySmall
+                    color: Theme.textOnSurfaceVariant
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                Label {
+                    objectName: "noGuide"
+                    anchors.centerIn: parent
+                    visible: guide.count === 0
+                    text: "No EPG supplied by provider"
+                    color: Theme.textOnSurfaceVariant
+                }
+                ListView {
+                    id: guide
+                    objectName: "guide"
+                    anchors.fill: parent
+                    clip: true
+                    model: liveState.guideModel
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar {}
+                    delegate: ItemDelegate {
+                        id: entry
+                        required property int index
+                        required property string title
+                        required property string times
+                        width: ListView.view.width
+                        implicitHeight: 52
+                        leftPadding: 16
+                        rightPadding: 8
+                        focusPolicy: Qt.NoFocus
+                        hoverEnabled: false
+                        background: null
+                        contentItem: RowLayout {
+                            spacing: 8
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 0
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: entry.title
+                                    elide: Text.ElideRight
+                                    font.pixelSize: Theme.bodyMedium
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: entry.times
+                                    elide: Text.ElideRight
+                                    font.pixelSize: Theme.bodySmall
+                                    color: Theme.textOnSurfaceVariant
+                                }
+                            }
+                            ToolButton {
+                                objectName: "catchup"
+                                visible: liveState.catchupAvailable
+                                Accessible.name: "Play catch-up"
+                                ToolTip.visible: hovered
+                                ToolTip.text: "Play catch-up"
+                                contentItem: Icon { name: "history"; color: Theme.primary }
+                                onClicked: liveState.playCatchupAt(entry.index)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
