@@ -306,15 +306,18 @@ Page {
         }
 
         // Preview and guide
-        ColumnLayout {
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 0
 
             Rectangle {
+                id: videoArea
                 objectName: "videoArea"
-                Layout.fillWidth: true
-                Layout.preferredHeight: width * 9 / 16
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                // Anchored, not laid out: a column caches a height hint computed from its own width.
+                height: width * 9 / 16
                 color: "black"
 
                 Label {
@@ -338,128 +341,136 @@ Page {
                 }
             }
 
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.margins: 16
-                spacing: 12
-                ColumnLayout {
+            ColumnLayout {
+                anchors.top: videoArea.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                spacing: 0
+
+                RowLayout {
                     Layout.fillWidth: true
-                    spacing: 2
-                    Label {
-                        objectName: "previewTitle"
+                    Layout.margins: 16
+                    spacing: 12
+                    ColumnLayout {
                         Layout.fillWidth: true
-                        text: liveState.previewTitle
-                        elide: Text.ElideRight
-                        font.pixelSize: Theme.headlineSmall - 4
-                        font.weight: Font.Bold
+                        spacing: 2
+                        Label {
+                            objectName: "previewTitle"
+                            Layout.fillWidth: true
+                            text: liveState.previewTitle
+                            elide: Text.ElideRight
+                            font.pixelSize: Theme.headlineSmall - 4
+                            font.weight: Font.Bold
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: "Double-click player for full screen"
+                            elide: Text.ElideRight
+                            font.pixelSize: Theme.bodySmall
+                            color: Theme.textOnSurfaceVariant
+                        }
+                    }
+                    ToolButton {
+                        objectName: "fullScreen"
+                        enabled: liveState.hasSelectedChannel
+                        Accessible.name: "Full screen"
+                        ToolTip.visible: hovered
+                        ToolTip.text: "Full screen"
+                        contentItem: Icon {
+                            name: "fullscreen"
+                            color: parent.enabled ? Theme.textOnSurface : Theme.outline
+                        }
+                        onClicked: liveState.fullScreen()
+                    }
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 1
+                    color: Theme.outlineVariant
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    Layout.topMargin: 10
+                    Layout.bottomMargin: 6
+                    spacing: 10
+                    Icon {
+                        name: "calendar_today"
+                        size: 20
+                        color: Theme.primary
                     }
                     Label {
                         Layout.fillWidth: true
-                        text: "Double-click player for full screen"
-                        elide: Text.ElideRight
+                        text: "Electronic Program Guide"
+                        font.weight: Font.DemiBold
+                    }
+                    Label {
+                        text: "Catch-up"
                         font.pixelSize: Theme.bodySmall
                         color: Theme.textOnSurfaceVariant
                     }
                 }
-                ToolButton {
-                    objectName: "fullScreen"
-                    enabled: liveState.hasSelectedChannel
-                    Accessible.name: "Full screen"
-                    ToolTip.visible: hovered
-                    ToolTip.text: "Full screen"
-                    contentItem: Icon {
-                        name: "fullscreen"
-                        color: parent.enabled ? Theme.textOnSurface : Theme.outline
-                    }
-                    onClicked: liveState.fullScreen()
-                }
-            }
-            Rectangle {
-                Layout.fillWidth: true
-                Layout.preferredHeight: 1
-                color: Theme.outlineVariant
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                Layout.topMargin: 10
-                Layout.bottomMargin: 6
-                spacing: 10
-                Icon {
-                    name: "calendar_today"
-                    size: 20
-                    color: Theme.primary
-                }
-                Label {
+                Item {
                     Layout.fillWidth: true
-                    text: "Electronic Program Guide"
-                    font.weight: Font.DemiBold
-                }
-                Label {
-                    text: "Catch-up"
-                    font.pixelSize: Theme.bodySmall
-                    color: Theme.textOnSurfaceVariant
-                }
-            }
-            Item {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                    Layout.fillHeight: true
 
-                Label {
-                    objectName: "noGuide"
-                    anchors.centerIn: parent
-                    visible: guide.count === 0
-                    text: "No EPG supplied by provider"
-                    color: Theme.textOnSurfaceVariant
-                }
-                ListView {
-                    id: guide
-                    objectName: "guide"
-                    anchors.fill: parent
-                    clip: true
-                    model: liveState.guideModel
-                    boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.vertical: ScrollBar {}
-                    delegate: ItemDelegate {
-                        id: entry
-                        required property int index
-                        required property string title
-                        required property string times
-                        width: ListView.view.width
-                        implicitHeight: 52
-                        leftPadding: 16
-                        rightPadding: 8
-                        focusPolicy: Qt.NoFocus
-                        hoverEnabled: false
-                        background: null
-                        contentItem: RowLayout {
-                            spacing: 8
-                            ColumnLayout {
-                                Layout.fillWidth: true
-                                spacing: 0
-                                Label {
+                    Label {
+                        objectName: "noGuide"
+                        anchors.centerIn: parent
+                        visible: guide.count === 0
+                        text: "No EPG supplied by provider"
+                        color: Theme.textOnSurfaceVariant
+                    }
+                    ListView {
+                        id: guide
+                        objectName: "guide"
+                        anchors.fill: parent
+                        clip: true
+                        model: liveState.guideModel
+                        boundsBehavior: Flickable.StopAtBounds
+                        ScrollBar.vertical: ScrollBar {}
+                        delegate: ItemDelegate {
+                            id: entry
+                            required property int index
+                            required property string title
+                            required property string times
+                            width: ListView.view.width
+                            implicitHeight: 52
+                            leftPadding: 16
+                            rightPadding: 8
+                            focusPolicy: Qt.NoFocus
+                            hoverEnabled: false
+                            background: null
+                            contentItem: RowLayout {
+                                spacing: 8
+                                ColumnLayout {
                                     Layout.fillWidth: true
-                                    text: entry.title
-                                    elide: Text.ElideRight
-                                    font.pixelSize: Theme.bodyMedium
+                                    spacing: 0
+                                    Label {
+                                        Layout.fillWidth: true
+                                        text: entry.title
+                                        elide: Text.ElideRight
+                                        font.pixelSize: Theme.bodyMedium
+                                    }
+                                    Label {
+                                        Layout.fillWidth: true
+                                        text: entry.times
+                                        elide: Text.ElideRight
+                                        font.pixelSize: Theme.bodySmall
+                                        color: Theme.textOnSurfaceVariant
+                                    }
                                 }
-                                Label {
-                                    Layout.fillWidth: true
-                                    text: entry.times
-                                    elide: Text.ElideRight
-                                    font.pixelSize: Theme.bodySmall
-                                    color: Theme.textOnSurfaceVariant
+                                ToolButton {
+                                    objectName: "catchup"
+                                    visible: liveState.catchupAvailable
+                                    Accessible.name: "Play catch-up"
+                                    ToolTip.visible: hovered
+                                    ToolTip.text: "Play catch-up"
+                                    contentItem: Icon { name: "history"; color: Theme.primary }
+                                    onClicked: liveState.playCatchupAt(entry.index)
                                 }
-                            }
-                            ToolButton {
-                                objectName: "catchup"
-                                visible: liveState.catchupAvailable
-                                Accessible.name: "Play catch-up"
-                                ToolTip.visible: hovered
-                                ToolTip.text: "Play catch-up"
-                                contentItem: Icon { name: "history"; color: Theme.primary }
-                                onClicked: liveState.playCatchupAt(entry.index)
                             }
                         }
                     }
