@@ -101,7 +101,9 @@ void FakeProvider::State::handle(const httplib::Request& req, httplib::Response&
 FakeProvider::FakeProvider() : m_state(std::make_unique<State>()) {
     State& s = *m_state;
     s.server.new_task_queue = [] { return new httplib::ThreadPool(8); };
-    s.server.set_keep_alive_timeout(1);
+    // One request per connection ("Connection: close"): a kept-alive connection would hold
+    // stop() until its idle time-out, a second for every provider a test makes.
+    s.server.set_keep_alive_max_count(1);
     s.server.Get(".*",
                  [&s](const httplib::Request& req, httplib::Response& res) { s.handle(req, res); });
     s.port = s.server.bind_to_any_port("127.0.0.1");
