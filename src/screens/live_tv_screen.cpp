@@ -363,28 +363,17 @@ QCoro::Task<> LiveTvScreenState::_preview(ProviderRecord channel) {
 QCoro::Task<> LiveTvScreenState::_fullScreen() {
     if (!m_selectedChannel || !m_session.isValid())
         co_return;
-    QPointer<LiveTvScreenState> self(this);
     const ProviderRecord channel = *m_selectedChannel;
-    co_await m_previewPlayer->stop();
-    if (!self || !m_navigator)
-        co_return;
-    const QVariantMap inputs{
-        {QStringLiteral("title"), textFormOr(channel, {"name"}, QStringLiteral("Live TV"))},
-        {QStringLiteral("uri"),
-         m_session.session().credentials().liveStreamUri(textForm(channel, "stream_id"))},
-        {QStringLiteral("live"), true},
-        {QStringLiteral("subtitles"), QVariantList()},
-    };
-    co_await m_navigator->push(QStringLiteral("PlayerScreen"), inputs);
-    if (!self)
-        co_return;
-    co_await _preview(channel);
+    // Kept out of the co_await: GCC 12 rejects a braced list inside one.
+    const QString title = textFormOr(channel, {"name"}, QStringLiteral("Live TV"));
+    const QUrl uri =
+        m_session.session().credentials().liveStreamUri(textForm(channel, "stream_id"));
+    co_await playOnPlayerPage(channel, title, uri, true);
 }
 
 QCoro::Task<> LiveTvScreenState::_playCatchup(ProviderRecord entry) {
     if (!m_selectedChannel || !m_session.isValid())
         co_return;
-    QPointer<LiveTvScreenState> self(this);
     const ProviderRecord channel = *m_selectedChannel;
     const std::optional<QDateTime> start = guideTime(entry, "start");
     if (!start || *start > QDateTime::currentDateTimeUtc())
@@ -394,20 +383,25 @@ QCoro::Task<> LiveTvScreenState::_playCatchup(ProviderRecord entry) {
         minutes = int(std::clamp<qint64>(start->msecsTo(*end) / 60000, 1, 1440));
     const QUrl uri = m_session.session().credentials().catchupUri(textForm(channel, "stream_id"),
                                                                   minutes, catchupStart(*start));
+    co_await playOnPlayerPage(channel, _decode(recordValue(entry, "title")), uri, false);
+}
 
+QCoro::Task<> LiveTvScreenState::playOnPlayerPage(ProviderRecord channel, QString title, QUrl uri,
+                                                  bool live) {
+    QPointer<LiveTvScreenState> self(this);
     co_await m_previewPlayer->stop();
     if (!self || !m_navigator)
         co_return;
     const QVariantMap inputs{
-        {QStringLiteral("title"), _decode(recordValue(entry, "title"))},
+        {QStringLiteral("title"), title},
         {QStringLiteral("uri"), uri},
-        {QStringLiteral("live"), false},
+        {QStringLiteral("live"), live},
         {QStringLiteral("subtitles"), QVariantList()},
     };
     co_await m_navigator->push(QStringLiteral("PlayerScreen"), inputs);
     if (!self)
         co_return;
-    co_await _preview(channel);
+    co_await _preview(std::move(channel));
 }
 
 QCoro::Task<> LiveTvScreenState::_previewThenFullScreen(ProviderRecord channel) {

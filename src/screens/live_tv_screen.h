@@ -55,7 +55,6 @@ public:
     void setNavigator(Navigator* navigator);
     const SessionValue& session() const { return m_session; }
     void setSession(const SessionValue& session);
-    XtreamApi* api() const { return m_api; }
     void setApi(XtreamApi* api);
     QObject* apiObject() const;
     void setApiObject(QObject* api);
@@ -130,6 +129,9 @@ private:
     void setEpg(SharedRecords entries);
     void selectChannel(std::optional<ProviderRecord> channel);
     SharedRecords favoriteChannels() const;
+    // Stops the preview, shows `uri` on the player page, and previews `channel` again once the
+    // player page is closed.
+    QCoro::Task<> playOnPlayerPage(ProviderRecord channel, QString title, QUrl uri, bool live);
     // Waits for a list's search to be made off the UI thread.
     static QCoro::Task<SharedRecords> searchable(ProviderRecords list, const char* key);
 
