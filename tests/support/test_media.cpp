@@ -74,10 +74,20 @@ QString TestMedia::twoAudioTs() {
 }
 
 QString TestMedia::embeddedSubtitleMkv() {
+    // One event per second rather than one long event: a track chosen during playback gets its
+    // text from the next event read, and the engine may never re-read one that already began.
+    QByteArray events;
+    for (int second = 0; second < 20; ++second)
+        events += QStringLiteral("%1\n00:00:%2,%3 --> 00:00:%4,000\nEmbedded English line\n\n")
+                      .arg(second + 1)
+                      .arg(second, 2, 10, QChar(u'0'))
+                      .arg(second == 0 ? "100" : "000")
+                      .arg(second + 1, 2, 10, QChar(u'0'))
+                      .toUtf8();
     const QString srt = folder() + "/embedded.srt";
-    write(srt, "1\n00:00:00,100 --> 00:00:08,000\nEmbedded English line\n");
-    return make("embedded-subtitle.mkv",
-                picture + tones + QStringList{"-i", srt, "-t", "8"} + twoAudio +
+    write(srt, events);
+    return make("movie-with-subtitles.mkv",
+                picture + tones + QStringList{"-i", srt, "-t", "20"} + twoAudio +
                     QStringList{"-map", "3:s", "-c:s", "srt", "-metadata:s:s:0", "title=English",
                                 "-metadata:s:s:0", "language=eng"} +
                     h264 + QStringList{"-f", "matroska"});

@@ -6,7 +6,8 @@
 namespace TestMedia {
 // 4 s MPEG-TS, H.264 + two AAC tracks titled "English" and "Deutsch".
 QString twoAudioTs();
-// 8 s Matroska with one embedded subtitle track titled "English" ("Embedded English line").
+// 20 s Matroska with one embedded subtitle track titled "English" ("Embedded English line"
+// throughout).
 QString embeddedSubtitleMkv();
 // A provider subtitle file: "Provider line one" from 0.2 s to 30 s.
 QString providerSrt();
