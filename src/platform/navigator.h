@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -37,4 +38,5 @@ signals:
 
 private:
     int m_nextToken = 1;
+    QSet<int> m_open; // pushed pages not closed yet
 };

@@ -1,8 +1,8 @@
 #include "secret_store.h"
 
 #include "failures.h"
+#include "signal_wait.h"
 
-#include <QCoro/QCoroSignal>
 #include <qt6keychain/keychain.h>
 
 #include <memory>
@@ -23,7 +23,7 @@ QCoro::Task<std::shared_ptr<JobT>> runJob(JobT* raw, std::chrono::milliseconds l
     QObject::connect(raw, &QKeychain::Job::finished, &scope, [&finished] { finished = true; });
     raw->start();
     if (!finished) {
-        const auto done = co_await qCoro(raw, &QKeychain::Job::finished, limit);
+        const auto done = co_await nextEmission(raw, &QKeychain::Job::finished, limit);
         if (!done) {
             QObject::connect(raw, &QKeychain::Job::finished, raw, &QObject::deleteLater);
             throw StorageFailure(QStringLiteral("The system's password store did not answer."));

@@ -114,11 +114,11 @@ private slots:
     }
 
     // The next stream may only open once the previous one's connection is gone.
-    void stopReturnsOnceTheEngineIdles() {
+    void stopReturnsOnceTheFileIsClosed() {
         await(player->open(url("/media/two-audio.ts")));
         QTRY_VERIFY(player->playing());
         await(player->stop());
-        QCOMPARE(property("idle-active"), u"yes");
+        QCOMPARE(property("path"), QString());
     }
 
     void destroyingThePlayerEndsWaitingOperations() {

@@ -5,7 +5,8 @@
 #include <QPromise>
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroSignal>
+
+#include "signal_wait.h"
 
 #include <mpv/client.h>
 
@@ -113,11 +114,7 @@ void MediaPlayer::dispose() {
     m_holdForVideo = false;
     m_loading = false;
     // Wake every waiting operation; each finds the player disposed and ends.
-    emit m_waits->videoDecided();
-    emit m_waits->loadSettled();
-    emit m_waits->commandReplied(0, MPV_ERROR_UNINITIALIZED);
-    emit m_waits->flagReplied(0, true);
-    emit m_waits->idleChanged();
+    emit m_waits->changed();
 }
 
 QCoro::Task<> MediaPlayer::enqueue(std::function<QCoro::Task<>()> operation) {
@@ -155,13 +152,12 @@ QCoro::Task<int> MediaPlayer::command(QList<QByteArray> args) {
 QCoro::Task<int> MediaPlayer::reply(quint64 id) {
     QPointer<MediaPlayer> self(this);
     const std::shared_ptr<MediaPlayerWaits> waits = m_waits;
-    while (self && !self->disposed()) {
-        const auto [replied, error] =
-            co_await qCoro(waits.get(), &MediaPlayerWaits::commandReplied);
-        if (replied == id)
-            co_return error;
+    while (!waits->commandReplies.contains(id)) {
+        if (!self || self->disposed())
+            co_return MPV_ERROR_UNINITIALIZED;
+        co_await nextEmission(waits.get(), &MediaPlayerWaits::changed);
     }
-    co_return MPV_ERROR_UNINITIALIZED;
+    co_return waits->commandReplies.take(id);
 }
 
 QCoro::Task<int> MediaPlayer::setProperty(QByteArray name, QByteArray value) {
@@ -176,20 +172,22 @@ QCoro::Task<int> MediaPlayer::setProperty(QByteArray name, QByteArray value) {
     co_return co_await reply(id);
 }
 
-QCoro::Task<bool> MediaPlayer::idleNow() {
+QCoro::Task<bool> MediaPlayer::fileOpenNow() {
     if (!m_handle)
-        co_return true;
+        co_return false;
     QPointer<MediaPlayer> self(this);
     const std::shared_ptr<MediaPlayerWaits> waits = m_waits;
     const quint64 id = m_nextReply++;
-    if (mpv_get_property_async(m_handle.get(), id, "idle-active", MPV_FORMAT_FLAG) < 0)
-        co_return true;
-    while (self && !self->disposed()) {
-        const auto [replied, idle] = co_await qCoro(waits.get(), &MediaPlayerWaits::flagReplied);
-        if (replied == id)
-            co_return idle;
+    // "path" exists exactly while a file is open: the engine drops it only after closing the
+    // stream. Its "idle-active" flag can read yes while the file is still being closed.
+    if (mpv_get_property_async(m_handle.get(), id, "path", MPV_FORMAT_STRING) < 0)
+        co_return false;
+    while (!waits->fileOpenReplies.contains(id)) {
+        if (!self || self->disposed())
+            co_return false;
+        co_await nextEmission(waits.get(), &MediaPlayerWaits::changed);
     }
-    co_return true;
+    co_return waits->fileOpenReplies.take(id);
 }
 
 void MediaPlayer::holdOpensForVideo() {
@@ -201,7 +199,7 @@ void MediaPlayer::releaseOpens(bool withVideo) {
         return;
     if (withVideo) {
         m_holdForVideo = false;
-        emit m_waits->videoDecided();
+        emit m_waits->changed();
         return;
     }
     // No picture surface will come: without one the engine refuses to open files, so it gets
@@ -211,7 +209,7 @@ void MediaPlayer::releaseOpens(bool withVideo) {
         if (!self)
             co_return;
         self->m_holdForVideo = false;
-        emit self->m_waits->videoDecided();
+        emit self->m_waits->changed();
     }(this);
 }
 
@@ -221,7 +219,7 @@ QCoro::Task<> MediaPlayer::open(QString url) {
         const std::shared_ptr<MediaPlayerWaits> waits = m_waits;
         // A file loaded before the picture surface exists would play without video.
         while (self && m_holdForVideo)
-            co_await qCoro(waits.get(), &MediaPlayerWaits::videoDecided);
+            co_await nextEmission(waits.get(), &MediaPlayerWaits::changed);
         if (!self || disposed())
             co_return;
         m_loading = true;
@@ -233,7 +231,7 @@ QCoro::Task<> MediaPlayer::open(QString url) {
             co_return;
         if (error < 0) {
             m_loading = false;
-            emit m_waits->loadSettled();
+            emit m_waits->changed();
             co_return;
         }
         co_await setProperty("pause", "no");
@@ -246,17 +244,17 @@ QCoro::Task<> MediaPlayer::stop() {
         const std::shared_ptr<MediaPlayerWaits> waits = m_waits;
         const QList<QByteArray> args{"stop"};
         co_await command(args);
-        // The command only asks: the file, and the provider connection with it, is closed once
-        // the engine idles. A caller about to open another stream waits for that (a provider
-        // may allow one connection per account).
+        // The command only asks: the file, and the provider connection with it, closes later.
+        // A caller about to open another stream waits for that (a provider may allow one
+        // connection per account).
         // GCC 12 evaluates a co_await inside && even when the left side is false: the checks
         // stay out of the condition.
         while (self && !disposed()) {
-            const bool idle = co_await idleNow();
-            if (idle || !self)
+            const bool open = co_await fileOpenNow();
+            if (!open || !self)
                 break;
-            co_await qCoro(waits.get(), &MediaPlayerWaits::idleChanged,
-                           std::chrono::milliseconds(50));
+            co_await nextEmission(waits.get(), &MediaPlayerWaits::changed,
+                                  std::chrono::milliseconds(50));
         }
         if (!self)
             co_return;
@@ -264,7 +262,7 @@ QCoro::Task<> MediaPlayer::stop() {
         m_loaded = false;
         resetTracks();
         emit tracksChanged();
-        emit m_waits->loadSettled();
+        emit m_waits->changed();
     });
 }
 
@@ -285,7 +283,7 @@ QCoro::Task<> MediaPlayer::setSubtitleTrack(SubtitleChoice choice) {
             QPointer<MediaPlayer> self(this);
             const std::shared_ptr<MediaPlayerWaits> waits = m_waits;
             while (self && m_loading)
-                co_await qCoro(waits.get(), &MediaPlayerWaits::loadSettled);
+                co_await nextEmission(waits.get(), &MediaPlayerWaits::changed);
             if (!self || !m_loaded)
                 co_return;
             const QList<QByteArray> args{"sub-add", choice.url.toUtf8(), "select",
@@ -383,14 +381,15 @@ void MediaPlayer::handleEvent(const mpv_event& event) {
     switch (event.event_id) {
     case MPV_EVENT_COMMAND_REPLY:
     case MPV_EVENT_SET_PROPERTY_REPLY:
-        emit m_waits->commandReplied(event.reply_userdata, event.error);
+        m_waits->commandReplies.insert(event.reply_userdata, event.error);
+        emit m_waits->changed();
         break;
     case MPV_EVENT_GET_PROPERTY_REPLY: {
         const auto* property = static_cast<const mpv_event_property*>(event.data);
-        // An error reads as idle: the engine has nothing to stop then.
-        const bool flag = event.error < 0 || property->format != MPV_FORMAT_FLAG ||
-                          *static_cast<int*>(property->data);
-        emit m_waits->flagReplied(event.reply_userdata, flag);
+        // Unavailable (an error) means no file is open.
+        m_waits->fileOpenReplies.insert(event.reply_userdata,
+                                        event.error >= 0 && property->format != MPV_FORMAT_NONE);
+        emit m_waits->changed();
         break;
     }
     case MPV_EVENT_START_FILE:
@@ -402,17 +401,17 @@ void MediaPlayer::handleEvent(const mpv_event& event) {
             m_loading = false;
             m_loaded = true;
             emit fileLoaded();
-            emit m_waits->loadSettled();
+            emit m_waits->changed();
         }
         break;
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<mpv_event_end_file*>(event.data);
-        if (m_loading && end->playlist_entry_id == m_entry) {
-            m_loading = false; // the file could not be opened
-            emit m_waits->loadSettled();
-        }
-        if (!m_loading && end->playlist_entry_id == m_entry)
+        // Ending while loading: the file could not be opened.
+        if (end->playlist_entry_id == m_entry) {
+            m_loading = false;
             m_loaded = false;
+        }
+        emit m_waits->changed();
         break;
     }
     case MPV_EVENT_PLAYBACK_RESTART:
@@ -430,7 +429,7 @@ void MediaPlayer::handleEvent(const mpv_event& event) {
             emit pausedChanged();
         } else if (name == "idle-active" && property->format == MPV_FORMAT_FLAG) {
             m_idle = *static_cast<int*>(property->data);
-            emit m_waits->idleChanged();
+            emit m_waits->changed();
         } else if (name == "time-pos") {
             m_position =
                 property->format == MPV_FORMAT_DOUBLE ? *static_cast<double*>(property->data) : 0;

@@ -39,17 +39,17 @@ struct SubtitleChoice {
     }
 };
 
-// What a player's waiting operations wake on: a command answered, a load settled, the video
-// output decided, the engine idle. It lives as long as any of them waits, so that a player
-// destroyed while operations wait still wakes them (each then finds the player gone).
+// What a player's waiting operations wait for: the engine's answers, kept until taken, and one
+// signal for any change they may be waiting on (an answer, a load settled, the video output
+// decided, a file closed, the player disposed). It lives as long as any of them waits, so that a
+// player destroyed while operations wait still wakes them (each then finds the player gone).
 class MediaPlayerWaits : public QObject {
     Q_OBJECT
+public:
+    QHash<quint64, int> commandReplies; // request → 0 or the engine's error code
+    QHash<quint64, bool> fileOpenReplies; // request → whether a file was open
 signals:
-    void commandReplied(quint64 id, int error);
-    void flagReplied(quint64 id, bool value);
-    void idleChanged();
-    void loadSettled();
-    void videoDecided();
+    void changed();
 };
 
 // The engine options every player starts with (before MediaPlayerOptions are applied).
@@ -143,8 +143,8 @@ private:
     QCoro::Task<int> setProperty(QByteArray name, QByteArray value);
     // The engine's answer to request `id`: 0 or an error code.
     QCoro::Task<int> reply(quint64 id);
-    // Asks the engine whether it is idle (no file open).
-    QCoro::Task<bool> idleNow();
+    // Asks the engine whether it still holds a file (and the stream's connection with it).
+    QCoro::Task<bool> fileOpenNow();
     void handleEvent(const mpv_event& event);
     void readTrackList(const struct mpv_node* node);
     void resetTracks();
