@@ -20,8 +20,7 @@
 //
 // An emission is only seen while a wait is open: whoever waits for a condition checks it
 // before each wait, in a loop, instead of counting on the signal's arguments.
-template <typename... Args>
-class EmissionAwaiter {
+template <typename... Args> class EmissionAwaiter {
 public:
     using Arguments = std::tuple<std::decay_t<Args>...>;
 
@@ -80,8 +79,9 @@ private:
 
 // Without a limit (-1) the wait ends only with an emission.
 template <typename Sender, typename Object, typename... Args>
-EmissionAwaiter<Args...> nextEmission(const Sender* sender, void (Object::*signal)(Args...),
-                                      std::chrono::milliseconds limit = std::chrono::milliseconds(-1)) {
+EmissionAwaiter<Args...>
+nextEmission(const Sender* sender, void (Object::*signal)(Args...),
+             std::chrono::milliseconds limit = std::chrono::milliseconds(-1)) {
     static_assert(std::is_base_of_v<Object, Sender>);
     return EmissionAwaiter<Args...>(sender, signal, limit);
 }

@@ -46,7 +46,7 @@ struct SubtitleChoice {
 class MediaPlayerWaits : public QObject {
     Q_OBJECT
 public:
-    QHash<quint64, int> commandReplies; // request → 0 or the engine's error code
+    QHash<quint64, int> commandReplies;   // request → 0 or the engine's error code
     QHash<quint64, bool> fileOpenReplies; // request → whether a file was open
 signals:
     void changed();
