@@ -10,7 +10,9 @@ void ZelvoApp::prepareToolkit() {
     QGuiApplication::setOrganizationName(QStringLiteral("ZELVO"));
     // One supported locale: the toolkit's own texts (input context menus) are English.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    // A second application in one process (tests) finds the style set and may not set it again.
+    if (QQuickStyle::name() != u"Material")
+        QQuickStyle::setStyle(QStringLiteral("Material"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/zelvo/fonts/MaterialIcons-Regular.ttf"));
 }
 

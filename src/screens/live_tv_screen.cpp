@@ -1,13 +1,11 @@
 #include "live_tv_screen.h"
 
 #include "failures.h"
+#include "shared_records.h"
 #include "xtream_api.h"
 
 #include <QDateTime>
 #include <QStringDecoder>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
 
 namespace {
 
@@ -46,21 +44,6 @@ QString catchupStart(const QDateTime& start) {
     const auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
     return QString::number(date.year()) + u'-' + two(date.month()) + u'-' + two(date.day()) + u':' +
            two(time.hour()) + u'-' + two(time.minute());
-}
-
-// Lists this long are worth a trip to a worker thread for their search.
-constexpr size_t offThreadRecords = 5000;
-
-// A big list is destroyed on a worker: freeing 100k records would stall the UI thread.
-void release(SharedRecords& list) {
-    if (list && list.use_count() == 1 && list->records.size() >= offThreadRecords)
-        (void)QtConcurrent::run([old = std::move(list)]() mutable { old.reset(); });
-    list.reset();
-}
-
-void assign(SharedRecords& field, SharedRecords value) {
-    SharedRecords old = std::exchange(field, std::move(value));
-    release(old);
 }
 
 } // namespace
@@ -113,8 +96,8 @@ LiveTvScreenState::LiveTvScreenState(MediaPlayerOptions playerOptions, QObject* 
 // The preview player, a child, is disposed after this object's guards are cleared, so the
 // operations it wakes find the page gone and end.
 LiveTvScreenState::~LiveTvScreenState() {
-    release(m_channels);
-    release(m_allChannels);
+    replaceRecords(m_channels, {});
+    replaceRecords(m_allChannels, {});
 }
 
 void LiveTvScreenState::setNavigator(Navigator* navigator) {
@@ -194,17 +177,9 @@ QString LiveTvScreenState::_decode(const boost::json::value* value) {
     return utf8.hasError() ? text : decoded;
 }
 
-QCoro::Task<SharedRecords> LiveTvScreenState::searchable(ProviderRecords list, const char* key) {
-    if (list.size() < offThreadRecords)
-        co_return std::make_shared<const SearchableRecords>(std::move(list), key);
-    co_return co_await QtConcurrent::run([list = std::move(list), key]() mutable {
-        return SharedRecords(std::make_shared<const SearchableRecords>(std::move(list), key));
-    });
-}
-
 void LiveTvScreenState::setChannels(SharedRecords channels) {
     m_channelModel->setRecords(channels);
-    assign(m_channels, std::move(channels));
+    replaceRecords(m_channels, std::move(channels));
 }
 
 void LiveTvScreenState::setEpg(SharedRecords entries) {
@@ -243,8 +218,8 @@ QCoro::Task<> LiveTvScreenState::_loadInitial() {
         ProviderRecords categoryList = co_await std::move(categoriesAnswer);
         ProviderRecords channelList = co_await std::move(channelsAnswer);
         favorites = co_await std::move(favoritesRead);
-        categories = co_await searchable(std::move(categoryList), "category_name");
-        channels = co_await searchable(std::move(channelList), "name");
+        categories = co_await searchableRecords(std::move(categoryList), "category_name");
+        channels = co_await searchableRecords(std::move(channelList), "name");
     } catch (const std::exception& failure) {
         if (self && load == m_channelLoad) {
             m_loadFailure = failureText(failure);
@@ -256,7 +231,7 @@ QCoro::Task<> LiveTvScreenState::_loadInitial() {
         co_return;
     m_categories = categories;
     m_categoryModel->setRecords(categories);
-    assign(m_allChannels, channels);
+    replaceRecords(m_allChannels, channels);
     m_favoriteKeys = QSet<QString>(favorites.begin(), favorites.end());
     if (mode == m_modeChange)
         setChannels(channels);
@@ -292,7 +267,7 @@ QCoro::Task<> LiveTvScreenState::_selectCategory(std::optional<QString> category
             throw TransportFailure(QStringLiteral("The page has no connection to the provider."));
         ProviderRecords answer =
             co_await m_api->liveStreams(m_session.session().credentials(), categoryId);
-        channels = co_await searchable(std::move(answer), "name");
+        channels = co_await searchableRecords(std::move(answer), "name");
     } catch (const std::exception& failure) {
         if (self && load == m_channelLoad) {
             m_loadFailure = failureText(failure);

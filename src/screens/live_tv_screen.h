@@ -132,8 +132,6 @@ private:
     // Stops the preview, shows `uri` on the player page, and previews `channel` again once the
     // player page is closed.
     QCoro::Task<> playOnPlayerPage(ProviderRecord channel, QString title, QUrl uri, bool live);
-    // Waits for a list's search to be made off the UI thread.
-    static QCoro::Task<SharedRecords> searchable(ProviderRecords list, const char* key);
 
     QPointer<Navigator> m_navigator;
     SessionValue m_session;

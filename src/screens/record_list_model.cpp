@@ -1,11 +1,13 @@
 #include "record_list_model.h"
 
+#include "shared_records.h"
+
 RecordListModel::RecordListModel(QList<QPair<QByteArray, Role>> roles, QObject* parent)
     : QAbstractListModel(parent), m_roles(std::move(roles)) {}
 
 void RecordListModel::setRecords(SharedRecords records) {
     beginResetModel();
-    m_records = std::move(records);
+    replaceRecords(m_records, std::move(records));
     refilter();
     endResetModel();
 }

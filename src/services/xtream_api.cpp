@@ -84,6 +84,10 @@ QCoro::Task<T> decodeShaped(QByteArray body, QByteArray contentType, Shape shape
     co_return std::move(*outcome.value);
 }
 
+boost::json::value wholeAnswer(boost::json::value answer) {
+    return answer;
+}
+
 QueryParameters withCategory(const std::optional<QString>& categoryId) {
     if (!categoryId)
         return {};
@@ -172,8 +176,7 @@ QCoro::Task<ZelvoSession> XtreamApi::login(ZelvoCredentials credentials) {
     if (answer.status != 200)
         throw XtreamApiException(QStringLiteral("Server je vratio grešku %1.").arg(answer.status));
     boost::json::value value = co_await decodeShaped<boost::json::value>(
-        std::move(answer.body), std::move(answer.contentType),
-        [](boost::json::value v) { return v; });
+        std::move(answer.body), std::move(answer.contentType), wholeAnswer);
     if (!value.is_object())
         throw XtreamApiException(QStringLiteral("Odgovor servera nije ispravan."));
     auto* userInfo = value.get_object().if_contains("user_info");

@@ -27,6 +27,7 @@ struct Options {
     int port = 8765;
     QString cache;
     QString answers;
+    int channels = 60;
 };
 
 QString base(int port) {
@@ -160,9 +161,9 @@ const QStringList liveCategoryNames{"News", "Sport", "Film", "Djeca / Kids", "Mu
 const QStringList channelWords{"ZELVO", "Adria",  "Sava",    "Drava",
                                "Alpe",  "Jadran", "Neretva", "Una"};
 
-QJsonArray liveStreams(int port, const QString& category) {
+QJsonArray liveStreams(int port, const QString& category, int count) {
     QJsonArray out;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < count; ++i) {
         const QString cat = QString::number(1 + i % liveCategoryNames.size());
         if (!category.isEmpty() && category != cat)
             continue;
@@ -357,10 +358,11 @@ int main(int argc, char** argv) {
             options.cache = args[++i];
         else if (args[i] == "--answers" && i + 1 < args.size())
             options.answers = args[++i];
+        else if (args[i] == "--channels" && i + 1 < args.size())
+            options.channels = std::max(0, args[++i].toInt());
         else {
-            std::fprintf(
-                stderr,
-                "usage: demo-provider [--port N (0: any free)] [--cache DIR] [--answers DIR]\n");
+            std::fprintf(stderr, "usage: demo-provider [--port N (0: any free)] [--cache DIR] "
+                                 "[--answers DIR] [--channels N (60)]\n");
             return 2;
         }
     }
@@ -405,7 +407,7 @@ int main(int argc, char** argv) {
         else if (action == "get_live_categories")
             answer = categories(liveCategoryNames, 1);
         else if (action == "get_live_streams")
-            answer = liveStreams(port, param("category_id"));
+            answer = liveStreams(port, param("category_id"), options.channels);
         else if (action == "get_vod_categories")
             answer = categories(movieCategoryNames, 101);
         else if (action == "get_vod_streams")

@@ -1,0 +1,32 @@
+#include "shared_records.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+namespace {
+
+SharedRecords makeSearchable(ProviderRecords list, const char* key) {
+    return std::make_shared<const SearchableRecords>(std::move(list), key);
+}
+
+void letGo(SharedRecords list) {
+    list.reset();
+}
+
+} // namespace
+
+QCoro::Task<SharedRecords> searchableRecords(ProviderRecords list, const char* key) {
+    if (list.size() < offThreadRecords)
+        co_return makeSearchable(std::move(list), key);
+    // A function and its arguments, never a lambda: GCC 12 destroys a lambda that is a temporary
+    // inside a co_await expression twice, and with it the future's result, which freed this
+    // list while the pages still showed it.
+    co_return co_await QtConcurrent::run(&makeSearchable, std::move(list), key);
+}
+
+void replaceRecords(SharedRecords& field, SharedRecords value) {
+    SharedRecords old = std::exchange(field, std::move(value));
+    if (old && old.use_count() == 1 && old->records.size() >= offThreadRecords)
+        (void)QtConcurrent::run(&letGo, std::move(old));
+}
