@@ -45,7 +45,7 @@ public:
     // Requests whose reply has not been sent yet.
     int pending() const;
 
-    // A fixture file of ../shared/fixtures/provider-answers.
+    // A captured answer of tests/fixtures/provider-answers.
     static QByteArray fixture(const QString& name);
     // A reply that serves the file at `path` as `contentType`.
     static Reply file(const QString& path, const QByteArray& contentType);

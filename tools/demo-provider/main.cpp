@@ -382,6 +382,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // With a charset the server sends answers uncompressed: for the bare type it would compress
+    // them with brotli at its slowest level, and a 100k-channel list took longer than the
+    // client waits.
+    const char* jsonType = "application/json; charset=utf-8";
     server.Get("/player_api.php", [&](const httplib::Request& req, httplib::Response& res) {
         const auto param = [&](const char* name) {
             return req.has_param(name) ? QString::fromStdString(req.get_param_value(name))
@@ -394,11 +398,11 @@ int main(int argc, char** argv) {
                 res.status = 404;
                 return;
             }
-            res.set_content(readAll(file).toStdString(), "application/json");
+            res.set_content(readAll(file).toStdString(), jsonType);
             return;
         }
         if (!demoAccount(param("username"), param("password"))) {
-            res.set_content(R"({"user_info":{"auth":0}})", "application/json");
+            res.set_content(R"({"user_info":{"auth":0}})", jsonType);
             return;
         }
         QJsonValue answer;
@@ -425,7 +429,7 @@ int main(int argc, char** argv) {
                 shortEpg(param("stream_id"), param("limit").isEmpty() ? 4 : param("limit").toInt());
         else
             answer = signIn(port); // what real panels answer to an unknown action
-        res.set_content(json(answer), "application/json");
+        res.set_content(json(answer), jsonType);
     });
 
     const QString cache = options.cache;
