@@ -12,6 +12,10 @@
 #include <random>
 #include <vector>
 
+static QString byName(const ProviderRecord& record) {
+    return textForm(record, "name");
+}
+
 namespace {
 
 // Channel names as providers write them: country prefixes, quality marks, decorations and
@@ -56,10 +60,10 @@ int main() {
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer timer;
         timer.start();
-        const RecordSearch search(list, "name");
+        const RecordSearch search(list, byName);
         indexing.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    const RecordSearch search(list, "name");
+    const RecordSearch search(list, byName);
     std::printf("channels: %d, indexing once per list: %.1f ms (median of 5)\n", count,
                 median(indexing));
 

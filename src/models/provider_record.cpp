@@ -113,3 +113,7 @@ QString textFormOr(const ProviderRecord& record, std::initializer_list<std::stri
             return textForm(*v);
     return fallback;
 }
+
+ProviderRecord ownedCopy(const ProviderRecord& record) {
+    return ProviderRecord(record, boost::json::storage_ptr());
+}

@@ -26,3 +26,6 @@ QString textForm(const ProviderRecord& record, std::string_view key);
 // The text form of the first of `keys` that is present, or `fallback` when none is.
 QString textFormOr(const ProviderRecord& record, std::initializer_list<std::string_view> keys,
                    const QString& fallback);
+
+// A copy on the heap of its own, independent of the answer (and its arena) it came from.
+ProviderRecord ownedCopy(const ProviderRecord& record);

@@ -1,9 +1,9 @@
 #include "record_search.h"
 
-RecordSearch::RecordSearch(const ProviderRecords& records, std::string_view key) {
+RecordSearch::RecordSearch(const ProviderRecords& records, RecordText text) {
     m_ends.reserve(records.size());
     for (const ProviderRecord& record : records) {
-        m_text += textForm(record, key).toLower();
+        m_text += text(record).toLower();
         m_ends.push_back(m_text.size());
     }
     m_text.squeeze();

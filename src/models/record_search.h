@@ -5,16 +5,17 @@
 #include <QString>
 
 #include <memory>
-#include <string_view>
 #include <vector>
+
+// The text of a record that a search reads (a channel's name, a movie's name or title, ...).
+using RecordText = QString (*)(const ProviderRecord&);
 
 // A list of provider records with one text of each lower-cased once, so that a search on every
 // keystroke costs one scan of one text instead of lower-casing the whole list again.
 class RecordSearch {
 public:
     RecordSearch() = default;
-    // Reads the text form of `key` of every record (a missing value reads "null").
-    RecordSearch(const ProviderRecords& records, std::string_view key);
+    RecordSearch(const ProviderRecords& records, RecordText text);
 
     // The positions of the records whose lower-cased text contains the lower-cased query, in
     // list order; every position for the empty query.
@@ -32,8 +33,8 @@ private:
 struct SearchableRecords {
     // A list that is only shown, never searched.
     explicit SearchableRecords(ProviderRecords list) : records(std::move(list)) {}
-    SearchableRecords(ProviderRecords list, std::string_view key)
-        : records(std::move(list)), search(records, key) {}
+    SearchableRecords(ProviderRecords list, RecordText text)
+        : records(std::move(list)), search(records, text) {}
     ProviderRecords records;
     RecordSearch search;
 };

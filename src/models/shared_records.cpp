@@ -6,8 +6,8 @@
 
 namespace {
 
-SharedRecords makeSearchable(ProviderRecords list, const char* key) {
-    return std::make_shared<const SearchableRecords>(std::move(list), key);
+SharedRecords makeSearchable(ProviderRecords list, RecordText text) {
+    return std::make_shared<const SearchableRecords>(std::move(list), text);
 }
 
 void letGo(SharedRecords list) {
@@ -16,13 +16,13 @@ void letGo(SharedRecords list) {
 
 } // namespace
 
-QCoro::Task<SharedRecords> searchableRecords(ProviderRecords list, const char* key) {
+QCoro::Task<SharedRecords> searchableRecords(ProviderRecords list, RecordText text) {
     if (list.size() < offThreadRecords)
-        co_return makeSearchable(std::move(list), key);
+        co_return makeSearchable(std::move(list), text);
     // A function and its arguments, never a lambda: GCC 12 destroys a lambda that is a temporary
     // inside a co_await expression twice, and with it the future's result, which freed this
     // list while the pages still showed it.
-    co_return co_await QtConcurrent::run(&makeSearchable, std::move(list), key);
+    co_return co_await QtConcurrent::run(&makeSearchable, std::move(list), text);
 }
 
 void replaceRecords(SharedRecords& field, SharedRecords value) {

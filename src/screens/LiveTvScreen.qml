@@ -10,7 +10,7 @@ Page {
     id: page
     required property Navigator navigator
     required property zelvoSession session
-    required property QtObject api
+    required property XtreamApi api
 
     background: Rectangle { color: Theme.pageBackground }
 
@@ -20,38 +20,6 @@ Page {
         navigator: page.navigator
         session: page.session
         api: page.api
-    }
-
-    // A dense search input with a magnifier; it keeps its own text and reports every change.
-    component SearchField: TextField {
-        id: field
-        property string hint
-        signal queryChanged(string query)
-
-        placeholderText: hint
-        placeholderTextColor: Theme.textOnSurfaceVariant
-        selectByMouse: true
-        leftPadding: 40
-        rightPadding: 12
-        topPadding: 8
-        bottomPadding: 8
-        font.pixelSize: Theme.bodyMedium
-        background: Rectangle {
-            implicitHeight: 40
-            radius: 10
-            color: Theme.input
-            border.width: field.activeFocus ? Theme.focusStrokeWidth : 0
-            border.color: Theme.focusStroke
-        }
-        onTextChanged: queryChanged(text)
-        Icon {
-            name: "search"
-            size: 20
-            color: Theme.textOnSurfaceVariant
-            anchors.left: parent.left
-            anchors.leftMargin: 12
-            anchors.verticalCenter: parent.verticalCenter
-        }
     }
 
     // A channel's logo in a 42 × 42 box; the TV icon when there is no web address or it fails.

@@ -84,8 +84,22 @@ Page {
                 session: page.session
                 api: shellState._api
             }
-            PlainPage { heading: ZelvoTexts.text(shellState._language, "movies") }
-            PlainPage { heading: ZelvoTexts.text(shellState._language, "series") }
+            CatalogScreen {
+                navigator: page.navigator
+                session: page.session
+                api: shellState._api
+                type: CatalogScreenState.Movie
+                title: ZelvoTexts.text(shellState._language, "movies")
+                icon: "movie"
+            }
+            CatalogScreen {
+                navigator: page.navigator
+                session: page.session
+                api: shellState._api
+                type: CatalogScreenState.Series
+                title: ZelvoTexts.text(shellState._language, "series")
+                icon: "video_library"
+            }
             PlainPage { heading: ZelvoTexts.text(shellState._language, "settings") }
         }
     }

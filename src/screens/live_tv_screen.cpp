@@ -11,17 +11,20 @@ namespace {
 
 const QString favoritePrefix = QStringLiteral("live:");
 
+// What the two searches read: a missing name reads "null", as its text form does.
+QString channelName(const ProviderRecord& channel) {
+    return textForm(channel, "name");
+}
+QString categoryName(const ProviderRecord& category) {
+    return textForm(category, "category_name");
+}
+
 bool sameStreamId(const ProviderRecord& a, const ProviderRecord& b) {
     const boost::json::value* x = recordValue(a, "stream_id");
     const boost::json::value* y = recordValue(b, "stream_id");
     if (!x || !y)
         return !x && !y;
     return *x == *y;
-}
-
-// A copy the page keeps on its own heap, independent of the answer it came from.
-ProviderRecord ownCopy(const ProviderRecord& record) {
-    return ProviderRecord(record, boost::json::storage_ptr());
 }
 
 // A guide time by the platform's ISO 8601 reading: a space or "T" between date and time,
@@ -115,14 +118,6 @@ void LiveTvScreenState::setApi(XtreamApi* api) {
     emit inputsChanged();
 }
 
-QObject* LiveTvScreenState::apiObject() const {
-    return m_api;
-}
-
-void LiveTvScreenState::setApiObject(QObject* api) {
-    setApi(qobject_cast<XtreamApi*>(api));
-}
-
 void LiveTvScreenState::setCategoryQuery(const QString& query) {
     if (query == m_categoryQuery)
         return;
@@ -197,8 +192,8 @@ SharedRecords LiveTvScreenState::favoriteChannels() const {
     if (m_allChannels)
         for (const ProviderRecord& channel : m_allChannels->records)
             if (m_favoriteKeys.contains(favoriteKey(channel)))
-                favorites.push_back(ownCopy(channel));
-    return std::make_shared<const SearchableRecords>(std::move(favorites), "name");
+                favorites.push_back(ownedCopy(channel));
+    return std::make_shared<const SearchableRecords>(std::move(favorites), channelName);
 }
 
 QCoro::Task<> LiveTvScreenState::_loadInitial() {
@@ -218,8 +213,8 @@ QCoro::Task<> LiveTvScreenState::_loadInitial() {
         ProviderRecords categoryList = co_await std::move(categoriesAnswer);
         ProviderRecords channelList = co_await std::move(channelsAnswer);
         favorites = co_await std::move(favoritesRead);
-        categories = co_await searchableRecords(std::move(categoryList), "category_name");
-        channels = co_await searchableRecords(std::move(channelList), "name");
+        categories = co_await searchableRecords(std::move(categoryList), categoryName);
+        channels = co_await searchableRecords(std::move(channelList), channelName);
     } catch (const std::exception& failure) {
         if (self && load == m_channelLoad) {
             m_loadFailure = failureText(failure);
@@ -267,7 +262,7 @@ QCoro::Task<> LiveTvScreenState::_selectCategory(std::optional<QString> category
             throw TransportFailure(QStringLiteral("The page has no connection to the provider."));
         ProviderRecords answer =
             co_await m_api->liveStreams(m_session.session().credentials(), categoryId);
-        channels = co_await searchableRecords(std::move(answer), "name");
+        channels = co_await searchableRecords(std::move(answer), channelName);
     } catch (const std::exception& failure) {
         if (self && load == m_channelLoad) {
             m_loadFailure = failureText(failure);
@@ -311,7 +306,7 @@ QCoro::Task<> LiveTvScreenState::_toggleFavorite(ProviderRecord channel) {
 QCoro::Task<> LiveTvScreenState::_preview(ProviderRecord channel) {
     QPointer<LiveTvScreenState> self(this);
     const QString streamId = textForm(channel, "stream_id");
-    selectChannel(ownCopy(channel));
+    selectChannel(ownedCopy(channel));
     setEpg({});
     emit changed();
 
@@ -401,17 +396,17 @@ void LiveTvScreenState::chooseCategory(int row) {
 
 void LiveTvScreenState::clickChannel(int row) {
     if (const ProviderRecord* channel = m_channelModel->recordAt(row))
-        _preview(ownCopy(*channel));
+        _preview(ownedCopy(*channel));
 }
 
 void LiveTvScreenState::longPressChannel(int row) {
     if (const ProviderRecord* channel = m_channelModel->recordAt(row))
-        _previewThenFullScreen(ownCopy(*channel));
+        _previewThenFullScreen(ownedCopy(*channel));
 }
 
 void LiveTvScreenState::toggleFavoriteAt(int row) {
     if (const ProviderRecord* channel = m_channelModel->recordAt(row))
-        _toggleFavorite(ownCopy(*channel));
+        _toggleFavorite(ownedCopy(*channel));
 }
 
 void LiveTvScreenState::fullScreen() {
@@ -420,5 +415,5 @@ void LiveTvScreenState::fullScreen() {
 
 void LiveTvScreenState::playCatchupAt(int row) {
     if (const ProviderRecord* entry = m_guideModel->recordAt(row))
-        _playCatchup(ownCopy(*entry));
+        _playCatchup(ownedCopy(*entry));
 }

@@ -8,6 +8,7 @@
 #include "session_value.h"
 #include "video_controller.h"
 #include "xtream_api.h"
+#include "xtream_api_type.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,8 +29,8 @@ class LiveTvScreenState : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
     Q_PROPERTY(SessionValue session READ session WRITE setSession NOTIFY inputsChanged)
-    // The shell's client (an XtreamApi); the page calls it and never closes it.
-    Q_PROPERTY(QObject* api READ apiObject WRITE setApiObject NOTIFY inputsChanged)
+    // The shell's client; the page calls it and never closes it.
+    Q_PROPERTY(XtreamApi* api READ api WRITE setApi NOTIFY inputsChanged)
     Q_PROPERTY(RecordListModel* categoryModel READ categoryModel CONSTANT)
     Q_PROPERTY(RecordListModel* channelModel READ channelModel CONSTANT)
     Q_PROPERTY(RecordListModel* guideModel READ guideModel CONSTANT)
@@ -55,9 +56,8 @@ public:
     void setNavigator(Navigator* navigator);
     const SessionValue& session() const { return m_session; }
     void setSession(const SessionValue& session);
+    XtreamApi* api() const { return m_api; }
     void setApi(XtreamApi* api);
-    QObject* apiObject() const;
-    void setApiObject(QObject* api);
     // The favourites' store; tests hand one over their own preference file.
     void setFavoriteStore(FavoriteStore store) { m_favoriteStore = store; }
 

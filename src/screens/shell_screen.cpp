@@ -9,10 +9,6 @@ ShellScreenState::~ShellScreenState() {
     m_api->close();
 }
 
-QObject* ShellScreenState::apiObject() const {
-    return m_api;
-}
-
 void ShellScreenState::setSession(const SessionValue& session) {
     if (m_session == session)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session_value.h"
+#include "xtream_api_type.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,8 +10,6 @@
 
 #include <QCoro/QCoroTask>
 
-class XtreamApi;
-
 // The main page after sign-in: owns the client every catalogue page uses until sign-out, the
 // selected destination and the label language.
 class ShellScreenState : public QObject, public QQmlParserStatus {
@@ -18,8 +17,7 @@ class ShellScreenState : public QObject, public QQmlParserStatus {
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(SessionValue session READ session WRITE setSession NOTIFY sessionChanged)
-    // The client reaches QML as a plain object: the core library has no QML type information.
-    Q_PROPERTY(QObject* _api READ apiObject CONSTANT)
+    Q_PROPERTY(XtreamApi* _api READ api CONSTANT)
     Q_PROPERTY(
         int _selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(QString _language READ language NOTIFY languageChanged)
@@ -30,7 +28,6 @@ public:
     const SessionValue& session() const { return m_session; }
     void setSession(const SessionValue& session);
     XtreamApi* api() const { return m_api; }
-    QObject* apiObject() const;
     int selectedIndex() const { return m_selectedIndex; }
     void setSelectedIndex(int index);
     const QString& language() const { return m_language; }

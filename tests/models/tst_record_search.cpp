@@ -12,6 +12,10 @@ ProviderRecords named(const QStringList& names) {
     }
     return records;
 }
+QString byName(const ProviderRecord& record) {
+    return textForm(record, "name");
+}
+
 QList<int> matches(const RecordSearch& search, const QString& query) {
     const std::vector<int> rows = search.matching(query);
     return QList<int>(rows.begin(), rows.end());
@@ -39,7 +43,7 @@ private slots:
         QFETCH(QString, query);
         QFETCH(QList<int>, rows);
         const QStringList names{"Sport Eins", "HRT 1 Šport", "Sport 2 HD", "abab aq", "Das Ende"};
-        QCOMPARE(matches(RecordSearch(named(names), "name"), query), rows);
+        QCOMPARE(matches(RecordSearch(named(names), byName), query), rows);
 
         // The same names behind enough filler that the long-text path is taken.
         QStringList padded(5000, QStringLiteral("filler text %1"));
@@ -49,13 +53,13 @@ private slots:
             shifted << row + 5000;
         if (query.isEmpty())
             return;
-        QCOMPARE(matches(RecordSearch(named(padded), "name"), query), shifted);
+        QCOMPARE(matches(RecordSearch(named(padded), byName), query), shifted);
     }
 
     void aMissingTextIsSearchedAsNull() {
         ProviderRecords records = named({"News"});
         records.push_back(ProviderRecord{});
-        const RecordSearch search(records, "name");
+        const RecordSearch search(records, byName);
         QCOMPARE(search.size(), 2);
         QCOMPARE(matches(search, "nul"), QList<int>{1});
     }

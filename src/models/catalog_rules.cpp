@@ -1,0 +1,29 @@
+#include "catalog_rules.h"
+
+#include <cmath>
+
+QString posterText(const ProviderRecord& item) {
+    if (const auto* icon = recordValue(item, "stream_icon"))
+        return textForm(*icon);
+    return textFormOr(item, {"cover"}, QString());
+}
+
+bool isPosterAddress(const QString& text) {
+    return text.startsWith(u"http");
+}
+
+QString itemName(const ProviderRecord& item) {
+    return textFormOr(item, {"name", "title"}, QString());
+}
+
+QString cardName(const ProviderRecord& item) {
+    return textFormOr(item, {"name", "title"}, QStringLiteral("Bez naziva"));
+}
+
+int catalogColumns(double width) {
+    constexpr double widestTile = 210;
+    const double inner = width - 2 * catalogPadding;
+    if (!(inner > 0) || !std::isfinite(inner))
+        return 1;
+    return std::max(1, int(std::ceil(inner / (widestTile + catalogSpacing))));
+}

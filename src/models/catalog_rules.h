@@ -1,0 +1,24 @@
+#pragma once
+
+#include "provider_record.h"
+
+// What a movie or series card shows, and how the catalogue grid is laid out.
+
+// The poster's text: "stream_icon", or "cover" only when "stream_icon" is missing or null (a
+// present but empty "stream_icon" stays empty); the empty text when both are missing or null.
+QString posterText(const ProviderRecord& item);
+// A poster text is loaded as an image only when it begins with "http" (case-sensitive).
+bool isPosterAddress(const QString& text);
+
+// "name", else "title", else the empty text: what the search reads.
+QString itemName(const ProviderRecord& item);
+// The card's label: the name, or "Bez naziva" when there is neither name nor title.
+QString cardName(const ProviderRecord& item);
+
+// The grid keeps this much free on every side, and this much between tiles.
+inline constexpr double catalogPadding = 24;
+inline constexpr double catalogSpacing = 14;
+inline constexpr double catalogTileHeight = 260;
+// Columns for a grid `width` wide: the inner width over the widest tile plus its spacing,
+// rounded up, at least one.
+int catalogColumns(double width);

@@ -1,0 +1,260 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelvo
+
+// A catalogue (movies or series): the categories as chips, the chosen one's items as a grid of
+// posters with a search over their names. `title` is the page's own property.
+Page {
+    id: page
+    required property Navigator navigator
+    required property zelvoSession session
+    required property XtreamApi api
+    required property int type
+    required property string icon
+
+    background: Rectangle { color: Theme.pageBackground }
+
+    CatalogScreenState {
+        id: catalogState
+        objectName: page.type === CatalogScreenState.Series ? "seriesCatalogState" : "movieCatalogState"
+        navigator: page.navigator
+        session: page.session
+        api: page.api
+        type: page.type
+    }
+
+    // A dark box with a play-circle: a card without a poster, or whose poster failed.
+    component ImageFallback: Rectangle {
+        color: Theme.surfaceContainerLow
+        Icon {
+            anchors.centerIn: parent
+            name: "play_circle"
+            size: 50
+            color: Theme.textOnSurfaceVariant
+        }
+    }
+
+    // One item: its poster cut to cover the area above its name, clickable as a whole.
+    component CatalogCard: ItemDelegate {
+        id: card
+        property string name
+        property string poster
+        property int posterStatus: Image.Null
+
+        padding: 0
+        verticalPadding: 0
+        Accessible.name: name
+        background: Rectangle {
+            radius: 12
+            color: card.hovered || card.visualFocus ? Theme.surfaceContainerHigh : Theme.card
+            border.width: card.visualFocus ? 2 : 0
+            border.color: Theme.focusStroke
+        }
+        contentItem: ColumnLayout {
+            spacing: 0
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                Image {
+                    objectName: "poster"
+                    anchors.fill: parent
+                    source: card.poster
+                    // Decoded at the card's size: a grid of 100k posters never holds full images.
+                    sourceSize.width: Math.ceil(card.width * Screen.devicePixelRatio)
+                    sourceSize.height: Math.ceil(card.height * Screen.devicePixelRatio)
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    visible: status === Image.Ready
+                    onStatusChanged: card.posterStatus = status
+                }
+                ImageFallback {
+                    objectName: "fallback"
+                    anchors.fill: parent
+                    visible: card.poster === "" || card.posterStatus === Image.Error
+                }
+            }
+            Label {
+                Layout.fillWidth: true
+                Layout.margins: 10
+                text: card.name
+                textFormat: Text.PlainText
+                font.pixelSize: Theme.bodyMedium
+                font.weight: Font.Bold
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+        }
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+    }
+
+    // A choice chip of the category row.
+    component Chip: AbstractButton {
+        id: chip
+        property bool selected
+
+        focusPolicy: Qt.StrongFocus
+        Accessible.name: text
+        leftPadding: 16
+        rightPadding: 16
+        implicitHeight: 34
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        background: Rectangle {
+            radius: 8
+            color: chip.selected ? Theme.secondaryContainer
+                                 : chip.hovered ? Theme.surfaceContainerHigh : "transparent"
+            border.width: chip.visualFocus ? 2 : 1
+            border.color: chip.visualFocus ? Theme.focusStroke
+                                           : chip.selected ? Theme.secondaryContainer : Theme.outline
+        }
+        contentItem: Label {
+            text: chip.text
+            textFormat: Text.PlainText
+            font.pixelSize: Theme.bodyMedium
+            font.weight: chip.selected ? Font.DemiBold : Font.Normal
+            color: chip.selected ? Theme.textOnSecondaryContainer : Theme.textOnSurfaceVariant
+            verticalAlignment: Text.AlignVCenter
+        }
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 16
+            Layout.topMargin: 16
+            spacing: 12
+            Icon {
+                name: page.icon
+                size: 30
+                color: Theme.primary
+            }
+            Label {
+                objectName: "heading"
+                Layout.fillWidth: true
+                text: page.title
+                elide: Text.ElideRight
+                font.pixelSize: Theme.headlineSmall
+            }
+            SearchField {
+                objectName: "search"
+                Layout.preferredWidth: 320
+                hint: "Pretraži…"
+                onQueryChanged: query => catalogState._search = query
+                Keys.onDownPressed: grid.forceActiveFocus()
+            }
+            ToolButton {
+                objectName: "refresh"
+                Accessible.name: "Refresh"
+                ToolTip.visible: hovered
+                ToolTip.text: "Refresh"
+                contentItem: Icon { name: "refresh" }
+                onClicked: catalogState.refresh()
+            }
+        }
+
+        Flickable {
+            objectName: "chips"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 54
+            contentWidth: chipRow.width + 48
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+            Row {
+                id: chipRow
+                x: 24
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                Chip {
+                    objectName: "chipAll"
+                    text: "Sve"
+                    selected: catalogState.allSelected
+                    onClicked: catalogState.chooseAll()
+                }
+                Repeater {
+                    model: catalogState.categoryModel
+                    Chip {
+                        required property int index
+                        required property string name
+                        required property bool selected
+                        objectName: "chip" + index
+                        text: name
+                        onClicked: catalogState.chooseCategory(index)
+                    }
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                objectName: "busy"
+                anchors.centerIn: parent
+                visible: catalogState._loading
+                running: visible
+            }
+            Label {
+                objectName: "failure"
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.width - 48)
+                visible: !catalogState._loading && catalogState._error !== ""
+                text: catalogState._error
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                color: Theme.errorText
+            }
+            GridView {
+                id: grid
+                objectName: "grid"
+                readonly property int columns: catalogState.columnsFor(parent.width)
+                // Tiles share the inner width less the spacing between them; a cell is a tile
+                // and the spacing after it, so the last column's spacing falls in the margin.
+                readonly property real tileWidth: (parent.width - 48 - 14 * (columns - 1)) / columns
+
+                anchors.fill: parent
+                anchors.leftMargin: 24
+                anchors.rightMargin: 10
+                topMargin: 10
+                bottomMargin: 24
+                visible: !catalogState._loading && catalogState._error === ""
+                clip: true
+                // Slightly under the exact share, so that the view never counts one column less.
+                cellWidth: Math.floor((tileWidth + 14) * 1000) / 1000
+                cellHeight: 260 + 14
+                model: catalogState.itemModel
+                keyNavigationEnabled: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+                Keys.onReturnPressed: catalogState.openItemAt(currentIndex)
+                Keys.onEnterPressed: catalogState.openItemAt(currentIndex)
+                delegate: CatalogCard {
+                    required property int index
+                    required name
+                    required poster
+                    objectName: "card" + index
+                    width: grid.tileWidth
+                    height: 260
+                    focusPolicy: Qt.NoFocus
+                    onClicked: {
+                        grid.currentIndex = index
+                        catalogState.openItemAt(index)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,265 @@
+#include "catalog_screen.h"
+
+#include "catalog_rules.h"
+#include "failures.h"
+#include "provider_subtitles.h"
+#include "record_value.h"
+#include "shared_records.h"
+
+namespace {
+
+QVariantList subtitleInputs(const QList<ProviderSubtitle>& subtitles) {
+    QVariantList list;
+    for (const ProviderSubtitle& subtitle : subtitles)
+        list << QVariantMap{{QStringLiteral("url"), subtitle.url},
+                            {QStringLiteral("label"), subtitle.label}};
+    return list;
+}
+
+} // namespace
+
+CatalogScreenState::CatalogScreenState(QObject* parent) : QObject(parent) {
+    m_categoryModel = new RecordListModel(
+        {
+            {"name",
+             [](const ProviderRecord& r) {
+                 return textFormOr(r, {"category_name"}, QStringLiteral("Kategorija"));
+             }},
+            {"selected",
+             [this](const ProviderRecord& r) {
+                 return m_selectedCategoryId && *m_selectedCategoryId == textForm(r, "category_id");
+             }},
+        },
+        this);
+    m_itemModel = new RecordListModel(
+        {
+            {"name", [](const ProviderRecord& r) { return cardName(r); }},
+            {"poster",
+             [](const ProviderRecord& r) {
+                 const QString poster = posterText(r);
+                 return isPosterAddress(poster) ? poster : QString();
+             }},
+        },
+        this);
+}
+
+CatalogScreenState::~CatalogScreenState() {
+    replaceRecords(m_items, {});
+}
+
+void CatalogScreenState::setNavigator(Navigator* navigator) {
+    m_navigator = navigator;
+    emit navigatorChanged();
+}
+
+void CatalogScreenState::setSession(const SessionValue& session) {
+    if (m_session == session)
+        return;
+    m_session = session;
+    emit sessionChanged();
+}
+
+void CatalogScreenState::setApi(XtreamApi* api) {
+    if (m_api == api)
+        return;
+    m_api = api;
+    emit apiChanged();
+}
+
+void CatalogScreenState::setType(Kind type) {
+    if (m_type == type)
+        return;
+    m_type = type;
+    emit typeChanged();
+}
+
+void CatalogScreenState::setSearch(const QString& search) {
+    if (search == m_search)
+        return;
+    m_search = search;
+    m_itemModel->setQuery(search);
+    emit searchChanged();
+}
+
+void CatalogScreenState::setLoading(bool loading) {
+    if (loading == m_loading)
+        return;
+    m_loading = loading;
+    emit loadingChanged();
+}
+
+void CatalogScreenState::setError(std::optional<QString> error) {
+    if (error == m_error)
+        return;
+    m_error = std::move(error);
+    emit errorChanged();
+}
+
+void CatalogScreenState::setItems(SharedRecords items) {
+    m_itemModel->setRecords(items);
+    replaceRecords(m_items, std::move(items));
+}
+
+void CatalogScreenState::componentComplete() {
+    _load();
+}
+
+QCoro::Task<ProviderRecords> CatalogScreenState::loadCategories() {
+    if (!m_api || !m_session.isValid())
+        throw TransportFailure(QStringLiteral("The page has no connection to the provider."));
+    const ZelvoCredentials credentials = m_session.session().credentials();
+    if (m_type == Series)
+        co_return co_await m_api->seriesCategories(credentials);
+    if (m_type == Live)
+        co_return co_await m_api->liveCategories(credentials);
+    co_return co_await m_api->vodCategories(credentials);
+}
+
+QCoro::Task<ProviderRecords> CatalogScreenState::loadItems(std::optional<QString> categoryId) {
+    if (!m_api || !m_session.isValid())
+        throw TransportFailure(QStringLiteral("The page has no connection to the provider."));
+    const ZelvoCredentials credentials = m_session.session().credentials();
+    if (m_type == Series)
+        co_return co_await m_api->series(credentials, categoryId);
+    if (m_type == Live)
+        co_return co_await m_api->liveStreams(credentials, categoryId);
+    co_return co_await m_api->vodStreams(credentials, categoryId);
+}
+
+QCoro::Task<> CatalogScreenState::_load() {
+    QPointer<CatalogScreenState> self(this);
+    const int itemsLoad = ++m_itemsLoad;
+    const int categoriesLoad = ++m_categoriesLoad;
+    setLoading(true);
+    setError(std::nullopt);
+
+    SharedRecords categories;
+    SharedRecords items;
+    std::optional<QString> failure;
+    try {
+        ProviderRecords categoryList = co_await loadCategories();
+        if (!self)
+            co_return;
+        // The two requests run one after the other: the items of the category chosen by now.
+        ProviderRecords itemList = co_await loadItems(m_selectedCategoryId);
+        if (!self)
+            co_return;
+        categories = std::make_shared<const SearchableRecords>(std::move(categoryList));
+        items = co_await searchableRecords(std::move(itemList), itemName);
+    } catch (const std::exception& error) {
+        failure = failureText(error);
+    }
+    if (!self)
+        co_return;
+    if (!failure && categoriesLoad == m_categoriesLoad) {
+        m_categories = categories;
+        m_categoryModel->setRecords(std::move(categories));
+    }
+    if (itemsLoad != m_itemsLoad)
+        co_return; // a later choice shows its own items
+    if (failure)
+        setError(failure);
+    else
+        setItems(std::move(items));
+    setLoading(false);
+}
+
+QCoro::Task<> CatalogScreenState::_selectCategory(std::optional<QString> categoryId) {
+    QPointer<CatalogScreenState> self(this);
+    m_selectedCategoryId = std::move(categoryId);
+    m_categoryModel->refresh("selected");
+    emit selectedCategoryChanged();
+    const int itemsLoad = ++m_itemsLoad;
+    setLoading(true);
+    setError(std::nullopt);
+
+    SharedRecords items;
+    std::optional<QString> failure;
+    try {
+        ProviderRecords itemList = co_await loadItems(m_selectedCategoryId);
+        if (!self)
+            co_return;
+        items = co_await searchableRecords(std::move(itemList), itemName);
+    } catch (const std::exception& error) {
+        failure = failureText(error);
+    }
+    if (!self || itemsLoad != m_itemsLoad)
+        co_return;
+    if (failure)
+        setError(failure);
+    else
+        setItems(std::move(items));
+    setLoading(false);
+}
+
+QCoro::Task<> CatalogScreenState::_openItem(ProviderRecord item) {
+    QPointer<CatalogScreenState> self(this);
+    if (!m_navigator || !m_session.isValid())
+        co_return;
+    if (m_type == Series) {
+        const QVariantMap inputs{
+            {QStringLiteral("series"), QVariant::fromValue(RecordValue(item))},
+            {QStringLiteral("session"), QVariant::fromValue(m_session)},
+            {QStringLiteral("api"), QVariant::fromValue(m_api.data())},
+        };
+        co_await m_navigator->push(QStringLiteral("SeriesDetailsScreen"), inputs);
+        co_return;
+    }
+
+    const QString streamId = textFormOr(item, {"stream_id"}, QString());
+    if (streamId.isEmpty())
+        co_return;
+    const QString extension = textFormOr(item, {"container_extension"}, QString());
+    const ZelvoCredentials credentials = m_session.session().credentials();
+    QUrl uri;
+    try {
+        uri = m_type == Live
+                  ? credentials.liveStreamUri(streamId, extension.isEmpty() ? QStringLiteral("ts")
+                                                                            : extension)
+                  : credentials.movieUri(streamId,
+                                         extension.isEmpty() ? QStringLiteral("mp4") : extension);
+    } catch (const FormatFailure&) {
+        co_return; // an id that makes no address cannot play
+    }
+
+    QList<ProviderSubtitle> subtitles;
+    if (m_type == Movie && m_api) {
+        // A failed request costs only the subtitles.
+        try {
+            ProviderRecord info = co_await m_api->vodInfo(credentials, streamId);
+            subtitles = findProviderSubtitles(boost::json::value(std::move(info)));
+        } catch (...) {
+        }
+    }
+    if (!self || !m_navigator)
+        co_return;
+    const QVariantMap inputs{
+        {QStringLiteral("title"), textFormOr(item, {"name", "title"}, QStringLiteral("ZELVO"))},
+        {QStringLiteral("uri"), uri},
+        {QStringLiteral("live"), m_type == Live},
+        {QStringLiteral("subtitles"), subtitleInputs(subtitles)},
+    };
+    co_await m_navigator->push(QStringLiteral("PlayerScreen"), inputs);
+}
+
+void CatalogScreenState::refresh() {
+    _load();
+}
+
+void CatalogScreenState::chooseAll() {
+    _selectCategory(std::nullopt);
+}
+
+void CatalogScreenState::chooseCategory(int row) {
+    if (const ProviderRecord* category = m_categoryModel->recordAt(row))
+        _selectCategory(textForm(*category, "category_id"));
+}
+
+void CatalogScreenState::openItemAt(int row) {
+    if (const ProviderRecord* item = m_itemModel->recordAt(row))
+        _openItem(ownedCopy(*item));
+}
+
+int CatalogScreenState::columnsFor(qreal gridWidth) const {
+    return catalogColumns(gridWidth);
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "navigator.h"
+#include "record_list_model.h"
+#include "record_search.h"
+#include "session_value.h"
+#include "xtream_api.h"
+#include "xtream_api_type.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+// A catalogue page (movies or series): the provider's categories as chips, the items of the
+// chosen one as a searchable grid of posters, and what a click on an item opens.
+class CatalogScreenState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
+    Q_PROPERTY(SessionValue session READ session WRITE setSession NOTIFY sessionChanged)
+    // The shell's client; the page calls it and never closes it.
+    Q_PROPERTY(XtreamApi* api READ api WRITE setApi NOTIFY apiChanged)
+    Q_PROPERTY(Kind type READ type WRITE setType NOTIFY typeChanged)
+    Q_PROPERTY(RecordListModel* categoryModel READ categoryModel CONSTANT)
+    Q_PROPERTY(RecordListModel* itemModel READ itemModel CONSTANT)
+    Q_PROPERTY(QString _search READ search WRITE setSearch NOTIFY searchChanged)
+    Q_PROPERTY(bool allSelected READ allSelected NOTIFY selectedCategoryChanged)
+    Q_PROPERTY(bool _loading READ loading NOTIFY loadingChanged)
+    // The failure's text; empty when there is none.
+    Q_PROPERTY(QString _error READ error NOTIFY errorChanged)
+public:
+    // Which items the page lists (the shell makes a movie page and a series page).
+    enum Kind { Live, Movie, Series };
+    Q_ENUM(Kind)
+
+    explicit CatalogScreenState(QObject* parent = nullptr);
+    ~CatalogScreenState() override;
+
+    Navigator* navigator() const { return m_navigator; }
+    void setNavigator(Navigator* navigator);
+    const SessionValue& session() const { return m_session; }
+    void setSession(const SessionValue& session);
+    XtreamApi* api() const { return m_api; }
+    void setApi(XtreamApi* api);
+    Kind type() const { return m_type; }
+    void setType(Kind type);
+
+    RecordListModel* categoryModel() const { return m_categoryModel; }
+    RecordListModel* itemModel() const { return m_itemModel; }
+    const SharedRecords& categories() const { return m_categories; }
+    const SharedRecords& items() const { return m_items; }
+    const QString& search() const { return m_search; }
+    void setSearch(const QString& search);
+    const std::optional<QString>& selectedCategoryId() const { return m_selectedCategoryId; }
+    bool allSelected() const { return !m_selectedCategoryId; }
+    bool loading() const { return m_loading; }
+    QString error() const { return m_error.value_or(QString()); }
+    bool failed() const { return m_error.has_value(); }
+
+    void classBegin() override {}
+    // The page is made: its first load starts without being waited for.
+    void componentComplete() override;
+
+    QCoro::Task<> _load();
+    // No category: every item.
+    QCoro::Task<> _selectCategory(std::optional<QString> categoryId);
+    QCoro::Task<> _openItem(ProviderRecord item);
+
+    // What the view's chips, cards and buttons ask for; rows are rows of the models as shown.
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void chooseAll();
+    Q_INVOKABLE void chooseCategory(int row);
+    Q_INVOKABLE void openItemAt(int row);
+    Q_INVOKABLE int columnsFor(qreal gridWidth) const;
+
+signals:
+    void navigatorChanged();
+    void sessionChanged();
+    void apiChanged();
+    void typeChanged();
+    void searchChanged();
+    void selectedCategoryChanged();
+    void loadingChanged();
+    void errorChanged();
+
+private:
+    // The shell's two loaders: this catalogue's categories, and the items of one (or all).
+    QCoro::Task<ProviderRecords> loadCategories();
+    QCoro::Task<ProviderRecords> loadItems(std::optional<QString> categoryId);
+    void setLoading(bool loading);
+    void setError(std::optional<QString> error);
+    void setItems(SharedRecords items);
+
+    QPointer<Navigator> m_navigator;
+    SessionValue m_session;
+    QPointer<XtreamApi> m_api;
+    Kind m_type = Movie;
+    RecordListModel* m_categoryModel;
+    RecordListModel* m_itemModel;
+
+    SharedRecords m_categories;
+    SharedRecords m_items;
+    QString m_search;
+    std::optional<QString> m_selectedCategoryId;
+    bool m_loading = true;
+    std::optional<QString> m_error;
+
+    // Only the latest choice is applied: an items answer when no later load began, categories
+    // when no later refresh began; the latest load alone ends the busy state.
+    int m_itemsLoad = 0;
+    int m_categoriesLoad = 0;
+};

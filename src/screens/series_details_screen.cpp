@@ -1,0 +1,151 @@
+#include "series_details_screen.h"
+
+#include "failures.h"
+#include "provider_subtitles.h"
+
+namespace {
+
+enum SeasonRole { titleRole = Qt::UserRole, expandedRole, episodesRole };
+
+} // namespace
+
+void SeasonListModel::setSeasons(std::vector<Season> seasons) {
+    beginResetModel();
+    m_seasons = std::move(seasons);
+    endResetModel();
+}
+
+int SeasonListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_seasons.size());
+}
+
+QVariant SeasonListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() < 0 || size_t(index.row()) >= m_seasons.size())
+        return {};
+    const Season& season = m_seasons[size_t(index.row())];
+    switch (role) {
+    case titleRole:
+        return QStringLiteral("Season ") + season.key;
+    case expandedRole:
+        return m_seasons.size() == 1;
+    case episodesRole: {
+        QVariantList rows;
+        for (const ProviderRecord& episode : season.episodes)
+            rows << QVariantMap{{QStringLiteral("title"), episodeRowTitle(episode)},
+                                {QStringLiteral("number"), episodeNumberLine(episode)}};
+        return rows;
+    }
+    }
+    return {};
+}
+
+QHash<int, QByteArray> SeasonListModel::roleNames() const {
+    return {{titleRole, "title"}, {expandedRole, "expanded"}, {episodesRole, "episodes"}};
+}
+
+SeriesDetailsScreenState::SeriesDetailsScreenState(QObject* parent)
+    : QObject(parent), m_seasonModel(new SeasonListModel(this)) {}
+
+void SeriesDetailsScreenState::setNavigator(Navigator* navigator) {
+    m_navigator = navigator;
+    emit navigatorChanged();
+}
+
+void SeriesDetailsScreenState::setSession(const SessionValue& session) {
+    if (m_session == session)
+        return;
+    m_session = session;
+    emit sessionChanged();
+}
+
+void SeriesDetailsScreenState::setApi(XtreamApi* api) {
+    if (m_api == api)
+        return;
+    m_api = api;
+    emit apiChanged();
+}
+
+void SeriesDetailsScreenState::setSeries(const RecordValue& series) {
+    if (m_series == series)
+        return;
+    m_series = series;
+    emit seriesChanged();
+}
+
+QString SeriesDetailsScreenState::title() const {
+    return textFormOr(m_series.record(), {"name"}, QStringLiteral("Series"));
+}
+
+void SeriesDetailsScreenState::componentComplete() {
+    if (!m_started) {
+        m_started = true;
+        loadDetails();
+    }
+}
+
+QCoro::Task<> SeriesDetailsScreenState::loadDetails() {
+    QPointer<SeriesDetailsScreenState> self(this);
+    ProviderRecord answer;
+    std::optional<QString> failure;
+    try {
+        if (!m_api || !m_session.isValid())
+            throw TransportFailure(QStringLiteral("The page has no connection to the provider."));
+        answer = co_await m_api->seriesInfo(m_session.session().credentials(),
+                                            textForm(m_series.record(), "series_id"));
+    } catch (const std::exception& error) {
+        failure = failureText(error);
+    }
+    if (!self)
+        co_return; // the page was closed: the outcome is dropped
+    if (failure) {
+        m_failure = *failure;
+        m_status = Failed;
+    } else {
+        std::optional<std::vector<Season>> seasons = seasonsOf(answer);
+        m_details = std::move(answer);
+        m_status = seasons ? Ready : NoEpisodes;
+        if (seasons)
+            m_seasonModel->setSeasons(std::move(*seasons));
+    }
+    emit statusChanged();
+}
+
+QCoro::Task<> SeriesDetailsScreenState::_play(ProviderRecord episode, ProviderRecord details) {
+    const QString id = episodeId(episode);
+    if (id.isEmpty() || !m_navigator || !m_session.isValid())
+        co_return;
+    QUrl uri;
+    try {
+        uri = m_session.session().credentials().seriesUri(id, episodeExtension(episode));
+    } catch (const FormatFailure&) {
+        co_return; // an id that makes no address cannot play
+    }
+    const QString title = episodePlayTitle(episode);
+    boost::json::array sources;
+    sources.emplace_back(std::move(episode));
+    if (const boost::json::value* info = details.if_contains("info"))
+        sources.push_back(*info);
+    else
+        sources.emplace_back(nullptr);
+    QVariantList subtitles;
+    for (const ProviderSubtitle& subtitle : findProviderSubtitles(boost::json::value(sources)))
+        subtitles << QVariantMap{{QStringLiteral("url"), subtitle.url},
+                                 {QStringLiteral("label"), subtitle.label}};
+    const QVariantMap inputs{
+        {QStringLiteral("title"), title},
+        {QStringLiteral("uri"), uri},
+        {QStringLiteral("live"), false},
+        {QStringLiteral("subtitles"), subtitles},
+    };
+    co_await m_navigator->push(QStringLiteral("PlayerScreen"), inputs);
+}
+
+void SeriesDetailsScreenState::playEpisode(int season, int episode) {
+    const std::vector<Season>& seasons = m_seasonModel->seasons();
+    if (season < 0 || size_t(season) >= seasons.size())
+        return;
+    const ProviderRecords& episodes = seasons[size_t(season)].episodes;
+    if (episode < 0 || size_t(episode) >= episodes.size())
+        return;
+    _play(episodes[size_t(episode)], m_details);
+}

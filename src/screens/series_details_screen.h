@@ -1,0 +1,100 @@
+#pragma once
+
+#include "navigator.h"
+#include "record_value.h"
+#include "series_rules.h"
+#include "session_value.h"
+#include "xtream_api.h"
+#include "xtream_api_type.h"
+
+#include <QAbstractListModel>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <QCoro/QCoroTask>
+
+// The seasons of a series as the page lists them: a title, whether the season starts
+// expanded, and its episode rows (title and number line).
+class SeasonListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the series page")
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setSeasons(std::vector<Season> seasons);
+    const std::vector<Season>& seasons() const { return m_seasons; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    std::vector<Season> m_seasons;
+};
+
+// A series' details: its seasons and episodes, asked for once, and an episode played on click.
+class SeriesDetailsScreenState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
+    Q_PROPERTY(SessionValue session READ session WRITE setSession NOTIFY sessionChanged)
+    Q_PROPERTY(XtreamApi* api READ api WRITE setApi NOTIFY apiChanged)
+    Q_PROPERTY(RecordValue series READ series WRITE setSeries NOTIFY seriesChanged)
+    Q_PROPERTY(QString title READ title NOTIFY seriesChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    // The failure's text while the status is Failed.
+    Q_PROPERTY(QString failure READ failure NOTIFY statusChanged)
+    Q_PROPERTY(SeasonListModel* seasonModel READ seasonModel CONSTANT)
+public:
+    // The series-information request: running, failed, or done with seasons or with none.
+    enum Status { Loading, Failed, NoEpisodes, Ready };
+    Q_ENUM(Status)
+
+    explicit SeriesDetailsScreenState(QObject* parent = nullptr);
+
+    Navigator* navigator() const { return m_navigator; }
+    void setNavigator(Navigator* navigator);
+    const SessionValue& session() const { return m_session; }
+    void setSession(const SessionValue& session);
+    XtreamApi* api() const { return m_api; }
+    void setApi(XtreamApi* api);
+    const RecordValue& series() const { return m_series; }
+    void setSeries(const RecordValue& series);
+    QString title() const;
+    Status status() const { return m_status; }
+    const QString& failure() const { return m_failure; }
+    SeasonListModel* seasonModel() const { return m_seasonModel; }
+    // The answer once the request has ended well (the empty record before).
+    const ProviderRecord& details() const { return m_details; }
+
+    void classBegin() override {}
+    // The page is first shown: the request starts, once for the page's life.
+    void componentComplete() override;
+
+    QCoro::Task<> _play(ProviderRecord episode, ProviderRecord details);
+    Q_INVOKABLE void playEpisode(int season, int episode);
+
+signals:
+    void navigatorChanged();
+    void sessionChanged();
+    void apiChanged();
+    void seriesChanged();
+    void statusChanged();
+
+private:
+    QCoro::Task<> loadDetails();
+
+    QPointer<Navigator> m_navigator;
+    SessionValue m_session;
+    QPointer<XtreamApi> m_api;
+    RecordValue m_series;
+    SeasonListModel* m_seasonModel;
+    bool m_started = false;
+    Status m_status = Loading;
+    QString m_failure;
+    ProviderRecord m_details;
+};
