@@ -1,5 +1,7 @@
 #include "app.h"
 
+#include "image_cache.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLocale>
@@ -20,6 +22,7 @@ ZelvoApp::ZelvoApp() {
     prepareToolkit();
     // Qt 6.4 has no loading by module name; the static module sits under this prefix.
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    ImageCache::install(m_engine);
 }
 
 bool ZelvoApp::show() {
