@@ -85,6 +85,7 @@ Page {
                 api: shellState._api
             }
             CatalogScreen {
+                objectName: "moviesPage"
                 navigator: page.navigator
                 session: page.session
                 api: shellState._api
@@ -93,6 +94,7 @@ Page {
                 icon: "movie"
             }
             CatalogScreen {
+                objectName: "seriesPage"
                 navigator: page.navigator
                 session: page.session
                 api: shellState._api

@@ -2,21 +2,10 @@
 
 #include "catalog_rules.h"
 #include "failures.h"
+#include "player_screen.h"
 #include "provider_subtitles.h"
 #include "record_value.h"
 #include "shared_records.h"
-
-namespace {
-
-QVariantList subtitleInputs(const QList<ProviderSubtitle>& subtitles) {
-    QVariantList list;
-    for (const ProviderSubtitle& subtitle : subtitles)
-        list << QVariantMap{{QStringLiteral("url"), subtitle.url},
-                            {QStringLiteral("label"), subtitle.label}};
-    return list;
-}
-
-} // namespace
 
 CatalogScreenState::CatalogScreenState(QObject* parent) : QObject(parent) {
     m_categoryModel = new RecordListModel(
@@ -233,13 +222,9 @@ QCoro::Task<> CatalogScreenState::_openItem(ProviderRecord item) {
     }
     if (!self || !m_navigator)
         co_return;
-    const QVariantMap inputs{
-        {QStringLiteral("title"), textFormOr(item, {"name", "title"}, QStringLiteral("ZELVO"))},
-        {QStringLiteral("uri"), uri},
-        {QStringLiteral("live"), m_type == Live},
-        {QStringLiteral("subtitles"), subtitleInputs(subtitles)},
-    };
-    co_await m_navigator->push(QStringLiteral("PlayerScreen"), inputs);
+    const QString title = textFormOr(item, {"name", "title"}, QStringLiteral("ZELVO"));
+    co_await m_navigator->push(QStringLiteral("PlayerScreen"),
+                               PlayerScreenState::inputs(title, uri, m_type == Live, subtitles));
 }
 
 void CatalogScreenState::refresh() {

@@ -1,6 +1,7 @@
 #include "live_tv_screen.h"
 
 #include "failures.h"
+#include "player_screen.h"
 #include "shared_records.h"
 #include "xtream_api.h"
 
@@ -362,13 +363,8 @@ QCoro::Task<> LiveTvScreenState::playOnPlayerPage(ProviderRecord channel, QStrin
     co_await m_previewPlayer->stop();
     if (!self || !m_navigator)
         co_return;
-    const QVariantMap inputs{
-        {QStringLiteral("title"), title},
-        {QStringLiteral("uri"), uri},
-        {QStringLiteral("live"), live},
-        {QStringLiteral("subtitles"), QVariantList()},
-    };
-    co_await m_navigator->push(QStringLiteral("PlayerScreen"), inputs);
+    co_await m_navigator->push(QStringLiteral("PlayerScreen"),
+                               PlayerScreenState::inputs(title, uri, live));
     if (!self)
         co_return;
     co_await _preview(std::move(channel));

@@ -15,6 +15,21 @@ QString trackLabel(const MediaTrack& track, const QString& kind) {
 
 PlayerScreenState::PlayerScreenState(QObject* parent) : QObject(parent) {}
 
+QVariantMap PlayerScreenState::inputs(const QString& title, const QUrl& uri, bool live,
+                                      const QList<ProviderSubtitle>& subtitles) {
+    // Plain maps: a list of a C++ type does not survive the trip through the page's properties.
+    QVariantList subtitleMaps;
+    for (const ProviderSubtitle& subtitle : subtitles)
+        subtitleMaps << QVariantMap{{QStringLiteral("url"), subtitle.url},
+                                    {QStringLiteral("label"), subtitle.label}};
+    return {
+        {QStringLiteral("title"), title},
+        {QStringLiteral("uri"), uri},
+        {QStringLiteral("live"), live},
+        {QStringLiteral("subtitles"), subtitleMaps},
+    };
+}
+
 PlayerScreenState::~PlayerScreenState() {
     if (m_player)
         m_player->dispose(); // the sound stops at once; the engine goes on its own thread

@@ -27,6 +27,10 @@ public:
     explicit PlayerScreenState(QObject* parent = nullptr);
     ~PlayerScreenState() override;
 
+    // What a page hands the navigator to open the player page.
+    static QVariantMap inputs(const QString& title, const QUrl& uri, bool live,
+                              const QList<ProviderSubtitle>& subtitles = {});
+
     const QString& title() const { return m_title; }
     void setTitle(const QString& title) { m_title = title; }
     const QUrl& uri() const { return m_uri; }

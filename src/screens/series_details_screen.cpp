@@ -1,6 +1,7 @@
 #include "series_details_screen.h"
 
 #include "failures.h"
+#include "player_screen.h"
 #include "provider_subtitles.h"
 
 namespace {
@@ -127,17 +128,9 @@ QCoro::Task<> SeriesDetailsScreenState::_play(ProviderRecord episode, ProviderRe
         sources.push_back(*info);
     else
         sources.emplace_back(nullptr);
-    QVariantList subtitles;
-    for (const ProviderSubtitle& subtitle : findProviderSubtitles(boost::json::value(sources)))
-        subtitles << QVariantMap{{QStringLiteral("url"), subtitle.url},
-                                 {QStringLiteral("label"), subtitle.label}};
-    const QVariantMap inputs{
-        {QStringLiteral("title"), title},
-        {QStringLiteral("uri"), uri},
-        {QStringLiteral("live"), false},
-        {QStringLiteral("subtitles"), subtitles},
-    };
-    co_await m_navigator->push(QStringLiteral("PlayerScreen"), inputs);
+    const QList<ProviderSubtitle> subtitles = findProviderSubtitles(boost::json::value(sources));
+    co_await m_navigator->push(QStringLiteral("PlayerScreen"),
+                               PlayerScreenState::inputs(title, uri, false, subtitles));
 }
 
 void SeriesDetailsScreenState::playEpisode(int season, int episode) {

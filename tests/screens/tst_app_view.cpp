@@ -2,6 +2,7 @@
 #include "fake_provider.h"
 #include "live_tv_screen.h"
 #include "login_screen.h"
+#include "player_screen.h"
 #include "quick_items.h"
 #include "shell_screen.h"
 
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 
@@ -34,6 +36,7 @@ class TestAppView : public QObject {
         QVERIFY(target);
         const QPointF centre =
             target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseMove(window, centre.toPoint());
         QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
     }
     void type(const QString& text) {
@@ -67,6 +70,22 @@ private slots:
         provider.on("get_short_epg",
                     json(R"({"epg_listings":[{"title":"TWF0Y2g=",)"
                          R"("start":"2024-03-05 20:00:00","end":"2024-03-05 21:30:00"}]})"));
+        provider.on("get_vod_categories",
+                    json(R"([{"category_id":"1","category_name":"Akcija"},)"
+                         R"({"category_id":"2","category_name":"Komedija"}])"));
+        QByteArray movies = "[";
+        for (int i = 0; i < 30; ++i)
+            movies += QStringLiteral(R"(%1{"stream_id":%2,"name":"Film %2","stream_icon":""})")
+                          .arg(i ? "," : "")
+                          .arg(i)
+                          .toUtf8();
+        provider.on("get_vod_streams", json(movies + "]"));
+        provider.on("get_vod_streams?category_id=2",
+                    json(R"([{"stream_id":40,"name":"Smijeh"},{"stream_id":41,"name":"Suze"}])"));
+        provider.on("get_series_categories", json("[]"));
+        provider.on("get_series", json(R"([{"series_id":7,"name":"Serija"}])"));
+        provider.on("get_series_info",
+                    json(R"({"episodes":{"1":[{"id":"71","title":"Pilot","episode_num":1}]}})"));
         app = std::make_unique<ZelvoApp>();
         QVERIFY(app->show());
         window = qobject_cast<QQuickWindow*>(app->engine().rootObjects().value(0));
@@ -156,6 +175,58 @@ private slots:
         window->resize(1049, 700);
         QTRY_COMPARE(item("rail")->width(), 88.0);
         QVERIFY(!item("destination0")->property("extended").toBool());
+    }
+
+    void moviesAndSeries() {
+        window->resize(1280, 800);
+        click(item("destination1"));
+        QQuickItem* movies = item("moviesPage");
+        QVERIFY(movies);
+        QQuickItem* grid = findItem(movies, QStringLiteral("grid"));
+        QTRY_COMPARE(grid->property("count").toInt(), 30);
+        // 1280 less the extended rail and its divider leaves 1047: five columns.
+        QCOMPARE(grid->property("columns").toInt(), 5);
+        QTRY_VERIFY(findItem(grid, QStringLiteral("card4")));
+        const QQuickItem* first = findItem(grid, QStringLiteral("card0"));
+        const QQuickItem* fifth = findItem(grid, QStringLiteral("card4"));
+        QCOMPARE(first->width(), (1047.0 - 48 - 4 * 14) / 5);
+        QCOMPARE(first->height(), 260.0);
+        QVERIFY(qAbs(fifth->mapToItem(movies, QPointF(fifth->width(), 0)).x() - (1047 - 24)) < 1);
+        window->resize(800, 700); // compact rail: 711 wide, three columns
+        QTRY_COMPARE(grid->property("columns").toInt(), 3);
+        QTRY_VERIFY(qAbs(findItem(grid, QStringLiteral("card0"))->width() -
+                         (711.0 - 48 - 2 * 14) / 3) < 0.01);
+
+        click(findItem(movies, QStringLiteral("chip1")));
+        QTRY_COMPARE(grid->property("count").toInt(), 2);
+        click(findItem(movies, QStringLiteral("search")));
+        type("SUZ");
+        QTRY_COMPARE(grid->property("count").toInt(), 1);
+        QTRY_COMPARE(findItem(grid, QStringLiteral("card0"))->property("name").toString(), u"Suze");
+        QVERIFY(findItem(findItem(grid, QStringLiteral("card0")), QStringLiteral("fallback"))
+                    ->isVisible());
+
+        // A series opens its page; its one season is open; an episode opens the player page.
+        click(item("destination2"));
+        QQuickItem* series = item("seriesPage");
+        QTRY_VERIFY(findItem(series, QStringLiteral("card0")));
+        // The page was laid out while hidden: clicks go where it is once it has been polished.
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        click(findItem(series, QStringLiteral("card0")));
+        QTRY_VERIFY(item("seriesTitle"));
+        QCOMPARE(item("seriesTitle")->property("text").toString(), u"Serija");
+        QTRY_VERIFY(item("episode0"));
+        QTRY_VERIFY(!item("stack")->property("busy").toBool());
+        click(item("episode0"));
+        QTRY_VERIFY(window->findChild<PlayerScreenState*>("playerState"));
+        QTRY_VERIFY(!item("stack")->property("busy").toBool());
+        QCOMPARE(item("title")->property("text").toString(), u"Pilot");
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!window->findChild<PlayerScreenState*>("playerState"));
+        QTRY_VERIFY(!item("stack")->property("busy").toBool());
+        click(item("back"));
+        QTRY_VERIFY(!item("seriesTitle"));
+        QTRY_VERIFY(!item("stack")->property("busy").toBool());
     }
 
     void destinationsAndLanguage() {

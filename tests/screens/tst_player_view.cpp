@@ -1,5 +1,6 @@
 #include "app.h"
 #include "fake_provider.h"
+#include "login_screen.h"
 #include "media_layer.h"
 #include "media_player.h"
 #include "navigator.h"
@@ -13,6 +14,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 
 #include <QCoro/QCoroTask>
 
@@ -28,7 +30,28 @@ class TestPlayerView : public QObject {
     Navigator* navigator = nullptr;
 
     QQuickItem* item(const char* name) {
-        return findItem(window->contentItem(), QString::fromLatin1(name));
+        return ::findItem(window->contentItem(), QString::fromLatin1(name));
+    }
+    QQuickItem* findItem(QQuickItem* root, const char* name) {
+        return ::findItem(root, QString::fromLatin1(name));
+    }
+    void click(QQuickItem* target) {
+        QVERIFY(target);
+        const QPointF centre =
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    }
+    // A drawn frame: the test picture is colourful, an empty view is black.
+    bool colourful() {
+        const QImage frame = window->grabWindow();
+        int coloured = 0;
+        for (int y = frame.height() / 4; y < frame.height() * 3 / 4; y += 7)
+            for (int x = frame.width() / 4; x < frame.width() * 3 / 4; x += 7) {
+                const QColor c = frame.pixelColor(x, y);
+                if (qMax(c.red(), qMax(c.green(), c.blue())) > 60)
+                    ++coloured;
+            }
+        return coloured > 50;
     }
 
 private slots:
@@ -74,18 +97,6 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(line->property("text").toString(), u"Provider line one", 15000);
         QVERIFY(line->isVisible());
 
-        // A drawn frame: the test picture is colourful, an empty view is black.
-        auto colourful = [this] {
-            const QImage frame = window->grabWindow();
-            int coloured = 0;
-            for (int y = frame.height() / 4; y < frame.height() * 3 / 4; y += 7)
-                for (int x = frame.width() / 4; x < frame.width() * 3 / 4; x += 7) {
-                    const QColor c = frame.pixelColor(x, y);
-                    if (qMax(c.red(), qMax(c.green(), c.blue())) > 60)
-                        ++coloured;
-                }
-            return coloured > 50;
-        };
         QTRY_VERIFY_WITH_TIMEOUT(colourful(), 15000);
 
         QPointer<MediaPlayer> player =
@@ -94,11 +105,53 @@ private slots:
         // The stack view takes no input while a page transition runs.
         QTRY_VERIFY(!item("stack")->property("busy").toBool());
         auto* back = item("back");
-        QTest::mouseClick(
-            window, Qt::LeftButton, {},
-            back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
+        click(back);
         QTRY_VERIFY(closed);
         QTRY_VERIFY(!player); // disposed with the page
+    }
+
+    // The whole way a subscriber goes: signed in, the Movies page, a card, the film with the
+    // subtitle file its information lists.
+    void aMovieFromTheMoviesPage() {
+        const auto json = [](const QByteArray& body) {
+            FakeProvider::Reply r;
+            r.body = body;
+            return r;
+        };
+        provider.on("", json(R"({"user_info":{"auth":1,"username":"u"}})"));
+        provider.on("get_vod_categories", json(R"([{"category_id":"1","category_name":"Film"}])"));
+        provider.on("get_vod_streams",
+                    json(R"([{"stream_id":1,"name":"Demo film","container_extension":"mkv"}])"));
+        provider.on("get_vod_info",
+                    json(R"({"info":{"subtitles":[{"url":")" + provider.baseUrl().toUtf8() +
+                         R"(/subs/a.srt","label":"Hrvatski"}]}})"));
+        auto* login = window->findChild<LoginScreenState*>("loginState");
+        QVERIFY(login);
+        login->setServer(provider.baseUrl());
+        login->setRemember(false);
+        login->setUsernameInput(QStringLiteral("u"));
+        login->setPasswordInput(QStringLiteral("p"));
+        login->_login();
+        QTRY_VERIFY(item("destination1"));
+        QTRY_VERIFY(!item("stack")->property("busy").toBool());
+        click(item("destination1"));
+        QQuickItem* movies = item("moviesPage");
+        QTRY_VERIFY(findItem(movies, "card0"));
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        click(findItem(movies, "card0"));
+
+        QTRY_VERIFY(window->findChild<PlayerScreenState*>("playerState"));
+        // The live page's preview lies underneath with a subtitle line of its own.
+        QQuickItem* page = item("stack")->property("currentItem").value<QQuickItem*>();
+        QCOMPARE(findItem(page, "title")->property("text").toString(), u"Demo film");
+        QVERIFY(!findItem(page, "liveBadge")->isVisible());
+        QQuickItem* line = findItem(page, "subtitleLine");
+        QTRY_COMPARE_WITH_TIMEOUT(line->property("text").toString(), u"Provider line one", 15000);
+        QVERIFY(line->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(colourful(), 15000);
+        QTRY_VERIFY(!item("stack")->property("busy").toBool());
+        navigator->pop();
+        QTRY_VERIFY(!window->findChild<PlayerScreenState*>("playerState"));
     }
 
     void noBadgeWhenNotLive() {

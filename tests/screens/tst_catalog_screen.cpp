@@ -1,0 +1,312 @@
+#include "await.h"
+#include "catalog_screen.h"
+#include "fake_provider.h"
+#include "record_value.h"
+#include "recording_navigator.h"
+#include "xtream_api.h"
+
+#include <QTest>
+
+using Reply = FakeProvider::Reply;
+
+// Addresses in the JSON texts are written "http:\/\/": the meta-object compiler reads a "//"
+// inside a raw string as the start of a comment.
+namespace {
+
+Reply json(const QByteArray& body, int status = 200) {
+    Reply r;
+    r.body = body;
+    r.status = status;
+    return r;
+}
+Reply held(const QByteArray& body) {
+    Reply r = json(body);
+    r.held = true;
+    return r;
+}
+
+const QByteArray categories = R"([
+    {"category_id":"1","category_name":"Akcija"},
+    {"category_id":2,"category_name":"Komedija"},
+    {"category_name":"Bez id"},
+    {"category_id":"4"}
+])";
+const QByteArray movies = R"([
+    {"stream_id":11,"name":"Kraj Puta","container_extension":"mkv","stream_icon":"http:\/\/p\/11.jpg"},
+    {"stream_id":"12","title":"Night Train","container_extension":""},
+    {"name":"Bez streama"},
+    {"stream_id":14,"name":"ŠUMA i more"},
+    {"stream_id":15}
+])";
+const QByteArray comedies = R"([{"stream_id":21,"name":"Smijeh"}])";
+const QByteArray action = R"([{"stream_id":31,"name":"Eksplozija"}])";
+const QByteArray movieInfo = R"({"info":{"name":"Kraj Puta",
+    "subtitles":[{"url":"http:\/\/subs\/en.srt","label":"English"}]},"movie_data":{}})";
+
+QStringList roleTexts(const RecordListModel& model, const QByteArray& role) {
+    QStringList out;
+    const int key = model.roleNames().key(role);
+    for (int row = 0; row < model.rowCount(); ++row)
+        out << model.data(model.index(row), key).toString();
+    return out;
+}
+
+QList<QByteArray> queries(const FakeProvider& provider) {
+    QList<QByteArray> out;
+    for (const auto& request : provider.requests()) {
+        QByteArray query = request.query;
+        out << query.replace("username=u&password=p&", "");
+    }
+    return out;
+}
+
+} // namespace
+
+// A catalogue page's state against a fake provider and a recording navigator.
+class TestCatalogScreen : public QObject {
+    Q_OBJECT
+    std::unique_ptr<FakeProvider> provider;
+    std::unique_ptr<XtreamApi> api;
+    std::unique_ptr<RecordingNavigator> navigator;
+    std::unique_ptr<CatalogScreenState> state;
+
+    void makePage(CatalogScreenState::Kind type = CatalogScreenState::Movie) {
+        state = std::make_unique<CatalogScreenState>();
+        state->setType(type);
+        state->setNavigator(navigator.get());
+        state->setSession(SessionValue(
+            ZelvoSession(ZelvoCredentials("u", "p", provider->baseUrl()), ProviderRecord())));
+        state->setApi(api.get());
+    }
+    void loadedPage(CatalogScreenState::Kind type = CatalogScreenState::Movie) {
+        makePage(type);
+        await(state->_load());
+        QVERIFY(!state->loading());
+    }
+    QStringList shownNames() const { return roleTexts(*state->itemModel(), "name"); }
+
+private slots:
+    void init() {
+        provider = std::make_unique<FakeProvider>();
+        provider->on("get_vod_categories", json(categories));
+        provider->on("get_vod_streams", json(movies));
+        provider->on("get_vod_streams?category_id=2", json(comedies));
+        provider->on("get_vod_streams?category_id=1", json(action));
+        provider->on("get_vod_info", json(movieInfo));
+        api = std::make_unique<XtreamApi>(XtreamApi::TimeLimits{std::chrono::milliseconds(3000),
+                                                                std::chrono::milliseconds(1500)});
+        navigator = std::make_unique<RecordingNavigator>();
+    }
+    void cleanup() {
+        state.reset();
+        provider.reset(); // lets every held reply go before the client goes
+        api.reset();
+    }
+
+    void openingLoadsCategoriesThenAllItems() {
+        provider->on("get_vod_categories", held(categories));
+        makePage();
+        QVERIFY(state->loading());
+        auto load = state->_load();
+        QTRY_COMPARE(provider->pending(), 1);
+        QCOMPARE(queries(*provider), QList<QByteArray>{"action=get_vod_categories"});
+        provider->release();
+        await(std::move(load));
+        QCOMPARE(queries(*provider),
+                 (QList<QByteArray>{"action=get_vod_categories", "action=get_vod_streams"}));
+        QVERIFY(!state->loading() && !state->failed() && state->allSelected());
+        QCOMPARE(roleTexts(*state->categoryModel(), "name"),
+                 (QStringList{"Akcija", "Komedija", "Bez id", "Kategorija"}));
+        QCOMPARE(shownNames(), (QStringList{"Kraj Puta", "Night Train", "Bez streama",
+                                            "ŠUMA i more", "Bez naziva"}));
+        QCOMPARE(roleTexts(*state->itemModel(), "poster"),
+                 (QStringList{"http://p/11.jpg", "", "", "", ""}));
+    }
+
+    void chipsAndRefresh() {
+        loadedPage();
+        state->chooseCategory(1);
+        QVERIFY(state->loading() && !state->allSelected());
+        QTRY_VERIFY(!state->loading());
+        QCOMPARE(shownNames(), QStringList{"Smijeh"});
+        QCOMPARE(roleTexts(*state->categoryModel(), "selected"),
+                 (QStringList{"false", "true", "false", "false"}));
+
+        // Refresh keeps the chip and asks for both lists again.
+        await(state->_load());
+        QCOMPARE(
+            queries(*provider).mid(2),
+            (QList<QByteArray>{"action=get_vod_streams&category_id=2", "action=get_vod_categories",
+                               "action=get_vod_streams&category_id=2"}));
+        QCOMPARE(shownNames(), QStringList{"Smijeh"});
+
+        // A category without an id asks for "null"; "Sve" asks for everything.
+        state->chooseCategory(2);
+        QTRY_VERIFY(!state->loading());
+        QVERIFY(queries(*provider).last().endsWith("category_id=null"));
+        state->chooseAll();
+        QTRY_VERIFY(!state->loading());
+        QVERIFY(state->allSelected() && !state->failed());
+        QCOMPARE(shownNames().size(), 5);
+    }
+
+    void aFailureShowsItsTextUntilALoadSucceeds() {
+        provider->on("get_vod_categories", json("{}", 500));
+        loadedPage();
+        QCOMPARE(state->error(), u"Učitavanje nije uspjelo (500).");
+        QCOMPARE(state->categoryModel()->rowCount(), 0);
+        QCOMPARE(state->itemModel()->rowCount(), 0);
+        await(state->_selectCategory(QStringLiteral("2")));
+        QVERIFY(!state->failed());
+        QCOMPARE(shownNames(), QStringList{"Smijeh"});
+
+        // A failed chip keeps the items it had; the failure text hides them.
+        provider->on("get_vod_streams?category_id=1", json("not json"));
+        await(state->_selectCategory(QStringLiteral("1")));
+        QCOMPARE(state->error(), u"The server's answer is not valid JSON.");
+        QCOMPARE(shownNames(), QStringList{"Smijeh"});
+    }
+
+    void search_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("empty") << ""
+                               << QStringList{"Kraj Puta", "Night Train", "Bez streama",
+                                              "ŠUMA i more", "Bez naziva"};
+        QTest::newRow("case") << "kraj p" << QStringList{"Kraj Puta"};
+        QTest::newRow("anywhere") << "RAI" << QStringList{"Night Train"};
+        QTest::newRow("title when no name") << "night" << QStringList{"Night Train"};
+        QTest::newRow("non-ASCII case") << "šuma" << QStringList{"ŠUMA i more"};
+        QTest::newRow("no name is not searched by its label") << "naziva" << QStringList{};
+        QTest::newRow("no match") << "zzz" << QStringList{};
+    }
+    void search() {
+        QFETCH(QString, query);
+        QFETCH(QStringList, shown);
+        loadedPage();
+        state->setSearch(query);
+        QCOMPARE(shownNames(), shown);
+        QVERIFY(!state->failed());
+        // The search stays when a chip brings other items.
+        await(state->_selectCategory(QStringLiteral("2")));
+        QCOMPARE(state->search(), query);
+    }
+
+    void onlyTheLatestChoiceIsApplied() {
+        loadedPage();
+        provider->on("get_vod_streams?category_id=1", held(action));
+        auto slow = state->_selectCategory(QStringLiteral("1"));
+        QTRY_COMPARE(provider->pending(), 1);
+        await(state->_selectCategory(QStringLiteral("2")));
+        QVERIFY(!state->loading());
+        QCOMPARE(shownNames(), QStringList{"Smijeh"});
+        provider->release();
+        await(std::move(slow));
+        QCOMPARE(shownNames(), QStringList{"Smijeh"});
+        QVERIFY(!state->loading());
+
+        // Refresh pressed while a chip loads: the chip chosen last wins.
+        Reply late = json(categories);
+        late.delay = std::chrono::milliseconds(500);
+        provider->on("get_vod_categories", late);
+        auto refresh = state->_load();
+        QTRY_COMPARE(provider->pending(), 1);
+        await(state->_selectCategory(std::nullopt));
+        QVERIFY(!state->loading());
+        QCOMPARE(shownNames().size(), 5);
+        provider->release();
+        await(std::move(refresh));
+        QVERIFY(!state->loading());
+        QVERIFY(state->allSelected());
+    }
+
+    void aMovieOpensWithItsSubtitles() {
+        loadedPage();
+        auto open = state->_openItem(state->items()->records.at(0));
+        QTRY_COMPARE(navigator->calls.size(), 1);
+        const auto& call = navigator->calls.first();
+        QCOMPARE(call.page, u"PlayerScreen");
+        QCOMPARE(call.inputs.value("title").toString(), u"Kraj Puta");
+        QCOMPARE(call.inputs.value("uri").toUrl().toString(),
+                 provider->baseUrl() + QStringLiteral("/movie/u/p/11.mkv"));
+        QCOMPARE(call.inputs.value("live").toBool(), false);
+        const QVariantList subtitles = call.inputs.value("subtitles").toList();
+        QCOMPARE(subtitles.size(), 1);
+        QCOMPARE(subtitles.first().toMap().value("url").toString(), u"http://subs/en.srt");
+        QVERIFY(queries(*provider).last().contains("action=get_vod_info&vod_id=11"));
+        navigator->closeTop();
+        await(std::move(open));
+
+        // An empty extension plays as mp4, a title stands in for a missing name.
+        auto second = state->_openItem(state->items()->records.at(1));
+        QTRY_COMPARE(navigator->calls.size(), 2);
+        QCOMPARE(navigator->calls.last().inputs.value("uri").toUrl().path(), u"/movie/u/p/12.mp4");
+        QCOMPARE(navigator->calls.last().inputs.value("title").toString(), u"Night Train");
+        navigator->closeTop();
+        await(std::move(second));
+    }
+
+    void aMovieWithoutAStreamIdDoesNothing() {
+        loadedPage();
+        const int asked = provider->requests().size();
+        await(state->_openItem(state->items()->records.at(2)));
+        ProviderRecord empty;
+        empty["stream_id"] = "";
+        await(state->_openItem(empty));
+        QVERIFY(navigator->calls.isEmpty());
+        QCOMPARE(provider->requests().size(), asked);
+    }
+
+    void aFailedOrSlowInfoCostsOnlyTheSubtitles_data() {
+        QTest::addColumn<bool>("slow");
+        QTest::newRow("refused") << false;
+        QTest::newRow("timed out") << true;
+    }
+    void aFailedOrSlowInfoCostsOnlyTheSubtitles() {
+        QFETCH(bool, slow);
+        loadedPage();
+        provider->on("get_vod_info", slow ? held(movieInfo) : json("{}", 403));
+        auto open = state->_openItem(state->items()->records.at(0));
+        if (slow) {
+            QTRY_COMPARE(provider->pending(), 1);
+            QTest::qWait(300);
+            QVERIFY(navigator->calls.isEmpty()); // no page until the request has ended
+        }
+        QTRY_COMPARE(navigator->calls.size(), 1);
+        QCOMPARE(navigator->calls.first().inputs.value("title").toString(), u"Kraj Puta");
+        QVERIFY(navigator->calls.first().inputs.value("subtitles").toList().isEmpty());
+        navigator->closeTop();
+        await(std::move(open));
+    }
+
+    void aSeriesOpensItsPageAtOnce() {
+        provider->on("get_series_categories", json("[]"));
+        provider->on("get_series", json(R"([{"series_id":7,"name":"Serija"}])"));
+        loadedPage(CatalogScreenState::Series);
+        QCOMPARE(shownNames(), QStringList{"Serija"});
+        const int asked = provider->requests().size();
+        auto open = state->_openItem(state->items()->records.at(0));
+        QCOMPARE(navigator->calls.size(), 1);
+        const auto& call = navigator->calls.first();
+        QCOMPARE(call.page, u"SeriesDetailsScreen");
+        QCOMPARE(textForm(call.inputs.value("series").value<RecordValue>().record(), "series_id"),
+                 u"7");
+        QCOMPARE(call.inputs.value("api").value<XtreamApi*>(), api.get());
+        QCOMPARE(provider->requests().size(), asked);
+        navigator->closeTop();
+        await(std::move(open));
+    }
+
+    void closingThePageDropsItsLoad() {
+        provider->on("get_vod_streams", held(movies));
+        makePage();
+        auto load = state->_load();
+        QTRY_COMPARE(provider->pending(), 1);
+        state.reset();
+        provider->release();
+        await(std::move(load));
+    }
+};
+
+QTEST_MAIN(TestCatalogScreen)
+#include "tst_catalog_screen.moc"

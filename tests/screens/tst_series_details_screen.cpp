@@ -1,0 +1,190 @@
+#include "await.h"
+#include "fake_provider.h"
+#include "recording_navigator.h"
+#include "series_details_screen.h"
+#include "xtream_api.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <boost/json/parse.hpp>
+
+using Reply = FakeProvider::Reply;
+Q_DECLARE_METATYPE(FakeProvider::Reply)
+
+// Addresses in the JSON texts are written "http:\/\/": the meta-object compiler reads a "//"
+// inside a raw string as the start of a comment.
+namespace {
+
+Reply json(const QByteArray& body, int status = 200) {
+    Reply r;
+    r.body = body;
+    r.status = status;
+    return r;
+}
+
+const QByteArray twoSeasons = R"({
+    "info":{"name":"Serija","subtitles":[{"url":"http:\/\/subs\/series.vtt","label":"Deutsch"}]},
+    "episodes":{
+        "10":[{"id":"1001","title":"Deseta","episode_num":1}],
+        "2":[{"id":"201","episode_num":1,"container_extension":"mkv",
+              "info":{"subtitles":["http:\/\/subs\/201.srt"]}},
+             {"stream_id":202,"name":"Po imenu","episode_num":2,"container_extension":""},
+             {"episode_num":3}]
+    }})";
+
+QVariant role(const QAbstractItemModel& model, int row, const QByteArray& name) {
+    return model.data(model.index(row, 0), model.roleNames().key(name));
+}
+
+} // namespace
+
+// The series page's state against a fake provider and a recording navigator.
+class TestSeriesDetailsScreen : public QObject {
+    Q_OBJECT
+    std::unique_ptr<FakeProvider> provider;
+    std::unique_ptr<XtreamApi> api;
+    std::unique_ptr<RecordingNavigator> navigator;
+    std::unique_ptr<SeriesDetailsScreenState> state;
+
+    // The page as the catalogue pushes it, shown and its request ended.
+    void shownPage(const char* series = R"({"series_id":7,"name":"Serija"})") {
+        state = std::make_unique<SeriesDetailsScreenState>();
+        state->setNavigator(navigator.get());
+        state->setSession(SessionValue(
+            ZelvoSession(ZelvoCredentials("u", "p", provider->baseUrl()), ProviderRecord())));
+        state->setApi(api.get());
+        state->setSeries(RecordValue(boost::json::parse(series).as_object()));
+        QSignalSpy done(state.get(), &SeriesDetailsScreenState::statusChanged);
+        state->componentComplete();
+        QCOMPARE(state->status(), SeriesDetailsScreenState::Loading);
+        QVERIFY(done.wait());
+    }
+    int infoRequests() const {
+        int n = 0;
+        for (const auto& request : provider->requests())
+            n += request.query.contains("action=get_series_info");
+        return n;
+    }
+
+private slots:
+    void init() {
+        provider = std::make_unique<FakeProvider>();
+        provider->on("get_series_info", json(twoSeasons));
+        api = std::make_unique<XtreamApi>();
+        navigator = std::make_unique<RecordingNavigator>();
+    }
+    void cleanup() {
+        state.reset();
+        provider.reset();
+        api.reset();
+    }
+
+    void seasonsInOrderAllCollapsed() {
+        shownPage();
+        QCOMPARE(state->title(), u"Serija");
+        QCOMPARE(state->status(), SeriesDetailsScreenState::Ready);
+        QVERIFY(provider->requests().first().query.endsWith("action=get_series_info&series_id=7"));
+        const SeasonListModel& seasons = *state->seasonModel();
+        QCOMPARE(seasons.rowCount(), 2);
+        QCOMPARE(role(seasons, 0, "title").toString(), u"Season 2");
+        QCOMPARE(role(seasons, 1, "title").toString(), u"Season 10");
+        QCOMPARE(role(seasons, 0, "expanded").toBool(), false);
+        const QVariantList rows = role(seasons, 0, "episodes").toList();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[1].toMap().value("title").toString(), u"Po imenu");
+        QCOMPARE(rows[2].toMap().value("title").toString(), u"Episode 3");
+        QCOMPARE(rows[2].toMap().value("number").toString(), u"Episode 3");
+
+        // Shown again (a redraw): the request is never repeated.
+        state->componentComplete();
+        QTest::qWait(50);
+        QCOMPARE(infoRequests(), 1);
+    }
+
+    void oneSeasonStartsExpanded() {
+        provider->on("get_series_info", json(R"({"episodes":{"01":[{"id":"1"}]}})"));
+        shownPage(R"({"series_id":"8"})");
+        QCOMPARE(state->title(), u"Series");
+        QCOMPARE(role(*state->seasonModel(), 0, "title").toString(), u"Season 01");
+        QCOMPARE(role(*state->seasonModel(), 0, "expanded").toBool(), true);
+    }
+
+    void anEpisodePlaysWithItsSubtitlesAndTheSeries() {
+        shownPage();
+        state->playEpisode(0, 0);
+        QCOMPARE(navigator->calls.size(), 1);
+        const QVariantMap inputs = navigator->calls.first().inputs;
+        QCOMPARE(navigator->calls.first().page, u"PlayerScreen");
+        QCOMPARE(inputs.value("uri").toUrl().toString(),
+                 provider->baseUrl() + QStringLiteral("/series/u/p/201.mkv"));
+        QCOMPARE(inputs.value("title").toString(), u"Episode");
+        QCOMPARE(inputs.value("live").toBool(), false);
+        QStringList urls;
+        for (const QVariant& subtitle : inputs.value("subtitles").toList())
+            urls << subtitle.toMap().value("url").toString();
+        QCOMPARE(urls, (QStringList{"http://subs/201.srt", "http://subs/series.vtt"}));
+        navigator->closeTop();
+
+        // By "stream_id" when there is no "id", and as mp4 for an empty extension; no request.
+        state->playEpisode(0, 1);
+        QCOMPARE(navigator->calls.last().inputs.value("uri").toUrl().path(),
+                 u"/series/u/p/202.mp4");
+        QCOMPARE(navigator->calls.last().inputs.value("title").toString(), u"Po imenu");
+        navigator->closeTop();
+
+        // Without an id nothing happens.
+        state->playEpisode(0, 2);
+        state->playEpisode(5, 0);
+        QCOMPARE(navigator->calls.size(), 2);
+        QCOMPARE(infoRequests(), 1);
+    }
+
+    void outcomes_data() {
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("refused") << json("{}", 500) << int(SeriesDetailsScreenState::Failed)
+                                 << "Loading failed (500).";
+        QTest::newRow("not JSON") << json("<html>") << int(SeriesDetailsScreenState::Failed)
+                                  << "The server's answer is not valid JSON.";
+        QTest::newRow("episodes a list") << json(R"({"episodes":[{"id":"1"}]})")
+                                         << int(SeriesDetailsScreenState::NoEpisodes) << "";
+        QTest::newRow("no episodes")
+            << json(R"({"info":{}})") << int(SeriesDetailsScreenState::NoEpisodes) << "";
+        QTest::newRow("not an object")
+            << json("[]") << int(SeriesDetailsScreenState::NoEpisodes) << "";
+        QTest::newRow("seasons as a list of lists")
+            << json(R"({"episodes":[[{"id":"0"}],[{"id":"1"}]]})")
+            << int(SeriesDetailsScreenState::Ready) << "";
+    }
+    void outcomes() {
+        QFETCH(Reply, reply);
+        QFETCH(int, status);
+        QFETCH(QString, failure);
+        provider->on("get_series_info", reply);
+        shownPage(R"({"name":"Bez id"})");
+        QVERIFY(provider->requests().first().query.endsWith("series_id=null"));
+        QCOMPARE(int(state->status()), status);
+        QCOMPARE(state->failure(), failure);
+    }
+
+    void closingThePageDropsTheOutcome() {
+        Reply slow = json(twoSeasons);
+        slow.held = true;
+        provider->on("get_series_info", slow);
+        state = std::make_unique<SeriesDetailsScreenState>();
+        state->setSession(SessionValue(
+            ZelvoSession(ZelvoCredentials("u", "p", provider->baseUrl()), ProviderRecord())));
+        state->setApi(api.get());
+        state->componentComplete();
+        QTRY_COMPARE(provider->pending(), 1);
+        state.reset();
+        provider->release();
+        QTRY_COMPARE(provider->pending(), 0);
+        QTest::qWait(50);
+    }
+};
+
+QTEST_MAIN(TestSeriesDetailsScreen)
+#include "tst_series_details_screen.moc"
