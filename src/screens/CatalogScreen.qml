@@ -36,15 +36,15 @@ Page {
         }
     }
 
-    // One item: its poster cut to cover the area above its name, clickable as a whole.
-    component CatalogCard: ItemDelegate {
+    // One item: its poster cut to cover the area above its name, clickable as a whole. Kept
+    // light (a bare button, anchors instead of layouts): a grid makes a screenful of them at once.
+    component CatalogCard: AbstractButton {
         id: card
         property string name
         property string poster
-        property int posterStatus: Image.Null
 
-        padding: 0
-        verticalPadding: 0
+        hoverEnabled: true
+        Accessible.role: Accessible.Button
         Accessible.name: name
         background: Rectangle {
             radius: 12
@@ -52,41 +52,45 @@ Page {
             border.width: card.visualFocus ? 2 : 0
             border.color: Theme.focusStroke
         }
-        contentItem: ColumnLayout {
-            spacing: 0
-            Item {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                clip: true
-                Image {
-                    objectName: "poster"
-                    anchors.fill: parent
-                    source: card.poster
-                    // Decoded at the card's size: a grid of 100k posters never holds full images.
-                    sourceSize.width: Math.ceil(card.width * Screen.devicePixelRatio)
-                    sourceSize.height: Math.ceil(card.height * Screen.devicePixelRatio)
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
-                    visible: status === Image.Ready
-                    onStatusChanged: card.posterStatus = status
-                }
-                ImageFallback {
-                    objectName: "fallback"
-                    anchors.fill: parent
-                    visible: card.poster === "" || card.posterStatus === Image.Error
-                }
+        Item {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: nameText.top
+            anchors.bottomMargin: 10
+            clip: true
+            Image {
+                id: posterImage
+                objectName: "poster"
+                anchors.fill: parent
+                source: card.poster
+                // Decoded at the card's size: a grid of 100k posters never holds full images.
+                sourceSize.width: Math.ceil(card.width * Screen.devicePixelRatio)
+                sourceSize.height: Math.ceil(card.height * Screen.devicePixelRatio)
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                visible: status === Image.Ready
             }
-            Label {
-                Layout.fillWidth: true
-                Layout.margins: 10
-                text: card.name
-                textFormat: Text.PlainText
-                font.pixelSize: Theme.bodyMedium
-                font.weight: Font.Bold
-                wrapMode: Text.Wrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
+            ImageFallback {
+                objectName: "fallback"
+                anchors.fill: parent
+                visible: card.poster === "" || posterImage.status === Image.Error
             }
+        }
+        Text {
+            id: nameText
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 10
+            text: card.name
+            textFormat: Text.PlainText
+            color: Theme.textOnSurface
+            font.pixelSize: Theme.bodyMedium
+            font.weight: Font.Bold
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
         }
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
@@ -236,6 +240,8 @@ Page {
                 cellWidth: Math.floor((tileWidth + 14) * 1000) / 1000
                 cellHeight: 260 + 14
                 model: catalogState.itemModel
+                // Cards that scroll out are used again for those that scroll in.
+                reuseItems: true
                 keyNavigationEnabled: true
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
