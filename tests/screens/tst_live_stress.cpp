@@ -214,6 +214,8 @@ private slots:
         login->_login();
         QTRY_VERIFY(live());
         waitForList();
+        // The stack view takes no input while the shell slides in.
+        QTRY_VERIFY(!item(QStringLiteral("stack"))->property("busy").toBool());
 
         QAbstractItemModelTester channelTester(
             live()->channelModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
