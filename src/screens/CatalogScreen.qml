@@ -42,14 +42,17 @@ Page {
         id: card
         property string name
         property string poster
+        // The grid's current card while the grid has the keyboard.
+        property bool current
 
         hoverEnabled: true
         Accessible.role: Accessible.Button
         Accessible.name: name
         background: Rectangle {
             radius: 12
-            color: card.hovered || card.visualFocus ? Theme.surfaceContainerHigh : Theme.card
-            border.width: card.visualFocus ? 2 : 0
+            color: card.hovered || card.visualFocus || card.current ? Theme.surfaceContainerHigh
+                                                                     : Theme.card
+            border.width: card.visualFocus || card.current ? 2 : 0
             border.color: Theme.focusStroke
         }
         Item {
@@ -255,6 +258,7 @@ Page {
                     width: grid.tileWidth
                     height: 260
                     focusPolicy: Qt.NoFocus
+                    current: GridView.isCurrentItem && grid.activeFocus
                     onClicked: {
                         grid.currentIndex = index
                         catalogState.openItemAt(index)
