@@ -18,6 +18,8 @@ namespace {
 
 // Smaller answers decode on the calling thread faster than a hand-over to a worker would take.
 constexpr qsizetype offThreadBytes = 64 * 1024;
+// What an announced length may reserve at once; a longer body grows as it comes.
+constexpr qint64 reserveBytes = 32 * 1024 * 1024;
 // Bounds what piles up between two reads, and so what one read costs the UI thread.
 constexpr qint64 readBufferBytes = 128 * 1024;
 
@@ -127,16 +129,34 @@ QCoro::Task<XtreamApi::Answer> XtreamApi::fetch(QUrl url, std::chrono::milliseco
     QPointer<XtreamApi> self(this);
 
     // The body is taken as it arrives: reading a large answer whole at the end costs the UI
-    // thread about 100 ms per 30 MB in one piece.
+    // thread about 100 ms per 30 MB in one piece. What is read is counted after decompression;
+    // the announced length is believed only up to the limit, and reading stops past it.
     QByteArray body;
-    QObject::connect(
-        reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&body, r = reply.get()] {
-            const qint64 length = r->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-            if (length > 0 && length < (qint64(1) << 31))
-                body.reserve(qsizetype(length));
-        });
+    bool tooLarge = false;
+    const qint64 limitBytes = m_maximumAnswerBytes;
+    const auto refuse = [&tooLarge, &body, r = reply.get()] {
+        tooLarge = true;
+        body = QByteArray();
+        r->abort();
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
+                     [&body, &tooLarge, limitBytes, refuse, r = reply.get()] {
+                         const qint64 length =
+                             r->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+                         if (length > limitBytes)
+                             refuse();
+                         else if (length > 0 && !tooLarge) // a tiny body may claim a lot
+                             body.reserve(qsizetype(std::min(length, reserveBytes)));
+                     });
     QObject::connect(reply.get(), &QIODevice::readyRead, reply.get(),
-                     [&body, r = reply.get()] { body += r->readAll(); });
+                     [&body, &tooLarge, limitBytes, refuse, r = reply.get()] {
+                         if (tooLarge)
+                             return;
+                         if (body.size() + r->bytesAvailable() > limitBytes)
+                             refuse();
+                         else
+                             body += r->readAll();
+                     });
 
     // setTransferTimeout only measures silence; this limit covers the whole exchange.
     bool timedOut = false;
@@ -153,6 +173,8 @@ QCoro::Task<XtreamApi::Answer> XtreamApi::fetch(QUrl url, std::chrono::milliseco
     if (self)
         self->m_running.remove(reply.get());
 
+    if (tooLarge)
+        throw FormatFailure(QStringLiteral("The server's answer is too large to read."));
     if (timedOut)
         throw TimeoutFailure(
             QStringLiteral("The server did not answer within %1 seconds.").arg(seconds(limit)));
@@ -164,6 +186,8 @@ QCoro::Task<XtreamApi::Answer> XtreamApi::fetch(QUrl url, std::chrono::milliseco
     Answer answer;
     answer.status = status.toInt();
     if (answer.status == 200) {
+        if (body.size() + reply->bytesAvailable() > limitBytes)
+            throw FormatFailure(QStringLiteral("The server's answer is too large to read."));
         body += reply->readAll();
         answer.body = std::move(body);
         answer.contentType = reply->rawHeader("Content-Type");

@@ -36,9 +36,16 @@ public:
         std::chrono::milliseconds other{20000};
     };
 
+    // The largest answer read: real ones are a few MB, catalogues of 300k items about 110 MB.
+    // A longer one fails as a format failure, and reading stops when it passes the limit.
+    static constexpr qint64 defaultMaximumAnswerBytes = 256 * 1024 * 1024;
+
     explicit XtreamApi(QObject* parent = nullptr);
     explicit XtreamApi(TimeLimits limits, QObject* parent = nullptr);
     ~XtreamApi() override;
+
+    // Tests try the limit with small answers.
+    void setMaximumAnswerBytes(qint64 bytes) { m_maximumAnswerBytes = bytes; }
 
     QCoro::Task<ZelvoSession> login(ZelvoCredentials credentials);
     QCoro::Task<ProviderRecords> liveCategories(ZelvoCredentials credentials);
@@ -71,6 +78,7 @@ private:
                                           QueryParameters parameters);
 
     TimeLimits m_limits;
+    qint64 m_maximumAnswerBytes = defaultMaximumAnswerBytes;
     QNetworkAccessManager* m_network;
     QSet<QNetworkReply*> m_running;
     bool m_closed = false;

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <zlib.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -37,7 +39,23 @@ QCoro::Task<> noteTransportFailure(QCoro::Task<ProviderRecords> request, bool* f
 QString name(const ProviderRecord& record) {
     return textForm(record, "name");
 }
+
+QByteArray gzip(const QByteArray& data) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&stream, uLong(data.size()))) + 32, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
 } // namespace
+
+Q_DECLARE_METATYPE(FakeProvider::Reply)
 
 class TestXtreamApi : public QObject {
     Q_OBJECT
@@ -94,6 +112,31 @@ private slots:
             QVERIFY(e);
             QCOMPARE(e->message(), failure);
         }
+    }
+
+    // One answer cannot take all memory: past the limit (counted after decompression) reading
+    // stops and the answer fails as unreadable.
+    void answersPastTheLimitAreRefused_data() {
+        QTest::addColumn<Reply>("reply");
+        const QByteArray list = "[" + QByteArray(3 << 20, ' ') + "]";
+        QTest::newRow("long body") << json(list);
+        Reply endless = json(QByteArray(64 * 1024, ' '));
+        endless.endless = true;
+        QTest::newRow("endless body") << endless;
+        Reply bomb = json(gzip(list));
+        bomb.contentEncoding = "gzip";
+        QTest::newRow("small when compressed") << bomb;
+    }
+    void answersPastTheLimitAreRefused() {
+        QFETCH(Reply, reply);
+        api->setMaximumAnswerBytes(1 << 20);
+        provider->on("get_vod_streams", reply);
+        const auto failure = failureOf<FormatFailure>(api->vodStreams(credentials()));
+        QVERIFY(failure);
+        QCOMPARE(failure->text(), u"The server's answer is too large to read.");
+        // Right at the limit an answer is read.
+        provider->on("get_vod_streams", json("[" + QByteArray((1 << 20) - 2, ' ') + "]"));
+        QVERIFY(await(api->vodStreams(credentials())).empty());
     }
 
     void notJsonPassesThroughAsAFormatFailure() {

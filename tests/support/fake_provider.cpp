@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -17,7 +18,7 @@ struct FakeProvider::State {
 
     mutable std::mutex mutex;
     std::condition_variable wake;
-    bool stopping = false;
+    std::atomic<bool> stopping = false; // also read by streaming bodies
     bool released = false;
     std::map<QByteArray, Reply> replies;
     QList<Request> requests;
@@ -87,15 +88,25 @@ void FakeProvider::State::handle(const httplib::Request& req, httplib::Response&
 
     ++pending;
     if (reply.delay.count() > 0)
-        wake.wait_for(lock, reply.delay, [this] { return stopping; });
+        wake.wait_for(lock, reply.delay, [this] { return stopping.load(); });
     if (reply.held)
-        wake.wait(lock, [this] { return stopping || released; });
+        wake.wait(lock, [this] { return stopping.load() || released; });
     --pending;
 
     res.status = reply.status;
+    if (reply.endless) {
+        const std::string chunk = reply.body.toStdString();
+        res.set_chunked_content_provider(
+            reply.contentType.toStdString(), [this, chunk](size_t, httplib::DataSink& sink) {
+                return !stopping && !chunk.empty() && sink.write(chunk.data(), chunk.size());
+            });
+        return;
+    }
     res.body = reply.body.toStdString();
     if (!reply.contentType.isEmpty())
         res.set_header("Content-Type", reply.contentType.toStdString());
+    if (!reply.contentEncoding.isEmpty())
+        res.set_header("Content-Encoding", reply.contentEncoding.toStdString());
 }
 
 FakeProvider::FakeProvider() : m_state(std::make_unique<State>()) {

@@ -19,6 +19,8 @@ public:
         std::chrono::milliseconds delay{0}; // before answering; cut short when the server stops
         bool held = false;                  // answer only after release()
         int redirects = 0;                  // 302 hops before the answer
+        bool endless = false;               // the body repeats forever (until the client leaves)
+        QByteArray contentEncoding;         // e.g. "gzip" for a body given compressed
     };
 
     struct Request {
