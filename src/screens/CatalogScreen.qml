@@ -118,9 +118,8 @@ Page {
             border.color: chip.visualFocus ? Theme.focusStroke
                                            : chip.selected ? Theme.secondaryContainer : Theme.outline
         }
-        contentItem: Label {
+        contentItem: PlainLabel {
             text: chip.text
-            textFormat: Text.PlainText
             font.pixelSize: Theme.bodyMedium
             font.weight: chip.selected ? Font.DemiBold : Font.Normal
             color: chip.selected ? Theme.textOnSecondaryContainer : Theme.textOnSurfaceVariant
@@ -145,7 +144,7 @@ Page {
                 size: 30
                 color: Theme.primary
             }
-            Label {
+            PlainLabel {
                 objectName: "heading"
                 Layout.fillWidth: true
                 text: page.title
@@ -213,13 +212,12 @@ Page {
                 visible: catalogState._loading
                 running: visible
             }
-            Label {
+            PlainLabel {
                 objectName: "failure"
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 48)
                 visible: !catalogState._loading && catalogState._error !== ""
                 text: catalogState._error
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 color: Theme.errorText

@@ -72,7 +72,7 @@ Page {
                 size: 20
                 color: entry.selected ? Theme.textOnSecondaryContainer : Theme.textOnSurfaceVariant
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: entry.label
                 elide: Text.ElideRight
@@ -81,7 +81,7 @@ Page {
                 font.weight: entry.selected ? Font.DemiBold : Font.Normal
                 color: entry.selected ? Theme.textOnSecondaryContainer : Theme.textOnSurface
             }
-            Label {
+            PlainLabel {
                 visible: entry.trailing !== ""
                 text: entry.trailing
                 font.pixelSize: Theme.bodySmall
@@ -191,7 +191,7 @@ Page {
                     running: visible
                 }
                 // A failed load says why, in place of the list, until a load succeeds.
-                Label {
+                PlainLabel {
                     objectName: "channelsFailure"
                     anchors.centerIn: parent
                     width: parent.width - 48
@@ -242,7 +242,7 @@ Page {
                             ChannelLogo {
                                 address: row.logo
                             }
-                            Label {
+                            PlainLabel {
                                 Layout.fillWidth: true
                                 text: row.name
                                 wrapMode: Text.Wrap
@@ -288,7 +288,7 @@ Page {
                 height: width * 9 / 16
                 color: "black"
 
-                Label {
+                PlainLabel {
                     anchors.centerIn: parent
                     visible: !liveState.hasSelectedChannel
                     text: "Select a channel for preview"
@@ -323,7 +323,7 @@ Page {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label {
+                        PlainLabel {
                             objectName: "previewTitle"
                             Layout.fillWidth: true
                             text: liveState.previewTitle
@@ -331,7 +331,7 @@ Page {
                             font.pixelSize: Theme.headlineSmall - 4
                             font.weight: Font.Bold
                         }
-                        Label {
+                        PlainLabel {
                             Layout.fillWidth: true
                             text: "Double-click player for full screen"
                             elide: Text.ElideRight
@@ -369,12 +369,12 @@ Page {
                         size: 20
                         color: Theme.primary
                     }
-                    Label {
+                    PlainLabel {
                         Layout.fillWidth: true
                         text: "Electronic Program Guide"
                         font.weight: Font.DemiBold
                     }
-                    Label {
+                    PlainLabel {
                         text: "Catch-up"
                         font.pixelSize: Theme.bodySmall
                         color: Theme.textOnSurfaceVariant
@@ -384,7 +384,7 @@ Page {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
 
-                    Label {
+                    PlainLabel {
                         objectName: "noGuide"
                         anchors.centerIn: parent
                         visible: guide.count === 0
@@ -416,13 +416,13 @@ Page {
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 0
-                                    Label {
+                                    PlainLabel {
                                         Layout.fillWidth: true
                                         text: entry.title
                                         elide: Text.ElideRight
                                         font.pixelSize: Theme.bodyMedium
                                     }
-                                    Label {
+                                    PlainLabel {
                                         Layout.fillWidth: true
                                         text: entry.times
                                         elide: Text.ElideRight

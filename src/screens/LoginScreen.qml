@@ -48,14 +48,14 @@ Page {
                     fillMode: Image.PreserveAspectFit
                     smooth: true
                 }
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: "Dobrodošli"
                     horizontalAlignment: Text.AlignHCenter
                     font.pixelSize: Theme.headlineMedium
                     font.weight: 800
                 }
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: "Prijavi se na ZELVO IPTV"
                     horizontalAlignment: Text.AlignHCenter
@@ -114,7 +114,7 @@ Page {
                 }
                 RowLayout {
                     Layout.fillWidth: true
-                    Label {
+                    PlainLabel {
                         Layout.fillWidth: true
                         text: "Zapamti prijavu"
                         font.pixelSize: Theme.bodyLarge
@@ -128,7 +128,7 @@ Page {
                         KeyNavigation.tab: signIn
                     }
                 }
-                Label {
+                PlainLabel {
                     objectName: "error"
                     Layout.fillWidth: true
                     visible: loginState._error !== ""
@@ -161,7 +161,7 @@ Page {
                             size: 20
                             color: Theme.textOnPrimary
                         }
-                        Label {
+                        PlainLabel {
                             text: signIn.text
                             font.weight: Font.DemiBold
                             color: loginState._busy ? Theme.textOnSurfaceVariant : Theme.textOnPrimary
@@ -172,7 +172,7 @@ Page {
                     Keys.onReturnPressed: loginState._login()
                     Keys.onEnterPressed: loginState._login()
                 }
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: "Server: ZELVO IPTV"
                     horizontalAlignment: Text.AlignHCenter

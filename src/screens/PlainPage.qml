@@ -7,7 +7,7 @@ Page {
     id: page
     property string heading
     background: Rectangle { color: Theme.pageBackground }
-    Label {
+    PlainLabel {
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.margins: 28

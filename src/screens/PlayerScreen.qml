@@ -35,7 +35,7 @@ Page {
                 Accessible.name: "Back"
                 onClicked: page.navigator.pop()
             }
-            Label {
+            PlainLabel {
                 objectName: "title"
                 Layout.fillWidth: true
                 text: page.title
@@ -67,7 +67,7 @@ Page {
                     subtitleMenu.popup(subtitleButton, 0, subtitleButton.height)
                 }
             }
-            Label {
+            PlainLabel {
                 objectName: "liveBadge"
                 visible: page.live
                 text: "UŽIVO"
@@ -96,7 +96,7 @@ Page {
         property list<string> entries
         Instantiator {
             model: subtitleMenu.entries
-            delegate: MenuItem {
+            delegate: PlainMenuItem {
                 required property int index
                 required property string modelData
                 text: modelData
@@ -112,7 +112,7 @@ Page {
         property list<string> entries
         Instantiator {
             model: audioMenu.entries
-            delegate: MenuItem {
+            delegate: PlainMenuItem {
                 required property int index
                 required property string modelData
                 text: modelData

@@ -35,7 +35,7 @@ ItemDelegate {
             name: control.iconName
             color: control.selected ? Theme.textOnSecondaryContainer : Theme.textOnSurfaceVariant
         }
-        Label {
+        PlainLabel {
             visible: control.extended
             Layout.fillWidth: true
             text: control.label

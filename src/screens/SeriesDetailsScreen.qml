@@ -34,11 +34,10 @@ Page {
                 contentItem: Icon { name: "arrow_back" }
                 onClicked: page.navigator.pop()
             }
-            Label {
+            PlainLabel {
                 objectName: "seriesTitle"
                 Layout.fillWidth: true
                 text: seriesState.title
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: Theme.headlineSmall - 4
                 font.weight: Font.Bold
@@ -53,7 +52,7 @@ Page {
         visible: seriesState.status === SeriesDetailsScreenState.Loading
         running: visible
     }
-    Label {
+    PlainLabel {
         objectName: "message"
         anchors.centerIn: parent
         width: Math.min(implicitWidth, parent.width - 48)
@@ -61,7 +60,6 @@ Page {
                  || seriesState.status === SeriesDetailsScreenState.NoEpisodes
         text: seriesState.status === SeriesDetailsScreenState.Failed ? seriesState.failure
                                                                      : "No episodes supplied by provider."
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         color: seriesState.status === SeriesDetailsScreenState.Failed ? Theme.errorText
@@ -114,10 +112,9 @@ Page {
                         border.color: Theme.focusStroke
                     }
                     contentItem: RowLayout {
-                        Label {
+                        PlainLabel {
                             Layout.fillWidth: true
                             text: season.title
-                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.pixelSize: Theme.bodyLarge
                             font.weight: Font.DemiBold
@@ -163,17 +160,15 @@ Page {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 2
-                                Label {
+                                PlainLabel {
                                     Layout.fillWidth: true
                                     text: episodeRow.modelData.title
-                                    textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font.pixelSize: Theme.bodyMedium
                                 }
-                                Label {
+                                PlainLabel {
                                     Layout.fillWidth: true
                                     text: episodeRow.modelData.number
-                                    textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font.pixelSize: Theme.bodySmall
                                     color: Theme.textOnSurfaceVariant

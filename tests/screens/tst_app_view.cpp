@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(window->title(), u"ZELVO IPTV Player");
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
-    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+    void init() { failOnWarnings(); }
 
     void signInByKeyboard() {
         QTRY_VERIFY(find<LoginScreenState>("loginState"));

@@ -167,10 +167,8 @@ private slots:
                          QStringLiteral("ZELVO IPTV Player"));
         stored.clear();
         stored.sync();
-        // A row asked for at the wrong moment shows up as a QML warning first. Not counted: a
-        // view that drops a row it was still building when its list shrank says so, harmlessly.
-        QTest::failOnWarning(QRegularExpression(
-            QStringLiteral("^(?!DelegateModel::cancel: index out range \\d+ \\d+$)")));
+        // A row asked for at the wrong moment shows up as a QML warning first.
+        failOnWarnings();
     }
 
     void fastUser_data() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QQuickItem>
+#include <QRegularExpression>
+#include <QTest>
 
 // An item by objectName, through the visual tree: items made by a Repeater or held by a page
 // stack are not QObject children of the window.
@@ -11,4 +13,11 @@ inline QQuickItem* findItem(QQuickItem* root, const QString& name) {
         if (QQuickItem* found = findItem(child, name))
             return found;
     return nullptr;
+}
+
+// Any warning fails the test but one: a view that drops a row it was still building when its
+// list shrank says "DelegateModel::cancel: index out range", and Qt returns without harm.
+inline void failOnWarnings() {
+    QTest::failOnWarning(QRegularExpression(
+        QStringLiteral("^(?!DelegateModel::cancel: index out range \\d+ \\d+$)")));
 }

@@ -62,7 +62,7 @@ FocusScope {
     }
 
     // The subtitle line, in the product's style; the engine's own drawing is off.
-    Label {
+    PlainLabel {
         objectName: "subtitleLine"
         visible: text !== ""
         text: view.player ? view.player.subtitleText : ""
@@ -121,7 +121,7 @@ FocusScope {
                 contentItem: Icon { name: view.player && view.player.paused ? "play_arrow" : "pause"; color: "white" }
                 onClicked: view.player.togglePause()
             }
-            Label {
+            PlainLabel {
                 text: view.player ? view.timeText(view.player.position) : ""
                 color: "white"
             }
@@ -134,7 +134,7 @@ FocusScope {
                 enabled: view.player !== null && view.player.duration > 0
                 onMoved: view.player.seekTo(value)
             }
-            Label {
+            PlainLabel {
                 text: view.player && view.player.duration > 0 ? view.timeText(view.player.duration) : ""
                 color: "white"
             }
