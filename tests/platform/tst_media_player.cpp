@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -104,6 +105,89 @@ private slots:
         await(player->setSubtitleTrack(SubtitleChoice::file(url("/subs/provider.srt"), "x")));
         QCOMPARE(titledId(player->subtitleTracks(), "x"), QString());
         QCOMPARE(ids(player->subtitleTracks()), (QStringList{"auto", "no"}));
+    }
+
+    // "http" as a prefix is not enough: such texts would be opened as local files.
+    void subtitleFilesOnlyFromWebAddresses_data() {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("no slashes") << "http:provider.srt";
+        QTest::newRow("a relative path") << "http/../provider.srt";
+        QTest::newRow("no host") << "https:///subs/provider.srt";
+        QTest::newRow("a local file") << QUrl::fromLocalFile(TestMedia::providerSrt()).toString();
+        QTest::newRow("a path") << TestMedia::providerSrt();
+        QTest::newRow("empty") << "";
+    }
+    void subtitleFilesOnlyFromWebAddresses() {
+        QFETCH(QString, address);
+        player->open(url("/media/movie.mkv"));
+        await(player->setSubtitleTrack(SubtitleChoice::file(address, "x")));
+        await(player->setSubtitleTrack(SubtitleChoice::file(url("/subs/provider.srt"), "web")));
+        QTRY_VERIFY(!titledId(player->subtitleTracks(), "web").isEmpty());
+        QCOMPARE(titledId(player->subtitleTracks(), "x"), QString());
+    }
+
+    // A playlist from the provider may pull its parts in over the network only.
+    void playlistPartsComeOverTheNetworkOnly_data() {
+        QTest::addColumn<QString>("segment");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("web") << url("/media/two-audio.ts") << true;
+        QTest::newRow("local file")
+            << QUrl::fromLocalFile(TestMedia::twoAudioTs()).toString() << false;
+    }
+    void playlistPartsComeOverTheNetworkOnly() {
+        QFETCH(QString, segment);
+        QFETCH(bool, plays);
+        FakeProvider::Reply playlist;
+        playlist.contentType = "application/vnd.apple.mpegurl";
+        playlist.body = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:5\n"
+                        "#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:4.0,\n" +
+                        segment.toUtf8() + "\n#EXT-X-ENDLIST\n";
+        provider.on("/media/list.m3u8", playlist);
+        QSignalSpy started(player.get(), &MediaPlayer::playbackStarted);
+        await(player->open(url("/media/list.m3u8")));
+        if (plays) {
+            QTRY_VERIFY(started.size() >= 1);
+        } else {
+            // The engine gives the playlist up and is idle again, without a picture.
+            QTRY_COMPARE(property("idle-active"), u"yes");
+            QCOMPARE(started.size(), 0);
+        }
+    }
+
+    // An engine that shut down sends its shutdown on every later wait: the layer stops asking.
+    void anEngineThatShutDownIsLeftAlone() {
+        await(player->open(url("/media/two-audio.ts")));
+        const char* quit[] = {"quit", nullptr};
+        QCOMPARE(mpv_command(player->handle().get(), quit), 0);
+        bool later = false;
+        QTimer::singleShot(50, [&later] { later = true; });
+        QTRY_VERIFY(later); // the UI thread is not held by the drain
+        player.reset();
+    }
+
+    // What must never happen is set explicitly, and the engine took every setting.
+    void everyEngineDefaultIsTaken() {
+        for (const auto& [name, value] : engineDefaults()) {
+            if (name == "demuxer-lavf-o") {
+                mpv_node options;
+                QCOMPARE(mpv_get_property(player->handle().get(), name.constData(), MPV_FORMAT_NODE,
+                                          &options),
+                         0);
+                const bool listed = options.format == MPV_FORMAT_NODE_MAP &&
+                                    options.u.list->num == 1 &&
+                                    QByteArray(options.u.list->keys[0]) == "protocol_whitelist";
+                mpv_free_node_contents(&options);
+                QVERIFY2(listed, name.constData());
+                continue;
+            }
+            if (name == "config" || name == "terminal" || name == "input-terminal" ||
+                name == "msg-level")
+                continue; // read once when the engine starts, not kept as properties
+            const QString taken = property(name.constData());
+            QVERIFY2(!taken.isEmpty(), name.constData());
+            if (value == "yes" || value == "no")
+                QVERIFY2(taken == QString::fromLatin1(value), name.constData());
+        }
     }
 
     void openCompletesBeforeTheFirstPicture() {

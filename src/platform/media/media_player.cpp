@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QPromise>
+#include <QUrl>
 
 #include <QCoro/QCoroFuture>
 
@@ -34,6 +35,17 @@ QString nodeText(const mpv_node& node) {
     return node.format == MPV_FORMAT_STRING ? QString::fromUtf8(node.u.string) : QString();
 }
 
+// A subtitle file is fetched only from a strictly written web address with a host: texts such as
+// "http:x.srt" or "http/../notes.srt" would otherwise be opened as local files. The address the
+// engine gets is the parsed one.
+std::optional<QByteArray> webAddress(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") ||
+        url.host().isEmpty())
+        return std::nullopt;
+    return url.toString(QUrl::FullyEncoded).toUtf8();
+}
+
 QList<MediaTrack> pseudoTracks() {
     return {{QStringLiteral("auto"), {}, {}}, {QStringLiteral("no"), {}, {}}};
 }
@@ -54,6 +66,23 @@ QList<std::pair<QByteArray, QByteArray>> engineDefaults() {
         {"terminal", "no"},
         {"msg-level", "all=no"},
         {"osc", "no"},
+        // Nothing is written or read beside the streams: no resume files, profiles, overlays,
+        // cookies, or files found next to a stream.
+        {"resume-playback", "no"},
+        {"save-position-on-quit", "no"},
+        {"load-auto-profiles", "no"},
+        {"load-stats-overlay", "no"},
+        {"load-osd-console", "no"},
+        {"cookies", "no"},
+        {"sub-auto", "no"},
+        {"audio-file-auto", "no"},
+        {"cover-art-auto", "no"},
+        // A stream may pull in parts (an HLS playlist's segments, keys) only over the network,
+        // never from a local file or another local protocol; certificates are checked; a dead
+        // server is given up after a bounded time.
+        {"demuxer-lavf-o", "protocol_whitelist=[http,https,tcp,tls,crypto,httpproxy]"},
+        {"tls-verify", "yes"},
+        {"network-timeout", "15"},
         {"idle", "yes"},
         {"keep-open", "no"},
         {"vo", "libmpv"},
@@ -284,10 +313,10 @@ QCoro::Task<> MediaPlayer::setSubtitleTrack(SubtitleChoice choice) {
             const std::shared_ptr<MediaPlayerWaits> waits = m_waits;
             while (self && m_loading)
                 co_await nextEmission(waits.get(), &MediaPlayerWaits::changed);
-            if (!self || !m_loaded)
+            const std::optional<QByteArray> address = webAddress(choice.url);
+            if (!self || !m_loaded || !address)
                 co_return;
-            const QList<QByteArray> args{"sub-add", choice.url.toUtf8(), "select",
-                                         choice.title.toUtf8()};
+            const QList<QByteArray> args{"sub-add", *address, "select", choice.title.toUtf8()};
             co_await command(args);
             break;
         }
@@ -337,7 +366,8 @@ void MediaPlayer::drainEvents() {
     QPointer<MediaPlayer> self(this);
     while (self && m_handle) {
         const mpv_event* event = mpv_wait_event(m_handle.get(), 0);
-        if (event->event_id == MPV_EVENT_NONE)
+        // After a shutdown the engine answers every wait with it again: nothing more will come.
+        if (event->event_id == MPV_EVENT_NONE || event->event_id == MPV_EVENT_SHUTDOWN)
             break;
         handleEvent(*event);
     }
