@@ -2,19 +2,19 @@
 
 #include "failures.h"
 
-#include <QDateTime>
 #include <QFile>
+#include <QSaveFile>
 
 PreferenceStore::PreferenceStore()
     : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                              QStringLiteral("ZELVO"),
                                              QStringLiteral("ZELVO IPTV Player"))) {
-    keepBrokenFile();
+    recoverBrokenFile();
 }
 
 PreferenceStore::PreferenceStore(const QString& iniFile)
     : m_settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {
-    keepBrokenFile();
+    recoverBrokenFile();
 }
 
 PreferenceStore::~PreferenceStore() = default;
@@ -26,22 +26,48 @@ QCoro::Task<PreferenceStore*> PreferenceStore::obtain(PreferenceStore* own) {
     co_return shared;
 }
 
-// A file that does not parse is read as far as it goes; the first write would replace it, so
-// keep a copy of the original beside it first: nothing stored is lost.
-void PreferenceStore::keepBrokenFile() {
+// A file that does not parse is read as far as it goes. One copy of the original is kept beside
+// it (without a password line an old version may have left in it), and what could be read is
+// written back as a clean file: QSettings reports only its first error, so a store that stayed
+// in its load error would never report a later failed write.
+void PreferenceStore::recoverBrokenFile() {
     (void)m_settings->allKeys(); // QSettings reads lazily; status() is known only after a read
     if (m_settings->status() != QSettings::FormatError ||
         m_settings->format() != QSettings::IniFormat)
         return;
     const QString file = m_settings->fileName();
-    QFile::copy(file,
-                file + QStringLiteral(".broken-") +
-                    QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")));
+    QFile original(file);
+    if (!original.open(QIODevice::ReadOnly))
+        return;
+    QByteArray copy;
+    for (const QByteArray& line : original.readAll().split('\n')) {
+        const QByteArray key = line.left(line.indexOf('=')).trimmed();
+        if (line.contains('=') && key.endsWith("password"))
+            continue;
+        copy += line + '\n';
+    }
+    QSaveFile kept(file + QStringLiteral(".broken"));
+    if (kept.open(QIODevice::WriteOnly)) {
+        kept.write(copy);
+        kept.commit();
+    }
+
+    QList<std::pair<QString, QVariant>> values;
+    for (const QString& key : m_settings->allKeys())
+        values.append({key, m_settings->value(key)});
+    m_settings.reset();
+    QFile::remove(file);
+    m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    for (const auto& [key, value] : values)
+        m_settings->setValue(key, value);
+    m_settings->sync();
 }
 
+// A value of another kind than the one asked for (a list, bytes, any other stored type) reads
+// as absent, as does one that no write of ours could have left.
 std::optional<QString> PreferenceStore::text(const QString& key) const {
     const QVariant v = m_settings->value(key);
-    if (!v.isValid() || v.typeId() == QMetaType::QStringList)
+    if (v.typeId() != QMetaType::QString)
         return std::nullopt;
     return v.toString();
 }
@@ -49,8 +75,17 @@ std::optional<QString> PreferenceStore::text(const QString& key) const {
 std::optional<QStringList> PreferenceStore::textList(const QString& key) const {
     if (!m_settings->contains(key))
         return std::nullopt;
+    const QVariant v = m_settings->value(key);
     // An empty list is stored as an invalid value; a one-element list reads back as a text.
-    return m_settings->value(key).toStringList();
+    if (!v.isValid())
+        return QStringList();
+    if (v.typeId() != QMetaType::QStringList && v.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return v.toStringList();
+}
+
+void PreferenceStore::reload() {
+    m_settings->sync();
 }
 
 std::optional<bool> PreferenceStore::boolean(const QString& key) const {
@@ -67,7 +102,7 @@ std::optional<bool> PreferenceStore::boolean(const QString& key) const {
 
 void PreferenceStore::store() {
     m_settings->sync();
-    if (m_settings->status() == QSettings::AccessError)
+    if (m_settings->status() != QSettings::NoError)
         throw StorageFailure(QStringLiteral("The settings could not be saved."));
 }
 

@@ -25,6 +25,8 @@ public:
     std::optional<QString> text(const QString& key) const;
     std::optional<QStringList> textList(const QString& key) const;
     std::optional<bool> boolean(const QString& key) const;
+    // Takes in what another running copy of the program stored since this one last looked.
+    void reload();
 
     // Each throws StorageFailure when the value could not be stored lastingly.
     QCoro::Task<> setText(const QString& key, const QString& value);
@@ -35,7 +37,7 @@ public:
 
 private:
     PreferenceStore();
-    void keepBrokenFile();
+    void recoverBrokenFile();
     void store();
 
     std::unique_ptr<QSettings> m_settings;

@@ -14,12 +14,13 @@
 class SecretStore {
 public:
     explicit SecretStore(std::chrono::milliseconds timeLimit = std::chrono::seconds(30));
+    virtual ~SecretStore() = default;
 
-    // Nothing when no entry has that name.
-    QCoro::Task<std::optional<QString>> read(QString name);
-    QCoro::Task<> write(QString name, QString secret);
+    // Nothing when no entry has that name. Virtual for tests that need a vault that fails.
+    virtual QCoro::Task<std::optional<QString>> read(QString name);
+    virtual QCoro::Task<> write(QString name, QString secret);
     // Removing an entry that is not there succeeds.
-    QCoro::Task<> remove(QString name);
+    virtual QCoro::Task<> remove(QString name);
 
 private:
     std::chrono::milliseconds m_timeLimit;

@@ -89,6 +89,10 @@ Page {
                         placeholderText: "Password"
                         enabled: !loginState._busy
                         echoMode: loginState._obscurePassword ? TextInput.Password : TextInput.Normal
+                        // Kept while the password is shown, when the echo mode no longer implies
+                        // them: no prediction or learning of what is typed.
+                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                                          | Qt.ImhNoAutoUppercase
                         passwordCharacter: "•"
                         text: loginState._passwordInput
                         onTextEdited: loginState._passwordInput = text

@@ -42,8 +42,11 @@ QCoro::Task<std::optional<ZelvoCredentials>> CredentialStore::read() {
 QCoro::Task<> CredentialStore::save(ZelvoCredentials credentials) {
     SecretStore* secrets = m_secrets;
     PreferenceStore* prefs = co_await PreferenceStore::obtain(m_preferences);
-    co_await prefs->setText(usernameKey, credentials.username());
+    // The remembered pair is broken first: were the vault to fail after a new user name was
+    // stored, the next start would pair that name with the previous user's password.
+    co_await prefs->remove(usernameKey);
     co_await secrets->write(passwordKey, credentials.password());
+    co_await prefs->setText(usernameKey, credentials.username());
     if (prefs->text(passwordKey))
         co_await prefs->remove(passwordKey);
 }

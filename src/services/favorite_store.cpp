@@ -19,7 +19,9 @@ QCoro::Task<QStringList> FavoriteStore::read() {
 
 QCoro::Task<QStringList> FavoriteStore::toggle(QString key) {
     PreferenceStore* prefs = co_await PreferenceStore::obtain(m_preferences);
-    // No wait between reading the list and handing the new one to the store.
+    // From the file as it is now: another running copy may have toggled one since. No wait
+    // between reading the list and handing the new one to the store.
+    prefs->reload();
     QStringList set = storedSet(*prefs);
     if (!set.removeOne(key))
         set.append(key);

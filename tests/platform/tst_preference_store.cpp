@@ -39,29 +39,57 @@ private slots:
         const QString file = dir.filePath("foreign.ini");
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[General]\nzelvo.clock=maybe\nzelvo.autoplay=false\n");
+        f.write("[General]\nzelvo.clock=maybe\nzelvo.autoplay=false\n"
+                "zelvo.username=@ByteArray(raw)\nzelvo.language=@Variant(\\0\\0\\0\\x7f)\n"
+                "zelvo.favorites=@Variant(\\0\\0\\0\\x2)\nzelvo.other=a, b\n");
         f.close();
         PreferenceStore prefs(file);
         QVERIFY(!prefs.boolean("zelvo.clock"));
         QCOMPARE(prefs.boolean("zelvo.autoplay"), false);
+        QVERIFY(!prefs.text("zelvo.username"));
+        QVERIFY(!prefs.text("zelvo.language"));
+        QVERIFY(!prefs.textList("zelvo.favorites"));
+        QVERIFY(!prefs.text("zelvo.other")); // a list is no text
+        QCOMPARE(prefs.textList("zelvo.other"), (QStringList{"a", "b"}));
     }
 
-    void brokenFileIsKeptBeforeTheFirstWrite() {
+    void brokenFileIsKeptOnceWithoutThePassword() {
         const QString file = dir.filePath("broken.ini");
-        const QByteArray broken("[General]\nzelvo.username=kept\n\xFF\xFE[[[\nzelvo.x\n");
+        const QByteArray broken("[General]\nzelvo.username=kept\nzelvo.password=old secret\n"
+                                "\xFF\xFE[[[\nzelvo.x\n");
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(broken);
         f.close();
-        PreferenceStore prefs(file);
-        await(prefs.setBoolean("zelvo.clock", false));
-        QCOMPARE(prefs.boolean("zelvo.clock"), false);
-        QCOMPARE(prefs.text("zelvo.username"), u"kept"_qs); // what could be read stays
-        const QStringList copies = QDir(dir.path()).entryList({"broken.ini.broken-*"});
-        QCOMPARE(copies.size(), 1);
-        QFile copy(dir.filePath(copies.first()));
+        {
+            PreferenceStore prefs(file);
+            QCOMPARE(prefs.text("zelvo.username"), u"kept"_qs); // what could be read stays
+            await(prefs.setBoolean("zelvo.clock", false));
+        }
+        PreferenceStore again(file); // a second start makes no second copy
+        QCOMPARE(again.boolean("zelvo.clock"), false);
+        QCOMPARE(again.text("zelvo.username"), u"kept"_qs);
+        QCOMPARE(QDir(dir.path()).entryList({"broken.ini.*"}), QStringList{"broken.ini.broken"});
+        QFile copy(dir.filePath("broken.ini.broken"));
         QVERIFY(copy.open(QIODevice::ReadOnly));
-        QCOMPARE(copy.readAll(), broken);
+        const QByteArray kept = copy.readAll();
+        QVERIFY(kept.contains("zelvo.username=kept"));
+        QVERIFY(kept.contains("[[["));
+        QVERIFY(!kept.contains("secret"));
+    }
+
+    // QSettings reports only its first error: a failed write after a broken file must still
+    // be seen.
+    void aFailedWriteAfterABrokenFileIsSeen() {
+        const QString file = dir.filePath("broken-then-blocked.ini");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[General]\n\xFF\xFE[[[\n");
+        f.close();
+        PreferenceStore prefs(file);
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file)); // no write can succeed, even as root
+        QVERIFY(failureOf<StorageFailure>(prefs.setText("zelvo.username", "x")));
     }
 
     void unwritableFileIsAStorageFailure() {

@@ -118,6 +118,9 @@ private slots:
         QCOMPARE(item("password")->property("displayText").toString(), QString(6, u'•'));
         click(item("eye"));
         QTRY_COMPARE(item("password")->property("displayText").toString(), u"secret");
+        const auto hints =
+            Qt::InputMethodHints(item("password")->property("inputMethodHints").toInt());
+        QVERIFY(hints.testFlags(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText));
 
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY(find<ShellScreenState>("shellState"));

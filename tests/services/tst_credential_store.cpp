@@ -1,10 +1,20 @@
 #include "await.h"
 #include "credential_store.h"
+#include "failures.h"
 #include "preference_store.h"
 #include "secret_store.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+
+// A vault that reads and removes but refuses every write, as a locked or failing one does.
+class RefusingSecretStore : public SecretStore {
+public:
+    QCoro::Task<> write(QString, QString) override {
+        throw StorageFailure(QStringLiteral("The system's password store failed."));
+        co_return;
+    }
+};
 
 // Runs against the real Secret Service of the session (the test script starts an unlocked
 // keyring in a private D-Bus session).
@@ -83,6 +93,18 @@ private slots:
         QVERIFY(read);
         QCOMPARE(read->password(), u"vault");
         QVERIFY(!prefs->text("zelvo.password"));
+    }
+
+    // A new sign-in remembered while the vault fails leaves nothing remembered, never the new
+    // user name with the previous user's password.
+    void aFailedSaveNeverPairsTheNewNameWithTheOldPassword() {
+        await(store().save(ZelvoCredentials("first", "first's password")));
+        RefusingSecretStore refusing;
+        QVERIFY(failureOf<StorageFailure>(
+            CredentialStore(prefs.get(), &refusing).save(ZelvoCredentials("second", "pw2"))));
+        QVERIFY(!await(store().read()));
+        PreferenceStore fresh(file()); // the next start
+        QVERIFY(!await(CredentialStore(&fresh, &secrets).read()));
     }
 
     void clearForgetsBoth() {

@@ -2,6 +2,7 @@
 #include "favorite_store.h"
 #include "preference_store.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +61,22 @@ private slots:
         // After a clear of everything, a toggle starts from nothing, whatever a page held.
         await(prefs->clear());
         QCOMPARE(await(a.toggle("live:5")), (QStringList{"live:5"}));
+    }
+
+    // Two running copies of the program, each with the file loaded: neither loses the other's
+    // toggles.
+    void twoRunningCopiesKeepEachOthersToggles() {
+        FavoriteStore mine(prefs.get());
+        const auto theirs = [this](const char* key) {
+            QCOMPARE(QProcess::execute(QStringLiteral(ZELVO_TOGGLE_FAVORITE),
+                                       {file(), QString::fromLatin1(key)}),
+                     0);
+        };
+        await(mine.toggle("live:1"));
+        theirs("live:2");
+        QCOMPARE(await(mine.toggle("live:3")), (QStringList{"live:1", "live:2", "live:3"}));
+        theirs("live:1");
+        QCOMPARE(await(mine.toggle("live:4")), (QStringList{"live:2", "live:3", "live:4"}));
     }
 
     void keysWithListSeparatorsSurvive() {
