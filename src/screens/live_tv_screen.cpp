@@ -1,12 +1,12 @@
 #include "live_tv_screen.h"
 
 #include "failures.h"
+#include "guide_rules.h"
 #include "player_screen.h"
 #include "shared_records.h"
 #include "xtream_api.h"
 
 #include <QDateTime>
-#include <QStringDecoder>
 
 namespace {
 
@@ -26,28 +26,6 @@ bool sameStreamId(const ProviderRecord& a, const ProviderRecord& b) {
     if (!x || !y)
         return !x && !y;
     return *x == *y;
-}
-
-// A guide time by the platform's ISO 8601 reading: a space or "T" between date and time,
-// optional fractions, and "Z" or a numeric offset for an instant given in UTC.
-std::optional<QDateTime> guideTime(const ProviderRecord& entry, std::string_view key) {
-    const boost::json::value* value = recordValue(entry, key);
-    if (!value)
-        return std::nullopt;
-    QDateTime time = QDateTime::fromString(textForm(*value), Qt::ISODateWithMs);
-    if (!time.isValid())
-        return std::nullopt;
-    return time;
-}
-
-// YYYY-MM-DD:HH-MM from the fields as written: local as local, a zoned time in UTC.
-QString catchupStart(const QDateTime& start) {
-    const QDateTime fields = start.timeSpec() == Qt::LocalTime ? start : start.toUTC();
-    const QDate date = fields.date();
-    const QTime time = fields.time();
-    const auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-    return QString::number(date.year()) + u'-' + two(date.month()) + u'-' + two(date.day()) + u':' +
-           two(time.hour()) + u'-' + two(time.minute());
 }
 
 } // namespace
@@ -87,12 +65,9 @@ LiveTvScreenState::LiveTvScreenState(MediaPlayerOptions playerOptions, QObject* 
         this);
     m_guideModel = new RecordListModel(
         {
-            {"title", [](const ProviderRecord& r) { return _decode(recordValue(r, "title")); }},
-            {"times",
-             [](const ProviderRecord& r) {
-                 return textFormOr(r, {"start"}, QString()) + QStringLiteral("  \u2013  ") +
-                        textFormOr(r, {"end"}, QString());
-             }},
+            {"title",
+             [](const ProviderRecord& r) { return decodeGuideTitle(recordValue(r, "title")); }},
+            {"times", [](const ProviderRecord& r) { return guideRowTimes(r); }},
         },
         this);
 }
@@ -160,17 +135,7 @@ QString LiveTvScreenState::favoriteKey(const ProviderRecord& channel) {
 }
 
 QString LiveTvScreenState::_decode(const boost::json::value* value) {
-    const QString text = textForm(value);
-    // RFC 4648 with its padding: a plain title rarely has a length that is a multiple of four.
-    if (text.size() % 4 != 0)
-        return text;
-    const auto bytes =
-        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!bytes)
-        return text;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    const QString decoded = utf8.decode(*bytes);
-    return utf8.hasError() ? text : decoded;
+    return decodeGuideTitle(value);
 }
 
 void LiveTvScreenState::setChannels(SharedRecords channels) {
@@ -346,14 +311,11 @@ QCoro::Task<> LiveTvScreenState::_playCatchup(ProviderRecord entry) {
     if (!m_selectedChannel || !m_session.isValid())
         co_return;
     const ProviderRecord channel = *m_selectedChannel;
-    const std::optional<QDateTime> start = guideTime(entry, "start");
-    if (!start || *start > QDateTime::currentDateTimeUtc())
+    const std::optional<Catchup> catchup = catchupFor(entry, QDateTime::currentDateTimeUtc());
+    if (!catchup)
         co_return;
-    int minutes = 60;
-    if (const std::optional<QDateTime> end = guideTime(entry, "end"))
-        minutes = int(std::clamp<qint64>(start->msecsTo(*end) / 60000, 1, 1440));
     const QUrl uri = m_session.session().credentials().catchupUri(textForm(channel, "stream_id"),
-                                                                  minutes, catchupStart(*start));
+                                                                  catchup->minutes, catchup->start);
     co_await playOnPlayerPage(channel, _decode(recordValue(entry, "title")), uri, false);
 }
 

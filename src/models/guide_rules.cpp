@@ -1,0 +1,116 @@
+#include "guide_rules.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace {
+
+// A whole number of seconds, written as a number or as digits.
+std::optional<qint64> unixSeconds(const boost::json::value* value) {
+    if (!value)
+        return std::nullopt;
+    if (value->is_int64())
+        return value->get_int64();
+    if (value->is_uint64() && value->get_uint64() <= quint64(std::numeric_limits<qint64>::max()))
+        return qint64(value->get_uint64());
+    if (!value->is_string())
+        return std::nullopt;
+    const QString text = textForm(*value).trimmed();
+    if (text.isEmpty() ||
+        !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 seconds = text.toLongLong(&ok);
+    return ok ? std::optional(seconds) : std::nullopt;
+}
+
+// Unix seconds read as an instant; only years a calendar can show.
+std::optional<QDateTime> instant(qint64 seconds) {
+    constexpr qint64 year9999 = 253402300799;
+    if (seconds < 0 || seconds > year9999)
+        return std::nullopt;
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+}
+
+std::optional<QDateTime> stamp(const ProviderRecord& entry, std::string_view key) {
+    const std::optional<qint64> seconds = unixSeconds(recordValue(entry, key));
+    return seconds ? instant(*seconds) : std::nullopt;
+}
+
+std::optional<QDateTime> isoTime(const boost::json::value* value) {
+    if (!value)
+        return std::nullopt;
+    const QDateTime time = QDateTime::fromString(textForm(*value), Qt::ISODateWithMs);
+    return time.isValid() ? std::optional(time) : std::nullopt;
+}
+
+QString twoDigits(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QString shownTime(const ProviderRecord& entry, std::string_view key) {
+    const boost::json::value* value = recordValue(entry, key);
+    if (const auto seconds = unixSeconds(value))
+        if (const auto time = instant(*seconds))
+            return time->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return textFormOr(entry, {key}, QString());
+}
+
+} // namespace
+
+QString decodeGuideTitle(const boost::json::value* title) {
+    const QString text = textForm(title);
+    // RFC 4648 with its padding: a plain title rarely has a length that is a multiple of four.
+    if (text.size() % 4 != 0)
+        return text;
+    const auto bytes =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes)
+        return text;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString decoded = utf8.decode(*bytes);
+    return utf8.hasError() ? text : decoded;
+}
+
+std::optional<QDateTime> guideTime(const ProviderRecord& entry, std::string_view key) {
+    const boost::json::value* value = recordValue(entry, key);
+    if (const auto seconds = unixSeconds(value))
+        return instant(*seconds);
+    return isoTime(value);
+}
+
+QString guideRowTimes(const ProviderRecord& entry) {
+    return shownTime(entry, "start") + QStringLiteral("  \u2013  ") + shownTime(entry, "end");
+}
+
+std::optional<Catchup> catchupFor(const ProviderRecord& entry, const QDateTime& now) {
+    const std::optional<QDateTime> start = guideTime(entry, "start");
+    if (!start)
+        return std::nullopt;
+    // The server's own instants, where it gives them, decide: its wall-clock texts are not the
+    // viewer's local time.
+    const std::optional<QDateTime> startStamp = stamp(entry, "start_timestamp");
+    const std::optional<QDateTime> stopStamp = stamp(entry, "stop_timestamp");
+    if (startStamp.value_or(*start) > now)
+        return std::nullopt;
+
+    int minutes = 60;
+    std::optional<QDateTime> from = start, to = guideTime(entry, "end");
+    if (startStamp && stopStamp) {
+        from = startStamp;
+        to = stopStamp;
+    }
+    if (to)
+        minutes = int(std::clamp<qint64>(from->msecsTo(*to) / 60000, 1, 1440));
+
+    // The address wants the server's wall-clock fields: a text's fields as written (a zoned
+    // one's in UTC); Unix seconds have no wall clock of their own, so UTC.
+    const QDateTime fields = start->timeSpec() == Qt::LocalTime ? *start : start->toUTC();
+    const QDate date = fields.date();
+    const QTime time = fields.time();
+    return Catchup{QString::number(date.year()) + u'-' + twoDigits(date.month()) + u'-' +
+                       twoDigits(date.day()) + u':' + twoDigits(time.hour()) + u'-' +
+                       twoDigits(time.minute()),
+                   minutes};
+}

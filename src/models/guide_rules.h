@@ -1,0 +1,32 @@
+#pragma once
+
+#include "provider_record.h"
+
+#include <QDateTime>
+
+#include <optional>
+
+// What a programme-guide entry shows and what its catch-up asks for. Guide times come in the
+// forms real servers send: a date-time text in the server's own wall-clock time (the catch-up
+// address wants exactly those fields), a whole number of Unix seconds in "start"/"end", and
+// "start_timestamp"/"stop_timestamp" in Unix seconds beside the texts.
+
+// A guide title: the provider's Base64 of UTF-8 text decoded, or the text form unchanged when
+// it is not exactly that.
+QString decodeGuideTitle(const boost::json::value* title);
+
+// "start" or "end" read as an instant: a whole number as Unix seconds, else the ISO 8601
+// reading (a space or "T"; no zone: local time; "Z" or an offset: that instant).
+std::optional<QDateTime> guideTime(const ProviderRecord& entry, std::string_view key);
+
+// The row's times: each side as written when it is a date-time text, a readable local
+// date-time when the server gave Unix seconds.
+QString guideRowTimes(const ProviderRecord& entry);
+
+// A catch-up request for an entry, or nothing when its start is missing, unreadable or later
+// than `now`.
+struct Catchup {
+    QString start; // YYYY-MM-DD:HH-MM in the server's wall-clock fields
+    int minutes;   // 1..1440; 60 without a usable end
+};
+std::optional<Catchup> catchupFor(const ProviderRecord& entry, const QDateTime& now);
