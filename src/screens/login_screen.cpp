@@ -8,10 +8,10 @@
 LoginScreenState::LoginScreenState(QObject* parent)
     : QObject(parent), m_api(new XtreamApi(this)), m_server(providerBaseUrl()) {}
 
-// The client goes with the page; a sign-in still running on it fails unseen.
-LoginScreenState::~LoginScreenState() {
-    m_api->close();
-}
+// The client, a child, goes with the page and closes as it goes. That happens only after the
+// page's guards are cleared, so a sign-in still running fails unseen: closing it here, while
+// they still held, resumed the sign-in inside this destructor and let it write to the page.
+LoginScreenState::~LoginScreenState() = default;
 
 void LoginScreenState::setNavigator(Navigator* navigator) {
     if (m_navigator == navigator)

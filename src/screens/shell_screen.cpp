@@ -5,9 +5,9 @@
 
 ShellScreenState::ShellScreenState(QObject* parent) : QObject(parent), m_api(new XtreamApi(this)) {}
 
-ShellScreenState::~ShellScreenState() {
-    m_api->close();
-}
+// The client, a child, closes as it goes, once this object's guards are cleared: what waits on
+// it then finds the shell gone.
+ShellScreenState::~ShellScreenState() = default;
 
 void ShellScreenState::setSession(const SessionValue& session) {
     if (m_session == session)

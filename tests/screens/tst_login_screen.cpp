@@ -200,8 +200,14 @@ private slots:
         type("user", "pw");
         auto attempt = state->login();
         QTRY_COMPARE(provider->pending(), 1);
+        // The page's continuation runs while it is being destroyed (its client goes with it):
+        // it must touch nothing of the page.
+        QSignalSpy error(state.get(), &LoginScreenState::errorChanged);
+        QSignalSpy busy(state.get(), &LoginScreenState::busyChanged);
         state.reset(); // closes its client: the request fails unseen
         await(std::move(attempt));
+        QCOMPARE(error.size(), 0);
+        QCOMPARE(busy.size(), 0);
         QVERIFY(navigator->calls.isEmpty());
         provider->release();
     }
