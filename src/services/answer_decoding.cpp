@@ -126,6 +126,9 @@ boost::json::value parseJson(const QByteArray& utf8) {
 boost::json::value decodeAnswer(const QByteArray& body, const QByteArray& contentType) {
     switch (charsetOf(contentType)) {
     case Charset::utf8:
+        // Some servers' scripts start their output with a byte order mark; JSON may ignore it.
+        if (body.startsWith("\xEF\xBB\xBF"))
+            return decodeAnswer(body.mid(3), "application/json; charset=utf-8");
         // The JSON parser checks UTF-8 itself; look closer only to say what went wrong.
         try {
             return parseJson(body);

@@ -120,6 +120,10 @@ QCoro::Task<XtreamApi::Answer> XtreamApi::fetch(QUrl url, std::chrono::milliseco
 
     QNetworkRequest request(url);
     request.setMaximumRedirectsAllowed(5);
+    // The answer's size is limited below, after decompression. Qt's own check for compression
+    // bombs raised its error twice and never finished the reply (Qt 6.4): it would hang every
+    // request with a strongly compressed answer until its time limit.
+    request.setDecompressedSafetyCheckThreshold(-1);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
@@ -134,10 +138,13 @@ QCoro::Task<XtreamApi::Answer> XtreamApi::fetch(QUrl url, std::chrono::milliseco
     QByteArray body;
     bool tooLarge = false;
     const qint64 limitBytes = m_maximumAnswerBytes;
+    // The abort waits for the event loop: aborting inside the reply's own signal can leave a
+    // decompressing reply without its finished signal.
     const auto refuse = [&tooLarge, &body, r = reply.get()] {
-        tooLarge = true;
+        if (std::exchange(tooLarge, true))
+            return;
         body = QByteArray();
-        r->abort();
+        QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
     };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
                      [&body, &tooLarge, limitBytes, refuse, r = reply.get()] {

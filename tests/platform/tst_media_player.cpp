@@ -154,6 +154,23 @@ private slots:
         }
     }
 
+    // Broken streams end the playback quietly, and the player goes on with the next. (A stream
+    // cut mid-play waits out the engine's network time-out; playback recovery is its own work.)
+    void brokenStreamsEndQuietly_data() {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::newRow("garbage") << QByteArray("garbage-stream");
+    }
+    void brokenStreamsEndQuietly() {
+        QFETCH(QByteArray, kind);
+        FakeProvider broken;
+        broken.on("/live/u/p/1.ts", FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t"));
+        broken.setHostile(kind);
+        await(player->open(broken.baseUrl() + QStringLiteral("/live/u/p/1.ts")));
+        QTRY_COMPARE_WITH_TIMEOUT(property("idle-active"), u"yes", 20000);
+        await(player->open(url("/media/two-audio.ts"))); // and the player goes on
+        QTRY_VERIFY(player->playing());
+    }
+
     // An engine that shut down sends its shutdown on every later wait: the layer stops asking.
     void anEngineThatShutDownIsLeftAlone() {
         await(player->open(url("/media/two-audio.ts")));

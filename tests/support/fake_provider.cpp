@@ -1,5 +1,7 @@
 #include "fake_provider.h"
 
+#include "hostile.h"
+
 #include <QFile>
 #include <QUrlQuery>
 
@@ -21,6 +23,8 @@ struct FakeProvider::State {
     std::atomic<bool> stopping = false; // also read by streaming bodies
     bool released = false;
     std::map<QByteArray, Reply> replies;
+    std::string hostile;
+    std::string elsewhere;
     QList<Request> requests;
     int pending = 0;
 
@@ -67,6 +71,24 @@ void FakeProvider::State::handle(const httplib::Request& req, httplib::Response&
 
     std::unique_lock lock(mutex);
     requests.append({path, query});
+    if (!hostile.empty()) {
+        const Hostile::Context context{"http://127.0.0.1:" + std::to_string(port), elsewhere,
+                                       &stopping};
+        const std::string kind = hostile;
+        if (target == "/player_api.php" && !Hostile::forStreams(kind)) {
+            const std::string action = key.toStdString();
+            lock.unlock();
+            Hostile::answerApi(kind, action, res, context);
+            return;
+        }
+        if (const auto stream = replies.find(path);
+            stream != replies.end() && Hostile::forStreams(kind)) {
+            const QByteArray media = stream->second.body;
+            lock.unlock();
+            Hostile::answerStream(kind, media, res, context);
+            return;
+        }
+    }
     auto found = replies.end();
     for (const QByteArray& narrow : narrowKeys)
         if (found == replies.end())
@@ -141,6 +163,12 @@ QString FakeProvider::baseUrl() const {
 void FakeProvider::on(const QByteArray& key, Reply reply) {
     std::lock_guard lock(m_state->mutex);
     m_state->replies[key] = std::move(reply);
+}
+
+void FakeProvider::setHostile(const QByteArray& kind, const QString& elsewhere) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->hostile = kind.toStdString();
+    m_state->elsewhere = elsewhere.toStdString();
 }
 
 void FakeProvider::release() {

@@ -42,6 +42,10 @@ public:
     void on(const QByteArray& key, Reply reply);
     // Lets every held reply go, and every reply held later on.
     void release();
+    // From now on every API request (and, for the stream kinds, every programmed stream) gets
+    // the broken or hostile answer of `kind` (tools/hostile); "" ends it. `elsewhere` is the
+    // server "redirect-away" sends the client to.
+    void setHostile(const QByteArray& kind, const QString& elsewhere = {});
 
     QList<Request> requests() const;
     // Requests whose reply has not been sent yet.

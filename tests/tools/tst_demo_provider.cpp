@@ -49,6 +49,30 @@ private slots:
         process.waitForFinished(5000);
     }
 
+    // --hostile KIND: the sign-in stays good, every other answer is the kind's.
+    void hostileMode() {
+        QProcess hostile;
+        hostile.start(ZELVO_DEMO_PROVIDER, {"--port", "0", "--cache", ZELVO_DEMO_MEDIA,
+                                            "--hostile", "html"});
+        QVERIFY(hostile.waitForReadyRead(60000));
+        const QString other = QString::fromUtf8(hostile.readLine()).trimmed().section(' ', -1);
+        const ZelvoCredentials credentials("demo", "demo", other);
+        XtreamApi client;
+        QCOMPARE(await(client.login(credentials)).displayName(), u"demo");
+        const auto failure = failureOf<FormatFailure>(client.liveStreams(credentials));
+        QVERIFY(failure);
+        QCOMPARE(failure->text(), u"The server's answer is not valid JSON.");
+        hostile.terminate();
+        QVERIFY(hostile.waitForFinished(5000));
+
+        QProcess unknown; // lists the kinds
+        unknown.start(ZELVO_DEMO_PROVIDER, {"--hostile", "nonsense"});
+        QVERIFY(unknown.waitForFinished(10000));
+        QCOMPARE(unknown.exitCode(), 2);
+        const QByteArray listed = unknown.readAllStandardOutput();
+        QVERIFY(listed.contains("gzip-bomb") && listed.contains("redirect-away"));
+    }
+
     void signIn() {
         QCOMPARE(await(api.login(demo())).displayName(), u"demo");
         const auto e = failureOf<XtreamApiException>(api.login({"demo", "wrong", base}));

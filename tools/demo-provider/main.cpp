@@ -15,6 +15,10 @@
 
 #include <httplib.h>
 
+#include "hostile.h"
+
+#include <thread>
+
 #include <cstdio>
 #include <map>
 
@@ -28,6 +32,7 @@ struct Options {
     QString cache;
     QString answers;
     int channels = 60;
+    std::string hostile; // tools/hostile: what every answer but the sign-in does instead
 };
 
 QString base(int port) {
@@ -360,9 +365,17 @@ int main(int argc, char** argv) {
             options.answers = args[++i];
         else if (args[i] == "--channels" && i + 1 < args.size())
             options.channels = std::max(0, args[++i].toInt());
-        else {
+        else if (args[i] == "--hostile" && i + 1 < args.size() &&
+                 Hostile::known(args[i + 1].toStdString()))
+            options.hostile = args[++i].toStdString();
+        else if (args[i] == "--hostile") {
+            std::printf("demo-provider --hostile KIND, where KIND is one of:\n");
+            for (const Hostile::Kind& kind : Hostile::kinds())
+                std::printf("  %-15s %s\n", kind.name, kind.what);
+            return 2;
+        } else {
             std::fprintf(stderr, "usage: demo-provider [--port N (0: any free)] [--cache DIR] "
-                                 "[--answers DIR] [--channels N (60)]\n");
+                                 "[--answers DIR] [--channels N (60)] [--hostile KIND]\n");
             return 2;
         }
     }
@@ -386,12 +399,25 @@ int main(int argc, char** argv) {
     // them with brotli at its slowest level, and a 100k-channel list took longer than the
     // client waits.
     const char* jsonType = "application/json; charset=utf-8";
+    // A second server, where "redirect-away" sends the client; it knows nothing.
+    httplib::Server elsewhere;
+    const int elsewherePort = elsewhere.bind_to_any_port("127.0.0.1");
+    std::thread elsewhereThread([&elsewhere] { elsewhere.listen_after_bind(); });
+    const Hostile::Context hostile{base(port).toStdString(),
+                                   "http://127.0.0.1:" + std::to_string(elsewherePort), nullptr};
+
     server.Get("/player_api.php", [&](const httplib::Request& req, httplib::Response& res) {
         const auto param = [&](const char* name) {
             return req.has_param(name) ? QString::fromStdString(req.get_param_value(name))
                                        : QString();
         };
         const QString action = param("action");
+        // The sign-in stays good, so that a person can try the pages against the rest.
+        if (!options.hostile.empty() && !action.isEmpty() &&
+            !Hostile::forStreams(options.hostile)) {
+            Hostile::answerApi(options.hostile, action.toStdString(), res, hostile);
+            return;
+        }
         if (!options.answers.isEmpty()) {
             const QString file = answerFile(options.answers, action);
             if (file.isEmpty()) {
@@ -442,6 +468,13 @@ int main(int argc, char** argv) {
                        return;
                    }
                    const std::string kind = req.matches[1];
+                   if (Hostile::forStreams(options.hostile)) {
+                       const QString file = kind == "movie"    ? cache + "/movie.mkv"
+                                            : kind == "series" ? cache + "/episode.mp4"
+                                                               : cache + "/live.ts";
+                       Hostile::answerStream(options.hostile, readAll(file), res, hostile);
+                       return;
+                   }
                    if (kind == "movie")
                        serveFile(res, cache + "/movie.mkv", "video/x-matroska");
                    else if (kind == "series")
@@ -465,5 +498,8 @@ int main(int argc, char** argv) {
 
     std::printf("demo-provider: listening on %s\n", qPrintable(base(port)));
     std::fflush(stdout);
-    return server.listen_after_bind() ? 0 : 1;
+    const bool served = server.listen_after_bind();
+    elsewhere.stop();
+    elsewhereThread.join();
+    return served ? 0 : 1;
 }

@@ -1,0 +1,155 @@
+#include "await.h"
+#include "fake_provider.h"
+#include "xtream_api.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Distinctive, so that any text that carries it is found.
+const QString password = QStringLiteral("Pw-7Hx!q9");
+
+// What a request ended with: "records: N", or the failure's kind and text.
+struct Outcome {
+    QString kind;
+    QString text;
+};
+
+template <typename T> Outcome outcomeOf(QCoro::Task<T>&& task) {
+    try {
+        if constexpr (std::is_same_v<T, ProviderRecords>)
+            return {QStringLiteral("records"), QString::number(await(std::move(task)).size())};
+        else {
+            await(std::move(task));
+            return {QStringLiteral("ok"), {}};
+        }
+    } catch (const XtreamApiException& e) {
+        return {QStringLiteral("refused"), e.message()};
+    } catch (const TimeoutFailure& e) {
+        return {QStringLiteral("time-out"), e.text()};
+    } catch (const TransportFailure& e) {
+        return {QStringLiteral("transport"), e.text()};
+    } catch (const FormatFailure& e) {
+        return {QStringLiteral("format"), e.text()};
+    }
+}
+
+qint64 residentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+} // namespace
+
+// The client against every broken or hostile answer (tools/hostile): each ends in the failure
+// or fallback the pages expect, in bounded time and memory, and no text it gives carries the
+// password.
+class TestHostileAnswers : public QObject {
+    Q_OBJECT
+    FakeProvider provider;
+    FakeProvider elsewhere;
+    std::unique_ptr<XtreamApi> api;
+
+    ZelvoCredentials credentials() const {
+        return ZelvoCredentials(QStringLiteral("user"), password, provider.baseUrl());
+    }
+
+private slots:
+    void init() {
+        // Short limits: the slow and endless kinds end within seconds.
+        api = std::make_unique<XtreamApi>(XtreamApi::TimeLimits{2s, 2s});
+        api->setMaximumAnswerBytes(16 << 20);
+    }
+    void cleanup() {
+        api.reset();
+        provider.setHostile({});
+    }
+
+    void everyKind_data() {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QString>("list");   // what a list action ends with ("a|b": either)
+        QTest::addColumn<QString>("signIn"); // what the sign-in ends with
+        const QString closed = QStringLiteral("transport: The server closed the connection.");
+        const QString notJson = QStringLiteral("format: The server's answer is not valid JSON.");
+        const QString malformed = QStringLiteral("refused: Odgovor servera nije ispravan.");
+        const QString refused = QStringLiteral("refused: Username ili password nisu ispravni.");
+        const QString tooLarge =
+            QStringLiteral("format: The server's answer is too large to read.");
+        QTest::newRow("truncated") << QByteArray("truncated") << closed << closed;
+        // The connection drops after a whole chunk: either the drop or the half answer is seen.
+        QTest::newRow("reset") << QByteArray("reset") << closed + u'|' + notJson
+                               << closed + u'|' + notJson;
+        QTest::newRow("slow") << QByteArray("slow")
+                              << "time-out: The server did not answer within 2 seconds."
+                              << "time-out: The server did not answer within 2 seconds.";
+        QTest::newRow("html") << QByteArray("html") << notJson << notJson;
+        QTest::newRow("empty") << QByteArray("empty") << notJson << notJson;
+        QTest::newRow("array") << QByteArray("array") << "records: 0" << malformed;
+        QTest::newRow("object") << QByteArray("object") << "records: 0" << refused;
+        QTest::newRow("number") << QByteArray("number") << "records: 0" << malformed;
+        QTest::newRow("invalid UTF-8")
+            << QByteArray("invalid-utf8") << "format: The server's answer is not valid UTF-8 text."
+            << "format: The server's answer is not valid UTF-8 text.";
+        QTest::newRow("BOM") << QByteArray("bom") << "records: 3"
+                             << "ok: ";
+        QTest::newRow("nesting at the limit") << QByteArray("deep") << "records: 0" << malformed;
+        QTest::newRow("nesting past the limit")
+            << QByteArray("too-deep") << "format: The server's answer is nested too deeply to read."
+            << "format: The server's answer is nested too deeply to read.";
+        QTest::newRow("huge length") << QByteArray("huge-length") << tooLarge << tooLarge;
+        QTest::newRow("endless") << QByteArray("endless") << tooLarge << tooLarge;
+        QTest::newRow("gzip bomb") << QByteArray("gzip-bomb") << tooLarge << tooLarge;
+        QTest::newRow("redirect loop")
+            << QByteArray("redirect-loop")
+            << "transport: The server redirected the request too many times."
+            << "transport: The server redirected the request too many times.";
+        QTest::newRow("redirect away")
+            << QByteArray("redirect-away") << "refused: Učitavanje nije uspjelo (404)."
+            << "refused: Server je vratio grešku 404.";
+        // The redirect to a local file is not followed: it ends as the status it is.
+        QTest::newRow("file location")
+            << QByteArray("file-location") << "refused: Učitavanje nije uspjelo (302)."
+            << "refused: Server je vratio grešku 302.";
+        QTest::newRow("styled") << QByteArray("styled") << "records: 3"
+                                << "ok: ";
+    }
+    void everyKind() {
+        QFETCH(QByteArray, kind);
+        QFETCH(QString, list);
+        QFETCH(QString, signIn);
+        provider.setHostile(kind, elsewhere.baseUrl());
+        const qint64 before = residentBytes();
+        const Outcome listed = outcomeOf(api->vodStreams(credentials()));
+        const Outcome signedIn = outcomeOf(api->login(credentials()));
+        const QString listedText = listed.kind + QStringLiteral(": ") + listed.text;
+        const QString signedInText = signedIn.kind + QStringLiteral(": ") + signedIn.text;
+        QVERIFY2(list.split(u'|').contains(listedText), qPrintable(listedText));
+        QVERIFY2(signIn.split(u'|').contains(signedInText), qPrintable(signedInText));
+        QVERIFY(!listed.text.contains(password) && !signedIn.text.contains(password));
+        // Refused bodies are not kept: what a request holds stays under its limit.
+        QVERIFY2(residentBytes() - before < (96 << 20),
+                 qPrintable(QString::number((residentBytes() - before) >> 20)));
+        // The other server never saw the password.
+        for (const auto& request : elsewhere.requests())
+            QVERIFY(!request.query.contains(password.toUtf8()) &&
+                    !request.path.contains(password.toUtf8()));
+    }
+
+    void aCatalogueOf300kItems() {
+        provider.setHostile("catalogue-300k");
+        api = std::make_unique<XtreamApi>(); // the shipped limits
+        const Outcome listed = outcomeOf(api->vodStreams(credentials()));
+        QCOMPARE(listed.kind + QStringLiteral(": ") + listed.text, u"records: 300000");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostileAnswers)
+#include "tst_hostile_answers.moc"
