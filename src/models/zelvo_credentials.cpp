@@ -29,6 +29,10 @@ void appendEscaped(QByteArray& out, unsigned char c) {
 // name, password or id can never change which path, query or fragment the address names.
 QByteArray pathSegment(const QString& text) {
     static const QByteArray allowed = QByteArrayLiteral("!$&'()*+,;=:@");
+    // "." and ".." are read as "this folder" and "the folder above" (an address keeps no
+    // percent-encoded dots): such a user name or password would drop segments from the path.
+    if (text == u"." || text == u"..")
+        throw FormatFailure(QStringLiteral("No stream address can be made for this account."));
     QByteArray out;
     for (unsigned char c : text.toUtf8()) {
         if (isUnreserved(c) || allowed.contains(char(c)))

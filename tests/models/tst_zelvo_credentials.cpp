@@ -113,6 +113,15 @@ private slots:
         QCOMPARE(url.query(), QString());
     }
 
+    // A dot segment would take the address to another folder.
+    void dotSegmentsMakeNoAddress() {
+        for (const auto& [user, pass] : {std::pair{"..", "p"}, {"u", "."}})
+            QVERIFY_THROWS_EXCEPTION(FormatFailure,
+                                     ZelvoCredentials(user, pass, base).liveStreamUri("1"));
+        QCOMPARE(text(ZelvoCredentials("...", ".a", base).liveStreamUri("1")),
+                 base + "/live/.../.a/1.ts");
+    }
+
     void unusableServerIsAFormatFailure() {
         QVERIFY_THROWS_EXCEPTION(FormatFailure,
                                  ZelvoCredentials("u", "p", "not an address").apiUri());
