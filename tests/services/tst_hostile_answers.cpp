@@ -3,7 +3,14 @@
 #include "xtream_api.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+
+#include <httplib.h>
+
 #include <QTest>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -141,6 +148,38 @@ private slots:
         for (const auto& request : elsewhere.requests())
             QVERIFY(!request.query.contains(password.toUtf8()) &&
                     !request.path.contains(password.toUtf8()));
+    }
+
+    // A provider on HTTPS that sends the client on to plain HTTP: the client does not follow,
+    // and the plain server never sees the password.
+    void httpsNeverFallsBackToHttp() {
+        QTemporaryDir dir;
+        const QString key = dir.filePath("key.pem"), cert = dir.filePath("cert.pem");
+        QCOMPARE(QProcess::execute("openssl",
+                                   {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                                    "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+                                    "subjectAltName=IP:127.0.0.1"}),
+                 0);
+        httplib::SSLServer tls(cert.toLocal8Bit().constData(), key.toLocal8Bit().constData());
+        const std::string plain = provider.baseUrl().toStdString();
+        tls.Get(".*", [&plain](const httplib::Request& req, httplib::Response& res) {
+            res.set_redirect(plain + req.path + "?action=get_vod_streams");
+        });
+        const int port = tls.bind_to_any_port("127.0.0.1");
+        std::thread serving([&tls] { tls.listen_after_bind(); });
+        QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
+        trusted.addCaCertificates(cert);
+        QSslConfiguration::setDefaultConfiguration(trusted);
+
+        const int before = int(provider.requests().size());
+        const ZelvoCredentials onTls(QStringLiteral("user"), password,
+                                     QStringLiteral("https://127.0.0.1:%1").arg(port));
+        const Outcome listed = outcomeOf(api->vodStreams(onTls));
+        tls.stop();
+        serving.join();
+        QCOMPARE(listed.kind + QStringLiteral(": ") + listed.text,
+                 u"transport: The server redirected the request to an insecure address.");
+        QCOMPARE(int(provider.requests().size()), before);
     }
 
     void aCatalogueOf300kItems() {

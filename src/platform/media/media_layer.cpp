@@ -1,5 +1,7 @@
 #include "media_layer.h"
 
+#include "media_player.h"
+
 #include <mpv/client.h>
 
 #include <clocale>
@@ -17,11 +19,11 @@ void initialiseMediaLayer() {
         mpv_handle* h = mpv_create();
         if (!h)
             return h;
-        const char* const options[][2] = {
-            {"config", "no"}, {"terminal", "no"}, {"msg-level", "all=no"}, {"load-scripts", "no"},
-            {"ytdl", "no"},   {"vo", "null"},     {"ao", "null"},          {"idle", "yes"}};
-        for (const auto& option : options)
-            mpv_set_option_string(h, option[0], option[1]);
+        // The players' own settings (no scripts, no files beside the streams), without output.
+        for (const auto& [name, value] : engineDefaults())
+            mpv_set_option_string(h, name.constData(), value.constData());
+        mpv_set_option_string(h, "vo", "null");
+        mpv_set_option_string(h, "ao", "null");
         if (mpv_initialize(h) < 0) {
             mpv_terminate_destroy(h);
             return static_cast<mpv_handle*>(nullptr);
