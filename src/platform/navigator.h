@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <QCoro/QCoroTask>
+
+#include <functional>
+
+class MediaPlayer;
 
 // The application's page stack as page state objects see it. The window's stack view carries
 // out the requests (see App.qml); tests replace this by a recording navigator and need no window.
@@ -23,8 +28,24 @@ public:
     virtual void replace(QString page, QVariantMap inputs);
     // Disposes every page and shows `page` as the only one.
     virtual void clearAndShow(QString page, QVariantMap inputs);
-    // Closes the top page (a page's own back control).
+    // Closes the top page (a page's own back control). A player page's player falls silent at
+    // once and lets its stream go before the page leaves.
     Q_INVOKABLE virtual void pop();
+
+    // The one way to the player page, whichever page asks. While a player page is on top or on
+    // its way, another request does nothing: one stream at a time. Every player beneath the
+    // pages (the live preview) is stopped before the page shows and resumed once it has closed,
+    // after its own player let its stream go. Completes when the page has closed.
+    QCoro::Task<> playOnPlayerPage(QVariantMap inputs);
+    bool playerPageOpen() const { return m_playerPageOpen; }
+    // Player pages opened so far: a long press checks that none came between.
+    int playerPagesOpened() const { return m_playerPagesOpened; }
+    // A player beneath the pages, kept by `owner`: `pause` stops it (completing when its
+    // stream is closed), `resume` starts it again.
+    void addBackgroundPlayer(QObject* owner, std::function<QCoro::Task<>()> pause,
+                             std::function<QCoro::Task<>()> resume);
+    // The player page's own player, which back stops first.
+    Q_INVOKABLE void setForegroundPlayer(MediaPlayer* player);
 
     // The stack view reports that the page shown for `token` left the stack.
     Q_INVOKABLE void pageClosed(int token);
@@ -35,8 +56,22 @@ signals:
     void clearRequested(const QString& page, const QVariantMap& inputs);
     void popRequested();
     void closed(int token);
+    // The player page's player has stopped (back waits for it).
+    void foregroundStopped();
 
 private:
+    QCoro::Task<> closeTop();
+
+    struct Background {
+        QPointer<QObject> owner;
+        std::function<QCoro::Task<>()> pause;
+        std::function<QCoro::Task<>()> resume;
+    };
+
     int m_nextToken = 1;
     QSet<int> m_open; // pushed pages not closed yet
+    bool m_playerPageOpen = false;
+    int m_playerPagesOpened = 0;
+    QList<Background> m_background;
+    QPointer<MediaPlayer> m_foreground;
 };

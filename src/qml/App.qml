@@ -15,7 +15,8 @@ ApplicationWindow {
 
     width: 1280
     height: 800
-    minimumWidth: 720
+    // The rail and the live page's two panes need 761; the preview keeps about 200 of the rest.
+    minimumWidth: 960
     minimumHeight: 520
     visible: true
     title: "ZELVO IPTV Player"

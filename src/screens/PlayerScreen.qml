@@ -18,6 +18,7 @@ Page {
     PlayerScreenState {
         id: playerState
         objectName: "playerState"
+        navigator: page.navigator
         title: page.title
         uri: page.uri
         live: page.live

@@ -223,8 +223,8 @@ QCoro::Task<> CatalogScreenState::_openItem(ProviderRecord item) {
     if (!self || !m_navigator)
         co_return;
     const QString title = textFormOr(item, {"name", "title"}, QStringLiteral("ZELVO"));
-    co_await m_navigator->push(QStringLiteral("PlayerScreen"),
-                               PlayerScreenState::inputs(title, uri, m_type == Live, subtitles));
+    co_await m_navigator->playOnPlayerPage(
+        PlayerScreenState::inputs(title, uri, m_type == Live, subtitles));
 }
 
 void CatalogScreenState::refresh() {

@@ -80,8 +80,25 @@ LiveTvScreenState::~LiveTvScreenState() {
 }
 
 void LiveTvScreenState::setNavigator(Navigator* navigator) {
+    if (m_navigator == navigator)
+        return;
     m_navigator = navigator;
+    // The preview falls silent under every player page, whichever page opened it.
+    if (m_navigator)
+        m_navigator->addBackgroundPlayer(
+            this, [this] { return pauseForPlayerPage(); },
+            [this] { return resumeAfterPlayerPage(); });
     emit inputsChanged();
+}
+
+QCoro::Task<> LiveTvScreenState::pauseForPlayerPage() {
+    m_resumeChannel = m_selectedChannel;
+    co_await m_previewPlayer->stop();
+}
+
+QCoro::Task<> LiveTvScreenState::resumeAfterPlayerPage() {
+    if (std::optional<ProviderRecord> channel = std::exchange(m_resumeChannel, std::nullopt))
+        co_await _preview(std::move(*channel));
 }
 
 void LiveTvScreenState::setSession(const SessionValue& session) {
@@ -304,7 +321,7 @@ QCoro::Task<> LiveTvScreenState::_fullScreen() {
     const QString title = textFormOr(channel, {"name"}, QStringLiteral("Live TV"));
     const QUrl uri =
         m_session.session().credentials().liveStreamUri(textForm(channel, "stream_id"));
-    co_await playOnPlayerPage(channel, title, uri, true);
+    co_await playOnPlayerPage(title, uri, true);
 }
 
 QCoro::Task<> LiveTvScreenState::_playCatchup(ProviderRecord entry) {
@@ -316,27 +333,23 @@ QCoro::Task<> LiveTvScreenState::_playCatchup(ProviderRecord entry) {
         co_return;
     const QUrl uri = m_session.session().credentials().catchupUri(textForm(channel, "stream_id"),
                                                                   catchup->minutes, catchup->start);
-    co_await playOnPlayerPage(channel, _decode(recordValue(entry, "title")), uri, false);
+    co_await playOnPlayerPage(_decode(recordValue(entry, "title")), uri, false);
 }
 
-QCoro::Task<> LiveTvScreenState::playOnPlayerPage(ProviderRecord channel, QString title, QUrl uri,
-                                                  bool live) {
-    QPointer<LiveTvScreenState> self(this);
-    co_await m_previewPlayer->stop();
-    if (!self || !m_navigator)
-        co_return;
-    co_await m_navigator->push(QStringLiteral("PlayerScreen"),
-                               PlayerScreenState::inputs(title, uri, live));
-    if (!self)
-        co_return;
-    co_await _preview(std::move(channel));
+QCoro::Task<> LiveTvScreenState::playOnPlayerPage(QString title, QUrl uri, bool live) {
+    if (m_navigator)
+        co_await m_navigator->playOnPlayerPage(PlayerScreenState::inputs(title, uri, live));
 }
 
 QCoro::Task<> LiveTvScreenState::_previewThenFullScreen(ProviderRecord channel) {
     QPointer<LiveTvScreenState> self(this);
+    // A player page opened while the preview and its guide came (the button, say) is the one
+    // the user asked for: the long press then adds none.
+    const int opened = m_navigator ? m_navigator->playerPagesOpened() : 0;
     co_await _preview(std::move(channel));
-    if (self)
-        co_await _fullScreen();
+    if (!self || (m_navigator && m_navigator->playerPagesOpened() != opened))
+        co_return;
+    co_await _fullScreen();
 }
 
 void LiveTvScreenState::chooseAllChannels() {

@@ -129,9 +129,10 @@ private:
     void setEpg(SharedRecords entries);
     void selectChannel(std::optional<ProviderRecord> channel);
     SharedRecords favoriteChannels() const;
-    // Stops the preview, shows `uri` on the player page, and previews `channel` again once the
-    // player page is closed.
-    QCoro::Task<> playOnPlayerPage(ProviderRecord channel, QString title, QUrl uri, bool live);
+    // Through the navigator, which stops the preview first and has it resumed afterwards.
+    QCoro::Task<> playOnPlayerPage(QString title, QUrl uri, bool live);
+    QCoro::Task<> pauseForPlayerPage();
+    QCoro::Task<> resumeAfterPlayerPage();
 
     QPointer<Navigator> m_navigator;
     SessionValue m_session;
@@ -150,6 +151,7 @@ private:
     QSet<QString> m_favoriteKeys;
     std::optional<QString> m_selectedCategoryId;
     std::optional<ProviderRecord> m_selectedChannel;
+    std::optional<ProviderRecord> m_resumeChannel; // previewed again when a player page closes
     QString m_categoryQuery;
     QString m_channelQuery;
     bool m_loading = true;

@@ -60,6 +60,8 @@ void PlayerScreenState::componentComplete() {
     options.audioOutput = m_audioOutput;
     m_player = new MediaPlayer(options, this);
     m_controller = new VideoController(m_player, this);
+    if (m_navigator)
+        m_navigator->setForegroundPlayer(m_player); // back stops it before the page goes
     emit started();
     m_player->open(m_uri.toString(QUrl::FullyEncoded));
     if (!m_subtitles.isEmpty())

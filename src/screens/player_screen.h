@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media_player.h"
+#include "navigator.h"
 #include "provider_subtitles.h"
 #include "video_controller.h"
 
@@ -17,6 +18,7 @@ class PlayerScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY inputsChanged)
     Q_PROPERTY(QUrl uri READ uri WRITE setUri NOTIFY inputsChanged)
     Q_PROPERTY(bool live READ live WRITE setLive NOTIFY inputsChanged)
@@ -31,6 +33,8 @@ public:
     static QVariantMap inputs(const QString& title, const QUrl& uri, bool live,
                               const QList<ProviderSubtitle>& subtitles = {});
 
+    Navigator* navigator() const { return m_navigator; }
+    void setNavigator(Navigator* navigator) { m_navigator = navigator; }
     const QString& title() const { return m_title; }
     void setTitle(const QString& title) { m_title = title; }
     const QUrl& uri() const { return m_uri; }
@@ -64,6 +68,7 @@ signals:
     void started();
 
 private:
+    QPointer<Navigator> m_navigator;
     QString m_title;
     QUrl m_uri;
     bool m_live = false;

@@ -129,8 +129,7 @@ QCoro::Task<> SeriesDetailsScreenState::_play(ProviderRecord episode, ProviderRe
     else
         sources.emplace_back(nullptr);
     const QList<ProviderSubtitle> subtitles = findProviderSubtitles(boost::json::value(sources));
-    co_await m_navigator->push(QStringLiteral("PlayerScreen"),
-                               PlayerScreenState::inputs(title, uri, false, subtitles));
+    co_await m_navigator->playOnPlayerPage(PlayerScreenState::inputs(title, uri, false, subtitles));
 }
 
 void SeriesDetailsScreenState::playEpisode(int season, int episode) {

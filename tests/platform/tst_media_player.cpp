@@ -4,6 +4,7 @@
 #include "media_layer.h"
 #include "media_player.h"
 #include "test_media.h"
+#include "video_controller.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -205,6 +206,16 @@ private slots:
             if (value == "yes" || value == "no")
                 QVERIFY2(taken == QString::fromLatin1(value), name.constData());
         }
+    }
+
+    // A view that never gets its first drawing (no size) must not hold the player's opens,
+    // and every operation after them, for ever.
+    void opensGoOnWithoutAPictureSurface() {
+        VideoController video(player.get()); // holds the opens until a surface says it is ready
+        await(player->open(url("/media/two-audio.ts")));
+        QTRY_VERIFY(player->playing());
+        await(player->setAudioTrack("2"));
+        QCOMPARE(property("aid"), u"2");
     }
 
     void openCompletesBeforeTheFirstPicture() {

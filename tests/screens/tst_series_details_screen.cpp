@@ -125,6 +125,7 @@ private slots:
             urls << subtitle.toMap().value("url").toString();
         QCOMPARE(urls, (QStringList{"http://subs/201.srt", "http://subs/series.vtt"}));
         navigator->closeTop();
+        QTRY_VERIFY(!navigator->playerPageOpen()); // one player page at a time
 
         // By "stream_id" when there is no "id", and as mp4 for an empty extension; no request.
         state->playEpisode(0, 1);
@@ -132,6 +133,7 @@ private slots:
                  u"/series/u/p/202.mp4");
         QCOMPARE(navigator->calls.last().inputs.value("title").toString(), u"Po imenu");
         navigator->closeTop();
+        QTRY_VERIFY(!navigator->playerPageOpen());
 
         // Without an id nothing happens.
         state->playEpisode(0, 2);

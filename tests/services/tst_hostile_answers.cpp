@@ -141,9 +141,14 @@ private slots:
         QVERIFY2(list.split(u'|').contains(listedText), qPrintable(listedText));
         QVERIFY2(signIn.split(u'|').contains(signedInText), qPrintable(signedInText));
         QVERIFY(!listed.text.contains(password) && !signedIn.text.contains(password));
-        // Refused bodies are not kept: what a request holds stays under its limit.
+        // Refused bodies are not kept: what a request holds stays under its limit. (Under the
+        // address sanitizer freed memory waits in its quarantine and counts as resident.)
+#ifndef __SANITIZE_ADDRESS__
         QVERIFY2(residentBytes() - before < (96 << 20),
                  qPrintable(QString::number((residentBytes() - before) >> 20)));
+#else
+        Q_UNUSED(before)
+#endif
         // The other server never saw the password.
         for (const auto& request : elsewhere.requests())
             QVERIFY(!request.query.contains(password.toUtf8()) &&

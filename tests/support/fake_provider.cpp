@@ -3,6 +3,7 @@
 #include "hostile.h"
 
 #include <QFile>
+#include <QSet>
 #include <QUrlQuery>
 
 #include <httplib.h>
@@ -27,6 +28,17 @@ struct FakeProvider::State {
     std::string elsewhere;
     QList<Request> requests;
     int pending = 0;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    QList<StreamConnection> connections;
+    int openStreams = 0;
+    int mostStreams = 0;
+    QSet<QByteArray> cut; // live paths whose first connection was cut
+
+    qint64 now() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - started)
+            .count();
+    }
 
     void handle(const httplib::Request& req, httplib::Response& res);
 };
@@ -116,6 +128,62 @@ void FakeProvider::State::handle(const httplib::Request& req, httplib::Response&
     --pending;
 
     res.status = reply.status;
+    if (target != "/player_api.php" && reply.status == 200) {
+        // A stream: sent through a provider so that its connection's end is seen.
+        const qsizetype index = connections.size();
+        connections.append({path, now(), -1});
+        mostStreams = std::max(mostStreams, ++openStreams);
+        const auto bytes = std::make_shared<const QByteArray>(reply.body);
+        const auto closed = [this, index](bool) {
+            std::lock_guard lock(mutex);
+            connections[index].closed = now();
+            --openStreams;
+        };
+        const std::string type = reply.contentType.toStdString();
+        if (reply.liveSeconds > 0) {
+            const double rate = double(bytes->size()) / reply.liveSeconds;
+            std::chrono::milliseconds cutAfter{0};
+            if (reply.cutFirstAfter.count() > 0 && !cut.contains(path)) {
+                cut.insert(path);
+                cutAfter = reply.cutFirstAfter;
+            }
+            res.set_chunked_content_provider(
+                type,
+                [this, bytes, rate, cutAfter, begin = std::chrono::steady_clock::now()](
+                    size_t offset, httplib::DataSink& sink) {
+                    constexpr size_t chunk = 188 * 7;
+                    const double due = double(offset) / rate;
+                    const auto elapsed = std::chrono::steady_clock::now() - begin;
+                    if (cutAfter.count() > 0 && elapsed > cutAfter)
+                        return false; // the connection drops mid-play
+                    // Waits in short steps that look at the socket: a client that leaves is
+                    // seen within a millisecond, not at the next write, so the times of the
+                    // connection log are the client's own.
+                    const auto writeAt = begin + std::chrono::duration_cast<
+                                                     std::chrono::steady_clock::duration>(
+                                                     std::chrono::duration<double>(due));
+                    while (std::chrono::steady_clock::now() < writeAt) {
+                        if (stopping || !sink.is_writable())
+                            return false;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                    if (stopping || !sink.is_writable())
+                        return false;
+                    const size_t at = offset % size_t(bytes->size() / chunk * chunk);
+                    return sink.write(bytes->constData() + at, chunk);
+                },
+                closed);
+            return;
+        }
+        res.set_content_provider(
+            size_t(bytes->size()), type,
+            [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
+                return sink.write(bytes->constData() + offset,
+                                  std::min(length, size_t(bytes->size()) - offset));
+            },
+            closed);
+        return;
+    }
     if (reply.endless) {
         const std::string chunk = reply.body.toStdString();
         res.set_chunked_content_provider(
@@ -177,6 +245,16 @@ void FakeProvider::release() {
         m_state->released = true;
     }
     m_state->wake.notify_all();
+}
+
+QList<FakeProvider::StreamConnection> FakeProvider::streamConnections() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->connections;
+}
+
+int FakeProvider::mostStreamsAtOnce() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->mostStreams;
 }
 
 QList<FakeProvider::Request> FakeProvider::requests() const {

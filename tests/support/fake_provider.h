@@ -21,11 +21,24 @@ public:
         int redirects = 0;                  // 302 hops before the answer
         bool endless = false;               // the body repeats forever (until the client leaves)
         QByteArray contentEncoding;         // e.g. "gzip" for a body given compressed
+        // A live channel: the body (media of `liveSeconds`) is sent in a loop, no faster than
+        // it plays, for as long as the client stays; the first connection to it is cut after
+        // `cutFirstAfter` when that is set.
+        double liveSeconds = 0;
+        std::chrono::milliseconds cutFirstAfter{0};
     };
 
     struct Request {
         QByteArray path;  // e.g. "/player_api.php"
         QByteArray query; // raw, as sent
+    };
+
+    // One connection that carried a stream (any answer but the API's), in milliseconds since
+    // the provider started; `closed` is -1 while it is open.
+    struct StreamConnection {
+        QByteArray path;
+        qint64 opened = 0;
+        qint64 closed = -1;
     };
 
     FakeProvider();
@@ -48,6 +61,9 @@ public:
     void setHostile(const QByteArray& kind, const QString& elsewhere = {});
 
     QList<Request> requests() const;
+    QList<StreamConnection> streamConnections() const;
+    // The most stream connections that were open at one time.
+    int mostStreamsAtOnce() const;
     // Requests whose reply has not been sent yet.
     int pending() const;
 

@@ -7,20 +7,29 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QPointer>
 #endif
 
+namespace {
+int activeViews = 0; // UI thread only
+}
+
 DisplayAwake::~DisplayAwake() {
-    if (m_active)
-        release();
+    setActive(false);
 }
 
 void DisplayAwake::setActive(bool active) {
     if (m_active == active)
         return;
     m_active = active;
-    active ? inhibit() : release();
+    if (active && activeViews++ == 0)
+        inhibit();
+    else if (!active && --activeViews == 0)
+        release();
     emit activeChanged();
+}
+
+bool DisplayAwake::held() {
+    return activeViews > 0;
 }
 
 #ifdef Q_OS_WIN
@@ -36,39 +45,40 @@ void DisplayAwake::release() {
 #else
 
 namespace {
+quint32 cookie = 0;
+
 QDBusMessage screenSaverCall(const QString& method) {
     return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
                                           QStringLiteral("/org/freedesktop/ScreenSaver"),
                                           QStringLiteral("org.freedesktop.ScreenSaver"), method);
 }
+
+void unInhibit(quint32 value) {
+    QDBusConnection::sessionBus().asyncCall(screenSaverCall(QStringLiteral("UnInhibit")) << value);
+}
 } // namespace
 
 // Asynchronous: a desktop without the service simply answers with an error, which changes
-// nothing here.
+// nothing here. An answer that arrives after the last view stopped is given back at once.
 void DisplayAwake::inhibit() {
     QDBusMessage call = screenSaverCall(QStringLiteral("Inhibit"));
     call << QStringLiteral("ZELVO IPTV Player") << QStringLiteral("Playing video");
-    auto* watcher =
-        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [](QDBusPendingCallWatcher* w) {
         const QDBusPendingReply<quint32> reply = *w;
         w->deleteLater();
         if (reply.isError())
             return;
-        if (m_active)
-            m_cookie = reply.value();
+        if (held() && !cookie)
+            cookie = reply.value();
         else
-            QDBusConnection::sessionBus().asyncCall(screenSaverCall(QStringLiteral("UnInhibit"))
-                                                    << reply.value());
+            unInhibit(reply.value());
     });
 }
 
 void DisplayAwake::release() {
-    if (!m_cookie)
-        return;
-    QDBusConnection::sessionBus().asyncCall(screenSaverCall(QStringLiteral("UnInhibit"))
-                                            << m_cookie);
-    m_cookie = 0;
+    if (cookie)
+        unInhibit(std::exchange(cookie, 0));
 }
 
 #endif

@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QtQmlIntegration/qqmlintegration.h>
 
-// Keeps the display from sleeping while `active` is set and the object lives: on Windows through
-// the thread execution state, elsewhere through the desktop's screen-saver inhibit over D-Bus.
+// Keeps the display from sleeping while `active` is set on any of these objects (one per playing
+// view): the display may sleep only when no view plays. On Windows through the thread execution
+// state, elsewhere through the desktop's screen-saver inhibit over D-Bus; both are process-wide,
+// so the objects share one count.
 class DisplayAwake : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -16,13 +18,15 @@ public:
     bool active() const { return m_active; }
     void setActive(bool active);
 
+    // Whether the process keeps the display awake now.
+    static bool held();
+
 signals:
     void activeChanged();
 
 private:
-    void inhibit();
-    void release();
+    static void inhibit();
+    static void release();
 
     bool m_active = false;
-    quint32 m_cookie = 0;
 };

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QPromise>
+#include <QTimer>
 #include <QUrl>
 
 #include <QCoro/QCoroFuture>
@@ -221,9 +222,28 @@ QCoro::Task<bool> MediaPlayer::fileOpenNow() {
 
 void MediaPlayer::holdOpensForVideo() {
     m_holdForVideo = true;
+    // A surface may never get its first drawing (a view of no size): the opens go on without
+    // video after a while, and get it once the surface comes.
+    QTimer::singleShot(std::chrono::milliseconds(1500), this, [this] {
+        if (m_holdForVideo) {
+            m_videoLater = true;
+            releaseOpens(false);
+        }
+    });
 }
 
 void MediaPlayer::releaseOpens(bool withVideo) {
+    if (withVideo && m_videoLater) {
+        // The surface came after all: the engine gets its video output back, and the file that
+        // plays is opened again to show pictures.
+        m_videoLater = false;
+        [](QPointer<MediaPlayer> self) -> QCoro::Task<> {
+            co_await self->setProperty("vo", "libmpv");
+            if (self && self->m_loaded && !self->m_url.isEmpty())
+                co_await self->open(self->m_url);
+        }(this);
+        return;
+    }
     if (!m_holdForVideo)
         return;
     if (withVideo) {
@@ -231,8 +251,8 @@ void MediaPlayer::releaseOpens(bool withVideo) {
         emit m_waits->changed();
         return;
     }
-    // No picture surface will come: without one the engine refuses to open files, so it gets
-    // no video output at all and plays the sound.
+    // No picture surface: without one the engine refuses to open files, so it gets no video
+    // output at all and plays the sound.
     [](QPointer<MediaPlayer> self) -> QCoro::Task<> {
         co_await self->setProperty("vo", "null");
         if (!self)
@@ -251,6 +271,7 @@ QCoro::Task<> MediaPlayer::open(QString url) {
             co_await nextEmission(waits.get(), &MediaPlayerWaits::changed);
         if (!self || disposed())
             co_return;
+        m_url = url;
         m_loading = true;
         m_loaded = false;
         m_entry = -1;

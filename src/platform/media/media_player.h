@@ -161,6 +161,8 @@ private:
     quint64 m_nextReply = 1;
 
     bool m_holdForVideo = false;
+    bool m_videoLater = false; // opens went on without video; the surface may still come
+    QString m_url;             // the file opened last
     bool m_loading = false; // an open is loading its file
     bool m_loaded = false;
     qint64 m_entry = -1; // the engine's playlist entry of the file being opened

@@ -1,0 +1,221 @@
+#include "app.h"
+#include "fake_provider.h"
+#include "live_tv_screen.h"
+#include "login_screen.h"
+#include "media_layer.h"
+#include "navigator.h"
+#include "player_screen.h"
+#include "quick_items.h"
+#include "test_media.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
+
+// One stream at a time, in the real window with the real navigator, against live channels that
+// play as long as they are watched: never two player pages, never the preview under a player
+// page, and a stream's connection closed before the next one opens.
+class TestOneStream : public QObject {
+    Q_OBJECT
+    FakeProvider provider;
+    std::unique_ptr<ZelvoApp> app;
+    QQuickWindow* window = nullptr;
+    Navigator* navigator = nullptr;
+    int pushes = 0;
+
+    QQuickItem* item(const char* name) {
+        return findItem(window->contentItem(), QString::fromLatin1(name));
+    }
+    LiveTvScreenState* live() { return window->findChild<LiveTvScreenState*>("liveState"); }
+    void click(QQuickItem* target) {
+        QVERIFY(target);
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        const QPointF centre =
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    }
+    void waitForStack() { QTRY_VERIFY(!item("stack")->property("busy").toBool()); }
+    int playerPages() const { return int(window->findChildren<PlayerScreenState*>().size()); }
+    void back() {
+        waitForStack();
+        navigator->pop();
+        QTRY_COMPARE(playerPages(), 0);
+        waitForStack();
+    }
+    // The connections to `path`, in order.
+    QList<FakeProvider::StreamConnection> connectionsTo(const QByteArray& path) const {
+        QList<FakeProvider::StreamConnection> found;
+        for (const auto& c : provider.streamConnections())
+            if (c.path == path)
+                found << c;
+        return found;
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ZELVO"),
+                  QStringLiteral("ZELVO IPTV Player"))
+            .clear();
+        initialiseMediaLayer();
+        const auto json = [](const QByteArray& body) {
+            FakeProvider::Reply r;
+            r.body = body;
+            return r;
+        };
+        provider.on("", json(R"({"user_info":{"auth":1,"username":"u"}})"));
+        provider.on("get_live_categories", json("[]"));
+        provider.on("get_live_streams",
+                    json(R"([{"stream_id":1,"name":"Jedan","tv_archive":1},)"
+                         R"({"stream_id":2,"name":"Dva","tv_archive":1}])"));
+        provider.on("get_short_epg",
+                    json(R"({"epg_listings":[{"title":"TmV3cw==","start":"2024-03-05 20:00:00",)"
+                         R"("end":"2024-03-05 21:00:00"}]})"));
+        provider.on("get_vod_categories", json("[]"));
+        provider.on("get_vod_streams",
+                    json(R"([{"stream_id":5,"name":"Film","container_extension":"mkv"}])"));
+        provider.on("get_vod_info", json("{}"));
+        provider.on("get_series_categories", json("[]"));
+        provider.on("get_series", json("[]"));
+        FakeProvider::Reply channel = FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t");
+        channel.liveSeconds = 4;
+        for (const QByteArray path : {"/live/u/p/1.ts", "/live/u/p/2.ts", "/timeshift/u/p/60/2024-03-05:20-00/1.ts"})
+            provider.on(path, channel);
+        provider.on("/movie/u/p/5.mkv",
+                    FakeProvider::file(TestMedia::embeddedSubtitleMkv(), "video/x-matroska"));
+
+        app = std::make_unique<ZelvoApp>();
+        QVERIFY(app->show());
+        window = qobject_cast<QQuickWindow*>(app->engine().rootObjects().value(0));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        navigator = window->findChild<Navigator*>();
+        connect(navigator, &Navigator::pushRequested, this, [this] { ++pushes; });
+        QTRY_VERIFY(window->findChild<LoginScreenState*>("loginState"));
+        auto* login = window->findChild<LoginScreenState*>("loginState");
+        login->setServer(provider.baseUrl());
+        login->setRemember(false);
+        login->setUsernameInput(QStringLiteral("u"));
+        login->setPasswordInput(QStringLiteral("p"));
+        login->_login();
+        QTRY_VERIFY(live());
+        QTRY_VERIFY(!live()->loading());
+        waitForStack();
+    }
+    void cleanupTestCase() { app.reset(); }
+
+    // A movie from the Movies page: the preview stops first (its connection closed before the
+    // movie's opens), and plays again after back (the movie's closed before it reopens).
+    void aMovieSilencesThePreviewUntilBack() {
+        click(item("channel0"));
+        QTRY_VERIFY(live()->previewPlayer()->playing());
+        QTRY_COMPARE(connectionsTo("/live/u/p/1.ts").size(), 1);
+
+        click(item("destination1"));
+        QQuickItem* movies = item("moviesPage");
+        QTRY_VERIFY(findItem(movies, QStringLiteral("card0")));
+        click(findItem(movies, QStringLiteral("card0")));
+        QTRY_COMPARE(playerPages(), 1);
+        QTRY_COMPARE(connectionsTo("/movie/u/p/5.mkv").size(), 1);
+        QVERIFY(!live()->previewPlayer()->playing());
+        const auto preview = connectionsTo("/live/u/p/1.ts").first();
+        const auto movie = connectionsTo("/movie/u/p/5.mkv").first();
+        QVERIFY(preview.closed >= 0 && preview.closed <= movie.opened);
+
+        back();
+        QTRY_VERIFY(live()->previewPlayer()->playing());
+        QTRY_COMPARE(connectionsTo("/live/u/p/1.ts").size(), 2);
+        const auto movieEnded = connectionsTo("/movie/u/p/5.mkv").first();
+        QVERIFY(movieEnded.closed >= 0);
+        QVERIFY(movieEnded.closed <= connectionsTo("/live/u/p/1.ts").last().opened);
+        click(item("destination0"));
+        QCOMPARE(provider.mostStreamsAtOnce(), 1);
+    }
+
+    // Full screen from the live page: the stream closes before the page leaves, and before the
+    // preview opens its own again.
+    void backLetsTheStreamGoBeforeThePreviewReturns() {
+        QTRY_VERIFY(live()->previewPlayer()->playing());
+        const int before = int(connectionsTo("/live/u/p/1.ts").size());
+        live()->fullScreen();
+        QTRY_COMPARE(playerPages(), 1);
+        QTRY_COMPARE(connectionsTo("/live/u/p/1.ts").size(), before + 1); // the player page's
+        back();
+        QTRY_VERIFY(live()->previewPlayer()->playing());
+        QTRY_COMPARE(connectionsTo("/live/u/p/1.ts").size(), before + 2);
+        const auto all = connectionsTo("/live/u/p/1.ts");
+        QVERIFY(all[before].closed >= 0 && all[before].closed <= all[before + 1].opened);
+        QCOMPARE(provider.mostStreamsAtOnce(), 1);
+    }
+
+    // A player page on top, or on its way, takes no second one: a long press whose guide is
+    // slow, then the button; two quick presses of full screen or of catch-up.
+    void neverTwoPlayerPages_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("long press, then the button") << "long press";
+        QTest::newRow("full screen twice") << "full screen";
+        QTest::newRow("catch-up twice") << "catch-up";
+    }
+    void neverTwoPlayerPages() {
+        QFETCH(QString, how);
+        const int before = pushes;
+        if (how == u"long press") {
+            FakeProvider::Reply slow;
+            slow.body = R"({"epg_listings":[]})";
+            slow.delay = std::chrono::milliseconds(1500);
+            provider.on("get_short_epg", slow);
+            live()->longPressChannel(1);
+            QTRY_VERIFY(live()->hasSelectedChannel() &&
+                        live()->previewTitle() == u"Dva");
+            live()->fullScreen();
+            QTRY_COMPARE(playerPages(), 1);
+            QTest::qWait(2000); // the guide has come meanwhile
+            QCOMPARE(playerPages(), 1);
+            back();
+            QTest::qWait(500);
+            QCOMPARE(pushes - before, 1); // nor one more after the first closed
+            FakeProvider::Reply guide;
+            guide.body = R"({"epg_listings":[{"title":"TmV3cw==","start":"2024-03-05 20:00:00",)"
+                         R"("end":"2024-03-05 21:00:00"}]})";
+            provider.on("get_short_epg", guide);
+        } else if (how == u"full screen") {
+            QTRY_VERIFY(live()->hasSelectedChannel());
+            live()->fullScreen();
+            live()->fullScreen();
+            QTRY_COMPARE(playerPages(), 1);
+            QTest::qWait(300);
+            QCOMPARE(playerPages(), 1);
+            back();
+        } else {
+            click(item("channel0"));
+            QTRY_COMPARE(item("guide")->property("count").toInt(), 1);
+            live()->playCatchupAt(0);
+            live()->playCatchupAt(0);
+            QTRY_COMPARE(playerPages(), 1);
+            QTest::qWait(300);
+            QCOMPARE(playerPages(), 1);
+            back();
+        }
+        QCOMPARE(pushes - before, 1);
+        QTRY_VERIFY(live()->previewPlayer()->playing());
+        QCOMPARE(provider.mostStreamsAtOnce(), 1);
+    }
+
+    // The smallest window still has room for the preview, which plays.
+    void theSmallestWindowShowsThePreview() {
+        window->resize(window->minimumWidth(), window->minimumHeight());
+        QTRY_COMPARE(window->width(), window->minimumWidth());
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        QVERIFY(item("videoArea")->width() >= 160);
+        click(item("channel1"));
+        QTRY_VERIFY(live()->previewPlayer()->playing());
+    }
+};
+
+QTEST_MAIN(TestOneStream)
+#include "tst_one_stream.moc"
