@@ -2,8 +2,13 @@
 // libmpv loop with the same engine options, in one run. Each stream is served from a local HTTP
 // server as a static file and paced at its bit rate like a live channel (no server buffer,
 // joining mid-stream). Prints the medians, then the paced-live medians per engine option set,
-// and last `zap_ratio: <our median / bare median>` over all streams.
+// and last `zap_ratio: <our median / bare median>` over all streams. Also the floor no player can
+// beat on a live channel, the moment its first keyframe reaches the socket: `keyframe_gap_ms` is
+// the median of (first frame - first keyframe sent) through our layer (the bare engine's beside
+// it), and `reconnect_ms` the median of (cut - first frame again) for a live channel whose
+// connection drops.
 #include "media_layer.h"
+#include "media_maker.h"
 #include "media_player.h"
 
 #include <QCoreApplication>
@@ -11,8 +16,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QTimer>
+#include <QUrl>
 
 #include <httplib.h>
 #include <mpv/client.h>
@@ -21,6 +26,8 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -39,75 +46,84 @@ struct Stream {
 
 QByteArray makeStream(const QString& dir, const Stream& s) {
     const QString path = QStringLiteral("%1/%2.ts").arg(dir, s.name);
-    if (!QFile::exists(path)) {
-        QStringList args{"-hide_banner", "-loglevel",
-                         "error",        "-y",
-                         "-f",           "lavfi",
-                         "-i",           QStringLiteral("testsrc2=size=%1:rate=25").arg(s.size),
-                         "-f",           "lavfi",
-                         "-i",           "sine=frequency=440:sample_rate=48000"};
-        if (s.twoAudio)
-            args << "-f"
-                 << "lavfi"
-                 << "-i"
-                 << "sine=frequency=660:sample_rate=48000";
-        args << "-t" << QString::number(seconds) << "-map"
-             << "0:v"
-             << "-map"
-             << "1:a";
-        if (s.twoAudio)
-            args << "-map"
-                 << "2:a";
-        args << "-c:v"
-             << "libx264"
-             << "-preset"
-             << "veryfast"
-             << "-g"
-             << "50"
-             << "-pix_fmt"
-             << "yuv420p"
-             << "-b:v" << QStringLiteral("%1k").arg(s.kbps) << "-maxrate"
-             << QStringLiteral("%1k").arg(s.kbps) << "-bufsize"
-             << QStringLiteral("%1k").arg(s.kbps * 2) << "-c:a"
-             << "aac"
-             << "-b:a"
-             << "128k"
-             << "-f"
-             << "mpegts" << path + ".part";
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", args);
-        if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0)
-            qFatal("ffmpeg failed");
-        QFile::rename(path + ".part", path);
-    }
+    MediaMaker::Clip clip;
+    clip.size = s.size;
+    clip.seconds = seconds;
+    clip.keyframeEvery = 50;
+    clip.kbps = s.kbps;
+    clip.preset = QStringLiteral("veryfast");
+    clip.audioTracks = s.twoAudio ? 2 : 1;
+    QString error;
+    if (!MediaMaker::make(path, clip, &error))
+        qFatal("ffmpeg failed: %s", qPrintable(error));
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
 }
 
-// A live channel joined at an arbitrary packet, sent no faster than it plays.
-void servePaced(const QByteArray& bytes, size_t start, httplib::Response& res) {
+using Clock = std::chrono::steady_clock;
+
+// The packets (of 188 bytes) that begin a keyframe: the muxer marks them random access points.
+std::set<size_t> keyframePackets(const QByteArray& bytes) {
+    std::set<size_t> found;
+    for (size_t p = 0; (p + 1) * 188 <= size_t(bytes.size()); ++p) {
+        const auto* packet = reinterpret_cast<const unsigned char*>(bytes.constData()) + p * 188;
+        const bool adaptation = packet[0] == 0x47 && (packet[3] & 0x20) && packet[4] > 0;
+        if (adaptation && (packet[5] & 0x40))
+            found.insert(p);
+    }
+    return found;
+}
+
+// When each path's latest connection sent its first keyframe, and when its cut came.
+struct Deliveries {
+    std::mutex mutex;
+    std::map<std::string, Clock::time_point> keyframe, cut;
+};
+
+// A live channel joined at an arbitrary packet, sent no faster than it plays; cut after
+// `cutAfter` seconds when that is set.
+void servePaced(const QByteArray& bytes, const std::set<size_t>* keyframes, size_t start,
+                httplib::Response& res, Deliveries* deliveries = nullptr, std::string path = {},
+                double cutAfter = 0) {
     const double bytesPerSecond = double(bytes.size()) / seconds;
-    res.set_chunked_content_provider(
-        "video/mp2t", [bytes, start, bytesPerSecond](size_t, httplib::DataSink& sink) {
-            const auto begin = std::chrono::steady_clock::now();
-            size_t sent = 0;
-            size_t at = start;
-            constexpr size_t chunk = 188 * 7;
-            while (true) {
-                const double due = double(sent) / bytesPerSecond;
-                const double now =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-                if (due > now)
-                    std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
-                if (at + chunk > size_t(bytes.size()))
-                    at = 0;
-                if (!sink.write(bytes.constData() + at, chunk))
-                    return false;
-                at += chunk;
-                sent += chunk;
+    if (deliveries) {
+        std::lock_guard lock(deliveries->mutex);
+        deliveries->keyframe.erase(path);
+    }
+    res.set_chunked_content_provider("video/mp2t", [bytes, keyframes, start, bytesPerSecond,
+                                                    deliveries, path,
+                                                    cutAfter](size_t, httplib::DataSink& sink) {
+        const auto begin = std::chrono::steady_clock::now();
+        size_t sent = 0;
+        size_t at = start;
+        constexpr size_t chunk = 188 * 7;
+        while (true) {
+            const double due = double(sent) / bytesPerSecond;
+            const double now =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            if (due > now)
+                std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
+            if (at + chunk > size_t(bytes.size()))
+                at = 0;
+            if (cutAfter > 0 && due > cutAfter) {
+                std::lock_guard lock(deliveries->mutex);
+                deliveries->cut[path] = Clock::now();
+                return false;
             }
-        });
+            if (!sink.write(bytes.constData() + at, chunk))
+                return false;
+            if (deliveries && keyframes) {
+                const auto first = keyframes->lower_bound(at / 188);
+                if (first != keyframes->end() && *first < (at + chunk) / 188) {
+                    std::lock_guard lock(deliveries->mutex);
+                    deliveries->keyframe.try_emplace(path, Clock::now());
+                }
+            }
+            at += chunk;
+            sent += chunk;
+        }
+    });
 }
 
 double median(std::vector<double> v) {
@@ -126,10 +142,14 @@ MediaPlayerOptions layerOptions(const Options& extra) {
     return o;
 }
 
+// When each url's first frame showed, for the keyframe gap.
+std::map<std::string, Clock::time_point> firstFrames;
+
 // Through our layer: one player, each open replacing the channel that plays.
 std::vector<double> zapLayer(const QStringList& urls, const Options& extra) {
     MediaPlayer player(layerOptions(extra));
     std::vector<double> ms;
+    firstFrames.clear();
     for (const QString& url : urls) {
         QEventLoop loop;
         QTimer limit;
@@ -141,6 +161,7 @@ std::vector<double> zapLayer(const QStringList& urls, const Options& extra) {
         player.open(url);
         limit.start(15000);
         loop.exec();
+        firstFrames[QUrl(url).path().toStdString()] = Clock::now();
         ms.push_back(limit.isActive() ? double(t.nsecsElapsed()) / 1e6 : 15000);
     }
     return ms;
@@ -157,6 +178,7 @@ std::vector<double> zapBare(const QStringList& urls, const Options& extra) {
         mpv_set_option_string(h, it.key().toUtf8().constData(), it.value().toUtf8().constData());
     mpv_initialize(h);
     std::vector<double> ms;
+    firstFrames.clear();
     for (const QString& url : urls) {
         const QByteArray u = url.toUtf8();
         const char* cmd[] = {"loadfile", u.constData(), "replace", nullptr};
@@ -167,6 +189,7 @@ std::vector<double> zapBare(const QStringList& urls, const Options& extra) {
         while (t.elapsed() < 15000) {
             const mpv_event* e = mpv_wait_event(h, 1);
             if (e->event_id == MPV_EVENT_PLAYBACK_RESTART) {
+                firstFrames[QUrl(url).path().toStdString()] = Clock::now();
                 took = double(t.nsecsElapsed()) / 1e6;
                 break;
             }
@@ -174,6 +197,41 @@ std::vector<double> zapBare(const QStringList& urls, const Options& extra) {
         ms.push_back(took);
     }
     mpv_terminate_destroy(h);
+    return ms;
+}
+
+// (first frame - first keyframe sent) of the runs just measured.
+std::vector<double> keyframeGaps(Deliveries& deliveries) {
+    std::vector<double> gaps;
+    std::lock_guard lock(deliveries.mutex);
+    for (const auto& [path, frame] : firstFrames)
+        if (const auto sent = deliveries.keyframe.find(path); sent != deliveries.keyframe.end())
+            gaps.push_back(std::chrono::duration<double, std::milli>(frame - sent->second).count());
+    return gaps;
+}
+
+// A live channel cut mid-play, through our layer: from the cut to its first frame again.
+std::vector<double> reconnectLayer(const QStringList& urls, Deliveries& deliveries) {
+    std::vector<double> ms;
+    for (const QString& url : urls) {
+        MediaPlayer player(layerOptions({}));
+        player.setLive(true);
+        int frames = 0;
+        QEventLoop loop;
+        QObject::connect(&player, &MediaPlayer::playbackStarted, &loop, [&] {
+            if (++frames == 2)
+                loop.quit();
+        });
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        player.open(url);
+        loop.exec();
+        const auto again = Clock::now();
+        std::lock_guard lock(deliveries.mutex);
+        const auto cut = deliveries.cut.find(QUrl(url).path().toStdString());
+        ms.push_back(frames == 2 && cut != deliveries.cut.end()
+                         ? std::chrono::duration<double, std::milli>(again - cut->second).count()
+                         : 20000);
+    }
     return ms;
 }
 
@@ -189,6 +247,10 @@ int main(int argc, char** argv) {
                                    {"h264-720p-2audio", "1280x720", 3000, true, {}}};
     for (auto& s : streams)
         s.bytes = makeStream(dir, s);
+    std::vector<std::set<size_t>> keyframes;
+    for (const auto& s : streams)
+        keyframes.push_back(keyframePackets(s.bytes));
+    Deliveries deliveries;
 
     httplib::Server server;
     server.new_task_queue = [] { return new httplib::ThreadPool(8); };
@@ -199,12 +261,26 @@ int main(int argc, char** argv) {
                });
     server.Get(
         R"(/paced/(\d+)/(\d+)\.ts)", [&](const httplib::Request& req, httplib::Response& res) {
-            const auto& s = streams.at(std::stoi(req.matches[1]));
+            const size_t stream = std::stoul(req.matches[1]);
+            const auto& s = streams.at(stream);
             // Join mid-GOP, at a different packet each run, as a viewer joins a live channel.
             const size_t run = std::stoul(req.matches[2]);
             const size_t start = ((run * 7919 * 188) % size_t(s.bytes.size() / 2)) / 188 * 188;
-            servePaced(s.bytes, start, res);
+            servePaced(s.bytes, &keyframes.at(stream), start, res, &deliveries, req.path);
         });
+    // The same, its first connection cut after 3 s.
+    std::set<std::string> cutOnce;
+    std::mutex cutMutex;
+    server.Get(R"(/cut/(\d+)/(\d+)\.ts)", [&](const httplib::Request& req, httplib::Response& res) {
+        const size_t stream = std::stoul(req.matches[1]);
+        bool first;
+        {
+            std::lock_guard lock(cutMutex);
+            first = cutOnce.insert(req.path).second;
+        }
+        servePaced(streams.at(stream).bytes, &keyframes.at(stream), 0, res, &deliveries, req.path,
+                   first ? 3.0 : 0);
+    });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { server.listen_after_bind(); });
     while (!server.is_running())
@@ -222,16 +298,27 @@ int main(int argc, char** argv) {
     // measured the same here (the wait for the next keyframe dominates), so it keeps the
     // engine's defaults, which also suit movie files.
     const Options layerDefaults = {};
-    std::vector<double> allOurs, allBare;
-    std::printf("%-18s %-7s %10s %10s\n", "stream", "serving", "layer_ms", "bare_ms");
+    std::vector<double> allOurs, allBare, gapsOurs, gapsBare;
+    std::printf("%-18s %-7s %10s %10s   (paced: first frame - first keyframe sent, layer / bare)\n",
+                "stream", "serving", "layer_ms", "bare_ms");
     for (size_t i = 0; i < streams.size(); ++i) {
         for (const char* mode : {"static", "paced"}) {
             const auto ours = zapLayer(urls(mode, i), layerDefaults);
+            std::vector<double> gapOurs, gapBare;
+            if (mode == std::string("paced"))
+                gapOurs = keyframeGaps(deliveries);
             const auto bare = zapBare(urls(mode, i), layerDefaults);
+            if (mode == std::string("paced"))
+                gapBare = keyframeGaps(deliveries);
+            gapsOurs.insert(gapsOurs.end(), gapOurs.begin(), gapOurs.end());
+            gapsBare.insert(gapsBare.end(), gapBare.begin(), gapBare.end());
             allOurs.insert(allOurs.end(), ours.begin(), ours.end());
             allBare.insert(allBare.end(), bare.begin(), bare.end());
-            std::printf("%-18s %-7s %10.0f %10.0f\n", qPrintable(streams[i].name), mode,
-                        median(ours), median(bare));
+            std::printf("%-18s %-7s %10.0f %10.0f", qPrintable(streams[i].name), mode, median(ours),
+                        median(bare));
+            if (!gapOurs.empty())
+                std::printf("   keyframe gap %4.0f / %4.0f ms", median(gapOurs), median(gapBare));
+            std::printf("\n");
             std::fflush(stdout);
         }
     }
@@ -257,8 +344,16 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
 
+    QStringList cuts;
+    for (int i = 0; i < 5; ++i)
+        cuts << QStringLiteral("%1/cut/%2/%3.ts").arg(base).arg(i % streams.size()).arg(i);
+    const auto reconnects = reconnectLayer(cuts, deliveries);
+
     server.stop();
     serving.join();
+    std::printf("bare_keyframe_gap_ms: %.0f\n", median(gapsBare));
+    std::printf("keyframe_gap_ms: %.0f\n", median(gapsOurs));
+    std::printf("reconnect_ms: %.0f\n", median(reconnects));
     std::printf("zap_ratio: %.2f\n", median(allOurs) / median(allBare));
     return 0;
 }

@@ -35,6 +35,7 @@ LiveTvScreenState::LiveTvScreenState(QObject* parent)
 
 LiveTvScreenState::LiveTvScreenState(MediaPlayerOptions playerOptions, QObject* parent)
     : QObject(parent), m_previewPlayer(new MediaPlayer(std::move(playerOptions), this)) {
+    m_previewPlayer->setLive(true);
     m_categoryModel = new RecordListModel(
         {
             {"name",

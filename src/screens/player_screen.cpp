@@ -59,6 +59,7 @@ void PlayerScreenState::componentComplete() {
     MediaPlayerOptions options;
     options.audioOutput = m_audioOutput;
     m_player = new MediaPlayer(options, this);
+    m_player->setLive(m_live);
     m_controller = new VideoController(m_player, this);
     if (m_navigator)
         m_navigator->setForegroundPlayer(m_player); // back stops it before the page goes

@@ -155,21 +155,116 @@ private slots:
         }
     }
 
-    // Broken streams end the playback quietly, and the player goes on with the next. (A stream
-    // cut mid-play waits out the engine's network time-out; playback recovery is its own work.)
-    void brokenStreamsEndQuietly_data() {
-        QTest::addColumn<QByteArray>("kind");
-        QTest::newRow("garbage") << QByteArray("garbage-stream");
+    // A stream that cannot start says why, in its class only (never the address), and "Try
+    // again" plays it once the provider serves it.
+    void failuresSayWhyAndTryAgainPlays_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("not found") << "404" << int(MediaPlayer::Failure::notFound);
+        QTest::newRow("forbidden") << "403" << int(MediaPlayer::Failure::refused);
+        QTest::newRow("closed after the headers") << "closed" << int(MediaPlayer::Failure::network);
+        QTest::newRow("garbage") << "garbage" << int(MediaPlayer::Failure::format);
     }
-    void brokenStreamsEndQuietly() {
-        QFETCH(QByteArray, kind);
-        FakeProvider broken;
-        broken.on("/live/u/p/1.ts", FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t"));
-        broken.setHostile(kind);
-        await(player->open(broken.baseUrl() + QStringLiteral("/live/u/p/1.ts")));
-        QTRY_COMPARE_WITH_TIMEOUT(property("idle-active"), u"yes", 20000);
-        await(player->open(url("/media/two-audio.ts"))); // and the player goes on
+    void failuresSayWhyAndTryAgainPlays() {
+        QFETCH(QString, kind);
+        QFETCH(int, failure);
+        const QByteArray path = "/fail/" + kind.toLatin1() + ".ts";
+        FakeProvider::Reply broken;
+        broken.contentType = "video/mp2t";
+        if (kind == u"403") {
+            broken.status = 403;
+        } else if (kind == u"closed") {
+            broken.dropped = true;
+        } else if (kind == u"garbage") {
+            broken.body.resize(1 << 20);
+            for (qsizetype i = 0; i < broken.body.size(); ++i)
+                broken.body[i] = char((i * 7919) >> 3);
+        }
+        if (kind != u"404")
+            provider.on(path, broken);
+        QSignalSpy phases(player.get(), &MediaPlayer::phaseChanged);
+        await(player->open(url(path.constData())));
+        // A connection closed early is retried by the engine for a while.
+        QTRY_COMPARE_WITH_TIMEOUT(player->phase(), MediaPlayer::Phase::failed, 20000);
+        QCOMPARE(int(player->failureKind()), failure);
+        QVERIFY(!player->failureText().isEmpty());
+        QVERIFY(!player->failureText().contains(u"127.0.0.1"));
+        QVERIFY(!player->failureText().contains(QString::fromLatin1(path)));
+        QVERIFY(!player->reconnecting());
+
+        provider.on(path, FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t"));
+        player->retry();
         QTRY_VERIFY(player->playing());
+        QCOMPARE(player->failureText(), QString());
+    }
+
+    // A live stream cut mid-play is opened again by itself and plays on, over one connection
+    // at a time.
+    void aDroppedLiveStreamComesBack() {
+        FakeProvider live;
+        FakeProvider::Reply channel = FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t");
+        channel.liveSeconds = 4;
+        channel.cutFirstAfter = 2s;
+        live.on("/live/u/p/1.ts", channel);
+        player->setLive(true);
+        QSignalSpy started(player.get(), &MediaPlayer::playbackStarted);
+        await(player->open(live.baseUrl() + QStringLiteral("/live/u/p/1.ts")));
+        QTRY_VERIFY_WITH_TIMEOUT(player->reconnecting(), 10000);
+        const qsizetype before = started.size();
+        QTRY_VERIFY_WITH_TIMEOUT(player->playing() && started.size() > before, 10000);
+        QCOMPARE(live.streamConnections().size(), 2);
+        QCOMPARE(live.mostStreamsAtOnce(), 1);
+        QCOMPARE(player->failureText(), QString());
+    }
+
+    // A movie cut mid-play goes on from where it dropped, not from its beginning: the engine
+    // asks a server with ranges for the rest itself. One without ranges makes the engine give
+    // up: the layer opens the movie again (asking for its position, which such a server cannot
+    // give) and it plays on.
+    void aMovieCutMidPlayGoesOnWhereItDropped_data() {
+        QTest::addColumn<bool>("ranges");
+        QTest::newRow("the engine asks for the rest") << true;
+        QTest::newRow("the layer opens it again") << false;
+    }
+    void aMovieCutMidPlayGoesOnWhereItDropped() {
+        QFETCH(bool, ranges);
+        FakeProvider server;
+        FakeProvider::Reply movie =
+            FakeProvider::file(TestMedia::embeddedSubtitleMkv(), "video/x-matroska");
+        movie.liveSeconds = 20;
+        movie.once = true;
+        movie.cutFirstAfter = 4s;
+        movie.ranges = ranges;
+        server.on("/movie/u/p/5.mkv", movie);
+        bool reconnected = false;
+        double lowestAfterCut = 100;
+        connect(player.get(), &MediaPlayer::phaseChanged, this,
+                [&] { reconnected |= player->reconnecting(); });
+        connect(player.get(), &MediaPlayer::positionChanged, this, [&] {
+            if (server.streamConnections().value(0).closed >= 0 && player->position() > 0)
+                lowestAfterCut = std::min(lowestAfterCut, player->position());
+        });
+        await(player->open(server.baseUrl() + QStringLiteral("/movie/u/p/5.mkv")));
+        QTRY_VERIFY_WITH_TIMEOUT(server.streamConnections().value(0).closed >= 0, 10000);
+        if (ranges) {
+            QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() > 7, 15000);
+            QVERIFY2(lowestAfterCut > 2.5, qPrintable(QString::number(lowestAfterCut)));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(server.streamConnections().size() == 2 && player->playing(),
+                                     15000);
+        }
+        QCOMPARE(reconnected, !ranges);
+        QCOMPARE(server.mostStreamsAtOnce(), 1);
+        QCOMPARE(player->failureText(), QString());
+        player->disconnect(this);
+    }
+
+    // An item on demand that plays to its end keeps its last picture, and reports no failure.
+    void theEndKeepsTheLastPicture() {
+        await(player->open(url("/media/two-audio.ts")));
+        QTRY_COMPARE_WITH_TIMEOUT(player->phase(), MediaPlayer::Phase::ended, 10000);
+        QVERIFY(!property("path").isEmpty());
+        QCOMPARE(player->failureText(), QString());
     }
 
     // An engine that shut down sends its shutdown on every later wait: the layer stops asking.

@@ -167,6 +167,34 @@ private slots:
         navigator->pop();
         QTRY_VERIFY(!window->findChild<PlayerScreenState*>("playerState"));
     }
+
+    // A stream that cannot play says so over the black picture, without its address, and "Try
+    // again" plays it once the provider serves it.
+    void aDeadStreamSaysSoAndTryAgainPlays() {
+        const QString uri = provider.baseUrl() + "/movie/u/p/9.mkv";
+        auto page = navigator->playOnPlayerPage({{"title", "Film"},
+                                                 {"uri", QUrl(uri)},
+                                                 {"live", false},
+                                                 {"subtitles", QVariantList()}});
+        QTRY_VERIFY(window->findChild<PlayerScreenState*>("playerState"));
+        QTRY_VERIFY(!item("stack")->property("busy").toBool());
+        QQuickItem* shown = item("stack")->property("currentItem").value<QQuickItem*>();
+        QQuickItem* failure = findItem(shown, "failure");
+        QVERIFY(failure);
+        QTRY_VERIFY_WITH_TIMEOUT(failure->isVisible(), 15000);
+        QCOMPARE(findItem(shown, "failureReason")->property("text").toString(),
+                 u"Not found on the provider's server.");
+        for (QQuickItem* text : shown->findChildren<QQuickItem*>())
+            QVERIFY(!text->property("text").toString().contains(u"/movie/u/p/"));
+
+        provider.on("/movie/u/p/9.mkv",
+                    FakeProvider::file(TestMedia::embeddedSubtitleMkv(), "video/x-matroska"));
+        click(findItem(shown, "tryAgain"));
+        QTRY_VERIFY(!failure->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(colourful(), 15000);
+        navigator->pop();
+        QTRY_VERIFY(!window->findChild<PlayerScreenState*>("playerState"));
+    }
 };
 
 QTEST_MAIN(TestPlayerView)

@@ -77,9 +77,12 @@ class TestSoak : public QObject {
 private slots:
     void initTestCase() {
         initialiseMediaLayer();
+        // Live channels as a provider sends them: endless, at their pace, no length (so the
+        // engine never seeks in them over a second connection).
+        FakeProvider::Reply channel = FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t");
+        channel.liveSeconds = 4;
         for (int id = 1; id <= channels; ++id)
-            provider.on("/live/u/p/" + QByteArray::number(id) + ".ts",
-                        FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t"));
+            provider.on("/live/u/p/" + QByteArray::number(id) + ".ts", channel);
         FakeProvider::Reply guide;
         guide.body = R"({"epg_listings":[{"title":"TmV3cw==","start":"2024-03-05 20:00:00"}]})";
         provider.on("get_short_epg", guide);
@@ -110,6 +113,7 @@ private slots:
         await(live.previewPlayer()->stop());
         settle();
         compare(before, usage(), "500 channel changes");
+        QCOMPARE(provider.mostStreamsAtOnce(), 1); // each channel's stream closed before the next
     }
 
     void fiftyPlayerPages() {
@@ -138,6 +142,7 @@ private slots:
             once();
         settle();
         compare(before, usage(), "50 player pages");
+        QCOMPARE(provider.mostStreamsAtOnce(), 1);
     }
 };
 

@@ -8,11 +8,14 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 struct FakeProvider::State {
     httplib::Server server;
@@ -30,12 +33,10 @@ struct FakeProvider::State {
     int pending = 0;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     QList<StreamConnection> connections;
-    int openStreams = 0;
-    int mostStreams = 0;
-    QSet<QByteArray> cut; // live paths whose first connection was cut
+    QSet<QByteArray> cut; // paced paths whose first connection was cut
 
     qint64 now() const {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
+        return std::chrono::duration_cast<std::chrono::microseconds>(
                    std::chrono::steady_clock::now() - started)
             .count();
     }
@@ -132,14 +133,18 @@ void FakeProvider::State::handle(const httplib::Request& req, httplib::Response&
         // A stream: sent through a provider so that its connection's end is seen.
         const qsizetype index = connections.size();
         connections.append({path, now(), -1});
-        mostStreams = std::max(mostStreams, ++openStreams);
         const auto bytes = std::make_shared<const QByteArray>(reply.body);
         const auto closed = [this, index](bool) {
             std::lock_guard lock(mutex);
             connections[index].closed = now();
-            --openStreams;
         };
         const std::string type = reply.contentType.toStdString();
+        if (reply.dropped) {
+            res.set_content_provider(
+                size_t(bytes->size()) + 100000, type,
+                [](size_t, size_t, httplib::DataSink&) { return false; }, closed);
+            return;
+        }
         if (reply.liveSeconds > 0) {
             const double rate = double(bytes->size()) / reply.liveSeconds;
             std::chrono::milliseconds cutAfter{0};
@@ -147,30 +152,63 @@ void FakeProvider::State::handle(const httplib::Request& req, httplib::Response&
                 cut.insert(path);
                 cutAfter = reply.cutFirstAfter;
             }
-            res.set_chunked_content_provider(
-                type,
-                [this, bytes, rate, cutAfter, begin = std::chrono::steady_clock::now()](
-                    size_t offset, httplib::DataSink& sink) {
-                    constexpr size_t chunk = 188 * 7;
-                    const double due = double(offset) / rate;
-                    const auto elapsed = std::chrono::steady_clock::now() - begin;
-                    if (cutAfter.count() > 0 && elapsed > cutAfter)
-                        return false; // the connection drops mid-play
-                    // Waits in short steps that look at the socket: a client that leaves is
-                    // seen within a millisecond, not at the next write, so the times of the
-                    // connection log are the client's own.
-                    const auto writeAt = begin + std::chrono::duration_cast<
-                                                     std::chrono::steady_clock::duration>(
-                                                     std::chrono::duration<double>(due));
-                    while (std::chrono::steady_clock::now() < writeAt) {
-                        if (stopping || !sink.is_writable())
-                            return false;
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                    }
+            const auto begin = std::chrono::steady_clock::now();
+            // Sends what is due at `offset`, no faster than it plays; false ends the connection.
+            const auto paced = [this, bytes, rate, cutAfter, begin](size_t first, size_t offset,
+                                                                    size_t length,
+                                                                    httplib::DataSink& sink) {
+                const double due = double(offset - first) / rate;
+                const auto elapsed = std::chrono::steady_clock::now() - begin;
+                if (cutAfter.count() > 0 && elapsed > cutAfter)
+                    return false; // the connection drops mid-play
+                // Waits in short steps that look at the socket: a client that leaves is seen
+                // within a fraction of a millisecond, not at the next write, so the times of
+                // the connection log are the client's own.
+                const auto writeAt =
+                    begin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                std::chrono::duration<double>(due));
+                while (std::chrono::steady_clock::now() < writeAt) {
                     if (stopping || !sink.is_writable())
                         return false;
-                    const size_t at = offset % size_t(bytes->size() / chunk * chunk);
-                    return sink.write(bytes->constData() + at, chunk);
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                }
+                if (stopping || !sink.is_writable())
+                    return false;
+                const size_t at = offset % size_t(bytes->size());
+                return sink.write(bytes->constData() + at,
+                                  std::min(length, size_t(bytes->size()) - at));
+            };
+            static constexpr size_t chunk = 188 * 7;
+            if (reply.once && !reply.ranges) {
+                const size_t size = size_t(bytes->size());
+                res.set_chunked_content_provider(
+                    type,
+                    [paced, size](size_t offset, httplib::DataSink& sink) {
+                        if (offset >= size) {
+                            sink.done();
+                            return true;
+                        }
+                        return paced(0, offset, chunk, sink);
+                    },
+                    closed);
+                return;
+            }
+            if (reply.once) {
+                auto first = std::make_shared<std::optional<size_t>>();
+                res.set_content_provider(
+                    size_t(bytes->size()), type,
+                    [paced, first](size_t offset, size_t length, httplib::DataSink& sink) {
+                        if (!*first)
+                            *first = offset; // a range begins where it asks
+                        return paced(**first, offset, std::min(length, chunk), sink);
+                    },
+                    closed);
+                return;
+            }
+            res.set_chunked_content_provider(
+                type,
+                [paced](size_t offset, httplib::DataSink& sink) {
+                    return paced(0, offset, chunk, sink);
                 },
                 closed);
             return;
@@ -254,7 +292,21 @@ QList<FakeProvider::StreamConnection> FakeProvider::streamConnections() const {
 
 int FakeProvider::mostStreamsAtOnce() const {
     std::lock_guard lock(m_state->mutex);
-    return m_state->mostStreams;
+    // A close is seen a fraction of a millisecond late (the socket is looked at between
+    // writes), and an open only once its request has been read: a connection that opens within
+    // a millisecond of another's close followed it.
+    constexpr qint64 resolution = 1000;
+    std::vector<std::pair<qint64, int>> events; // (time, +1 open / -1 close), closes first
+    for (const StreamConnection& c : m_state->connections) {
+        events.push_back({c.opened, +1});
+        if (c.closed >= 0)
+            events.push_back({std::max(c.opened, c.closed - resolution), -1});
+    }
+    std::sort(events.begin(), events.end());
+    int open = 0, most = 0;
+    for (const auto& [time, change] : events)
+        most = std::max(most, open += change);
+    return most;
 }
 
 QList<FakeProvider::Request> FakeProvider::requests() const {

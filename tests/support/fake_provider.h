@@ -26,6 +26,11 @@ public:
         // `cutFirstAfter` when that is set.
         double liveSeconds = 0;
         std::chrono::milliseconds cutFirstAfter{0};
+        // With `liveSeconds`: an item on demand, sent once at that pace (ranges answered).
+        bool once = false;
+        bool ranges = true; // false: sent without a length, so a cut cannot be resumed by a range
+        // The headers, then the connection closes.
+        bool dropped = false;
     };
 
     struct Request {
@@ -33,7 +38,7 @@ public:
         QByteArray query; // raw, as sent
     };
 
-    // One connection that carried a stream (any answer but the API's), in milliseconds since
+    // One connection that carried a stream (any answer but the API's), in microseconds since
     // the provider started; `closed` is -1 while it is open.
     struct StreamConnection {
         QByteArray path;
@@ -62,7 +67,7 @@ public:
 
     QList<Request> requests() const;
     QList<StreamConnection> streamConnections() const;
-    // The most stream connections that were open at one time.
+    // The most stream connections that were open at one time (to a millisecond).
     int mostStreamsAtOnce() const;
     // Requests whose reply has not been sent yet.
     int pending() const;

@@ -1,8 +1,9 @@
 #include "test_media.h"
 
+#include "media_maker.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 namespace {
 
@@ -18,41 +19,13 @@ void write(const QString& path, const QByteArray& text) {
         f.write(text);
 }
 
-QString make(const QString& name, const QStringList& args) {
+QString made(const QString& name, const MediaMaker::Clip& clip) {
     const QString path = folder() + u'/' + name;
-    if (QFile::exists(path))
-        return path;
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} +
-                                               args + QStringList{path + ".part"});
-    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
-        qFatal("ffmpeg failed for %s: %s", qPrintable(name), ffmpeg.readAll().constData());
-    QFile::rename(path + ".part", path);
+    QString error;
+    if (!MediaMaker::make(path, clip, &error))
+        qFatal("ffmpeg failed for %s: %s", qPrintable(name), qPrintable(error));
     return path;
 }
-
-const QStringList picture{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25"};
-const QStringList tones{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
-                        "-f", "lavfi", "-i", "sine=frequency=660:sample_rate=48000"};
-const QStringList h264{"-c:v", "libx264", "-preset",  "ultrafast",
-                       "-g",   "25",      "-pix_fmt", "yuv420p"};
-const QStringList twoAudio{"-map",
-                           "0:v",
-                           "-map",
-                           "1:a",
-                           "-map",
-                           "2:a",
-                           "-c:a",
-                           "aac",
-                           "-metadata:s:a:0",
-                           "title=English",
-                           "-metadata:s:a:0",
-                           "language=eng",
-                           "-metadata:s:a:1",
-                           "title=Deutsch",
-                           "-metadata:s:a:1",
-                           "language=deu"};
 
 } // namespace
 
@@ -69,8 +42,7 @@ QString TestMedia::providerVtt() {
 }
 
 QString TestMedia::twoAudioTs() {
-    return make("two-audio.ts", picture + tones + QStringList{"-t", "4"} + twoAudio + h264 +
-                                    QStringList{"-f", "mpegts"});
+    return made("two-audio.ts", {});
 }
 
 QString TestMedia::embeddedSubtitleMkv() {
@@ -86,9 +58,9 @@ QString TestMedia::embeddedSubtitleMkv() {
                       .toUtf8();
     const QString srt = folder() + "/embedded.srt";
     write(srt, events);
-    return make("movie-with-subtitles.mkv",
-                picture + tones + QStringList{"-i", srt, "-t", "20"} + twoAudio +
-                    QStringList{"-map", "3:s", "-c:s", "srt", "-metadata:s:s:0", "title=English",
-                                "-metadata:s:s:0", "language=eng"} +
-                    h264 + QStringList{"-f", "matroska"});
+    MediaMaker::Clip clip;
+    clip.seconds = 20;
+    clip.embeddedSubtitle = srt;
+    clip.format = QStringLiteral("matroska");
+    return made("movie-with-subtitles.mkv", clip);
 }

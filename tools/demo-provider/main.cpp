@@ -9,13 +9,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QUrlQuery>
 
 #include <httplib.h>
 
 #include "hostile.h"
+#include "media_maker.h"
 
 #include <thread>
 
@@ -41,18 +41,6 @@ QString base(int port) {
 
 // ---- media ---------------------------------------------------------------------------------
 
-bool ffmpeg(const QStringList& args) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("ffmpeg"),
-            QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
-    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "demo-provider: ffmpeg failed: %s\n", p.readAll().constData());
-        return false;
-    }
-    return true;
-}
-
 const char* subtitleSrt =
     "1\n00:00:01,000 --> 00:00:06,000\nDobrodošli u ZELVO demo.\n\n"
     "2\n00:00:07,000 --> 00:00:12,000\nThis line comes from a provider file.\n\n"
@@ -71,63 +59,36 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 // Made once per cache folder; a later start finds them there.
 bool makeMedia(const QString& dir) {
     QDir().mkpath(dir);
-    const auto have = [&](const char* name) { return QFile::exists(dir + "/" + name); };
     writeFile(dir + "/provider-en.srt", subtitleSrt);
     writeFile(dir + "/provider-de.vtt", subtitleVtt);
     writeFile(dir + "/embedded.srt", embeddedSrt);
-    const QStringList video{"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25"};
-    const QStringList tones{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
-                            "-f", "lavfi", "-i", "sine=frequency=660:sample_rate=48000"};
-    const QStringList h264{"-c:v", "libx264", "-preset",  "ultrafast",
-                           "-g",   "25",      "-pix_fmt", "yuv420p"};
-    const QStringList twoAudio{"-map",
-                               "0:v",
-                               "-map",
-                               "1:a",
-                               "-map",
-                               "2:a",
-                               "-c:a",
-                               "aac",
-                               "-b:a",
-                               "96k",
-                               "-metadata:s:a:0",
-                               "language=eng",
-                               "-metadata:s:a:0",
-                               "title=English",
-                               "-metadata:s:a:1",
-                               "language=deu",
-                               "-metadata:s:a:1",
-                               "title=Deutsch"};
-    bool ok = true;
-    if (!have("live.ts"))
-        ok &= ffmpeg(video + tones + QStringList{"-t", "60"} + twoAudio + h264 +
-                     QStringList{"-f", "mpegts", dir + "/live.ts.part"}) &&
-              QFile::rename(dir + "/live.ts.part", dir + "/live.ts");
-    if (!have("movie.mkv"))
-        ok &=
-            ffmpeg(video + tones + QStringList{"-i", dir + "/embedded.srt", "-t", "30"} + twoAudio +
-                   QStringList{"-map", "3:s", "-c:s", "srt", "-metadata:s:s:0", "title=English",
-                               "-metadata:s:s:0", "language=eng"} +
-                   h264 + QStringList{"-f", "matroska", dir + "/movie.mkv.part"}) &&
-            QFile::rename(dir + "/movie.mkv.part", dir + "/movie.mkv");
-    if (!have("episode.mp4"))
-        ok &= ffmpeg(
-                  video + tones +
-                  QStringList{"-t", "30", "-map", "0:v", "-map", "1:a", "-c:a", "aac"} + h264 +
-                  QStringList{"-movflags", "+faststart", "-f", "mp4", dir + "/episode.mp4.part"}) &&
-              QFile::rename(dir + "/episode.mp4.part", dir + "/episode.mp4");
+    QString error;
+    const auto made = [&](bool ok) {
+        if (!ok)
+            std::fprintf(stderr, "demo-provider: ffmpeg failed: %s\n", qPrintable(error));
+        return ok;
+    };
+    MediaMaker::Clip live;
+    live.size = QStringLiteral("640x360");
+    live.seconds = 60;
+    MediaMaker::Clip movie = live;
+    movie.seconds = 30;
+    movie.embeddedSubtitle = dir + "/embedded.srt";
+    movie.format = QStringLiteral("matroska");
+    MediaMaker::Clip episode = live;
+    episode.seconds = 30;
+    episode.audioTracks = 1;
+    episode.format = QStringLiteral("mp4");
+    bool ok = made(MediaMaker::make(dir + "/live.ts", live, &error)) &&
+              made(MediaMaker::make(dir + "/movie.mkv", movie, &error)) &&
+              made(MediaMaker::make(dir + "/episode.mp4", episode, &error));
     const QStringList colours{"0x1565C0", "0xC62828", "0x2E7D32",
                               "0x6A1B9A", "0xEF6C00", "0x00838F"};
-    for (int i = 0; i < colours.size(); ++i) {
-        const QString logo = QStringLiteral("%1/logo%2.png").arg(dir).arg(i);
-        const QString poster = QStringLiteral("%1/poster%2.png").arg(dir).arg(i);
-        if (!QFile::exists(logo))
-            ok &= ffmpeg({"-f", "lavfi", "-i", "color=c=" + colours[i] + ":s=96x96", "-frames:v",
-                          "1", logo});
-        if (!QFile::exists(poster))
-            ok &= ffmpeg({"-f", "lavfi", "-i", "color=c=" + colours[i] + ":s=300x450", "-frames:v",
-                          "1", poster});
-    }
+    for (int i = 0; ok && i < colours.size(); ++i)
+        ok = made(MediaMaker::picture(QStringLiteral("%1/logo%2.png").arg(dir).arg(i), colours[i],
+                                      QStringLiteral("96x96"), &error)) &&
+             made(MediaMaker::picture(QStringLiteral("%1/poster%2.png").arg(dir).arg(i), colours[i],
+                                      QStringLiteral("300x450"), &error));
     return ok;
 }
 

@@ -85,6 +85,55 @@ FocusScope {
         background: Rectangle { color: "#AA000000" }
     }
 
+    // A stream that could not start or dropped for good says so over the black picture, with
+    // its reason class only: the address carries the password.
+    ColumnLayout {
+        objectName: "failure"
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, parent.width - 24)
+        spacing: 8
+        visible: view.player !== null && view.player.failure !== ""
+        z: 1
+        PlainLabel {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Stream unavailable"
+            color: "white"
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+        }
+        PlainLabel {
+            objectName: "failureReason"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: view.width - 24
+            text: view.player ? view.player.failure : ""
+            color: "#CCFFFFFF"
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+        }
+        Button {
+            objectName: "tryAgain"
+            Layout.alignment: Qt.AlignHCenter
+            text: "Try again"
+            Accessible.name: text
+            onClicked: view.player.retry()
+        }
+    }
+
+    PlainLabel {
+        objectName: "reconnecting"
+        visible: view.player !== null && view.player.reconnecting
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 12
+        padding: 6
+        leftPadding: 10
+        rightPadding: 10
+        text: "Reconnecting…"
+        color: "white"
+        background: Rectangle { color: "#AA000000"; radius: 4 }
+        z: 1
+    }
+
     MouseArea {
         anchors.fill: parent
         hoverEnabled: true

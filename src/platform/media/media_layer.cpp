@@ -2,9 +2,68 @@
 
 #include "media_player.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <mpv/client.h>
 
+#include <atomic>
 #include <clocale>
+
+namespace {
+
+mpv_handle* silent = nullptr;
+std::atomic<bool> drainPending{false};
+quint64 messages = 0;  // UI thread only
+quint64 failureAt = 0; // the message that told the last one
+MediaPlayer::Failure lastFailure = MediaPlayer::Failure::none;
+
+// What a message of the decoder library's network layer tells of a failure.
+MediaPlayer::Failure failureIn(const QByteArray& text) {
+    using Failure = MediaPlayer::Failure;
+    // "http: HTTP error 404 Not Found"
+    if (const qsizetype at = text.indexOf("HTTP error "); at >= 0) {
+        const int status = text.mid(at + 11, 3).toInt();
+        if (status == 404 || status == 410)
+            return Failure::notFound;
+        if (status >= 400)
+            return Failure::refused;
+    }
+    // "Stream ends prematurely at 0, should be 100000", "Connection to tcp://… failed:
+    // Connection refused", time-outs.
+    if (text.contains("Stream ends prematurely") || text.contains("Connection ") ||
+        text.contains("timed out"))
+        return Failure::network;
+    return Failure::none;
+}
+
+// On the UI thread only: the engine's API may not be called from its wakeup callback.
+void drain() {
+    drainPending = false;
+    while (silent) {
+        const mpv_event* event = mpv_wait_event(silent, 0);
+        if (event->event_id == MPV_EVENT_NONE || event->event_id == MPV_EVENT_SHUTDOWN)
+            break;
+        if (event->event_id != MPV_EVENT_LOG_MESSAGE)
+            continue;
+        const auto* message = static_cast<const mpv_event_log_message*>(event->data);
+        ++messages;
+        if (qstrcmp(message->prefix, "ffmpeg") != 0)
+            continue;
+        if (const auto failure = failureIn(QByteArray(message->text));
+            failure != MediaPlayer::Failure::none) {
+            lastFailure = failure;
+            failureAt = messages;
+        }
+    }
+}
+
+void onWakeup(void*) {
+    if (!drainPending.exchange(true))
+        QMetaObject::invokeMethod(QCoreApplication::instance(), drain, Qt::QueuedConnection);
+}
+
+} // namespace
 
 void initialiseMediaLayer() {
     // The engine parses numbers in the C locale and refuses to start in any other; the toolkit
@@ -15,7 +74,7 @@ void initialiseMediaLayer() {
     // the process, and to the terminal once that instance is gone. A silent instance that
     // lives as long as the process keeps every later message quiet, whichever player comes
     // and goes.
-    static mpv_handle* const silent = [] {
+    static mpv_handle* const instance = [] {
         mpv_handle* h = mpv_create();
         if (!h)
             return h;
@@ -28,7 +87,19 @@ void initialiseMediaLayer() {
             mpv_terminate_destroy(h);
             return static_cast<mpv_handle*>(nullptr);
         }
+        mpv_request_log_messages(h, "warn");
+        mpv_set_wakeup_callback(h, onWakeup, nullptr);
         return h;
     }();
-    (void)silent;
+    silent = instance;
+}
+
+quint64 networkMessageMark() {
+    drain();
+    return messages;
+}
+
+MediaPlayer::Failure networkFailureSince(quint64 mark) {
+    drain();
+    return failureAt > mark ? lastFailure : MediaPlayer::Failure::none;
 }

@@ -1,5 +1,15 @@
 #pragma once
 
+#include "media_player.h"
+
 // Prepares the process for the playback engine; call once after the application object exists
 // and before any player is created.
 void initialiseMediaLayer();
+
+// The decoder library reports its network failures (an HTTP status, a connection refused or
+// cut) through one engine instance per process, not the player's own; they are read only to
+// tell a user why a stream failed, and nothing of them is kept or shown. One stream opens at a
+// time, so what comes after a player's mark is that player's.
+quint64 networkMessageMark();
+// What the messages after `mark` tell of a failure (the latest that tells anything).
+MediaPlayer::Failure networkFailureSince(quint64 mark);

@@ -8,11 +8,13 @@
 
 #include <QCoro/QCoroFuture>
 
+#include "media_layer.h"
 #include "signal_wait.h"
 
 #include <mpv/client.h>
 
 #include <array>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -45,6 +47,17 @@ std::optional<QByteArray> webAddress(const QString& text) {
         url.host().isEmpty())
         return std::nullopt;
     return url.toString(QUrl::FullyEncoded).toUtf8();
+}
+
+// Pauses before the tries to open a dropped stream again.
+constexpr std::array<int, 3> reopenPauses{1000, 2000, 4000};
+// A live stream whose position has not moved for this long while playing has stalled.
+constexpr qint64 stallMs = 8000;
+
+qint64 nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 QList<MediaTrack> pseudoTracks() {
@@ -85,7 +98,9 @@ QList<std::pair<QByteArray, QByteArray>> engineDefaults() {
         {"tls-verify", "yes"},
         {"network-timeout", "15"},
         {"idle", "yes"},
-        {"keep-open", "no"},
+        // An item that reaches its end keeps its last picture; the layer tells an end from a
+        // drop by the position.
+        {"keep-open", "yes"},
         {"vo", "libmpv"},
         {"gpu-hwdec-interop", "no"},
         // The view draws the subtitle text itself, in the product's style.
@@ -125,9 +140,15 @@ MediaPlayer::MediaPlayer(MediaPlayerOptions options, QObject* parent)
     mpv_observe_property(h, 0, "volume", MPV_FORMAT_DOUBLE);
     mpv_observe_property(h, 0, "mute", MPV_FORMAT_FLAG);
     mpv_observe_property(h, 0, "sub-text", MPV_FORMAT_STRING);
-    mpv_observe_property(h, 0, "idle-active", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, 0, "eof-reached", MPV_FORMAT_FLAG);
     m_wakeup->player = this;
     mpv_set_wakeup_callback(h, onWakeup, m_wakeup.get());
+
+    m_stallWatch.setInterval(1000);
+    connect(&m_stallWatch, &QTimer::timeout, this, [this] {
+        if (m_live && m_phase == Phase::playing && !m_paused && nowMs() - m_progressAt > stallMs)
+            streamEnded(MPV_ERROR_LOADING_FAILED);
+    });
 }
 
 MediaPlayer::~MediaPlayer() {
@@ -141,8 +162,9 @@ void MediaPlayer::dispose() {
     mpv_set_wakeup_callback(m_handle.get(), nullptr, nullptr);
     mpv_command_async(m_handle.get(), 0, std::array<const char*, 2>{"stop", nullptr}.data());
     m_handle.reset(); // the video output may still hold the engine until its context is freed
-    m_holdForVideo = false;
-    m_loading = false;
+    m_surface = Video::surface;
+    m_phase = Phase::idle;
+    m_stallWatch.stop();
     // Wake every waiting operation; each finds the player disposed and ends.
     emit m_waits->changed();
 }
@@ -221,70 +243,167 @@ QCoro::Task<bool> MediaPlayer::fileOpenNow() {
 }
 
 void MediaPlayer::holdOpensForVideo() {
-    m_holdForVideo = true;
+    m_surface = Video::awaited;
     // A surface may never get its first drawing (a view of no size): the opens go on without
     // video after a while, and get it once the surface comes.
     QTimer::singleShot(std::chrono::milliseconds(1500), this, [this] {
-        if (m_holdForVideo) {
-            m_videoLater = true;
+        if (m_surface == Video::awaited)
             releaseOpens(false);
-        }
     });
 }
 
 void MediaPlayer::releaseOpens(bool withVideo) {
-    if (withVideo && m_videoLater) {
-        // The surface came after all: the engine gets its video output back, and the file that
+    if (withVideo && m_surface == Video::late) {
+        // The surface came after all: the engine gets its video output back, and the item that
         // plays is opened again to show pictures.
-        m_videoLater = false;
+        m_surface = Video::surface;
         [](QPointer<MediaPlayer> self) -> QCoro::Task<> {
             co_await self->setProperty("vo", "libmpv");
-            if (self && self->m_loaded && !self->m_url.isEmpty())
+            if (self && self->m_phase == Phase::playing && !self->m_url.isEmpty())
                 co_await self->open(self->m_url);
         }(this);
         return;
     }
-    if (!m_holdForVideo)
+    if (m_surface != Video::awaited)
         return;
     if (withVideo) {
-        m_holdForVideo = false;
+        m_surface = Video::surface;
         emit m_waits->changed();
         return;
     }
-    // No picture surface: without one the engine refuses to open files, so it gets no video
-    // output at all and plays the sound.
+    // No picture surface (yet): without one the engine refuses to open files, so it gets no
+    // video output at all and plays the sound.
     [](QPointer<MediaPlayer> self) -> QCoro::Task<> {
         co_await self->setProperty("vo", "null");
         if (!self)
             co_return;
-        self->m_holdForVideo = false;
+        self->m_surface = Video::late;
         emit self->m_waits->changed();
     }(this);
 }
 
+void MediaPlayer::setLive(bool live) {
+    m_live = live;
+}
+
 QCoro::Task<> MediaPlayer::open(QString url) {
     return enqueue([this, url]() -> QCoro::Task<> {
-        QPointer<MediaPlayer> self(this);
-        const std::shared_ptr<MediaPlayerWaits> waits = m_waits;
-        // A file loaded before the picture surface exists would play without video.
-        while (self && m_holdForVideo)
-            co_await nextEmission(waits.get(), &MediaPlayerWaits::changed);
-        if (!self || disposed())
-            co_return;
-        m_url = url;
-        m_loading = true;
-        m_loaded = false;
-        m_entry = -1;
-        const QList<QByteArray> args{"loadfile", url.toUtf8(), "replace"};
-        const int error = co_await command(args);
-        if (!self)
-            co_return;
-        if (error < 0) {
-            m_loading = false;
-            emit m_waits->changed();
-            co_return;
-        }
-        co_await setProperty("pause", "no");
+        m_external.reset();
+        m_resumeAt = 0;
+        co_await load(url, 0, Phase::opening);
+    });
+}
+
+void MediaPlayer::retry() {
+    if (m_phase != Phase::failed || m_url.isEmpty())
+        return;
+    const double start = m_live ? 0 : m_resumeAt;
+    enqueue([this, url = m_url, start]() -> QCoro::Task<> {
+        co_await load(url, start, Phase::opening);
+    });
+}
+
+QCoro::Task<> MediaPlayer::load(QString url, double start, Phase phase) {
+    QPointer<MediaPlayer> self(this);
+    const std::shared_ptr<MediaPlayerWaits> waits = m_waits;
+    // A file loaded before the picture surface exists would play without video.
+    while (self && m_surface == Video::awaited)
+        co_await nextEmission(waits.get(), &MediaPlayerWaits::changed);
+    if (!self || disposed())
+        co_return;
+    if (phase == Phase::opening) {
+        ++m_opened;
+        m_tries = 0;
+    }
+    m_url = url;
+    m_entry = -1;
+    m_messageMark = networkMessageMark();
+    setPhase(phase);
+    QList<QByteArray> args{"loadfile", url.toUtf8(), "replace"};
+    if (start > 0)
+        args << "start=" + QByteArray::number(start, 'f', 3);
+    const int error = co_await command(args);
+    if (!self)
+        co_return;
+    if (error < 0) {
+        setPhase(Phase::failed, failureOf(error));
+        emit m_waits->changed();
+        co_return;
+    }
+    co_await setProperty("pause", "no");
+}
+
+void MediaPlayer::setPhase(Phase phase, Failure failure) {
+    const bool wasPlaying = playing();
+    const bool changed = m_phase != phase || m_failure != failure;
+    m_phase = phase;
+    m_failure = failure;
+    if (phase == Phase::playing) {
+        m_progressAt = m_playingSince = nowMs();
+        if (m_live)
+            m_stallWatch.start();
+    } else {
+        m_stallWatch.stop();
+    }
+    if (changed)
+        emit phaseChanged();
+    if (wasPlaying != playing())
+        emit playingChanged();
+}
+
+MediaPlayer::Failure MediaPlayer::failureOf(int error) const {
+    if (const Failure logged = networkFailureSince(m_messageMark); logged != Failure::none)
+        return logged;
+    if (error == MPV_ERROR_UNKNOWN_FORMAT || error == MPV_ERROR_NOTHING_TO_PLAY)
+        return Failure::format;
+    return Failure::network;
+}
+
+QString MediaPlayer::failureText() const {
+    switch (m_phase == Phase::failed ? m_failure : Failure::none) {
+    case Failure::none:
+        return {};
+    case Failure::notFound:
+        return QStringLiteral("Not found on the provider's server.");
+    case Failure::refused:
+        return QStringLiteral("Refused by the provider.");
+    case Failure::network:
+        return QStringLiteral("The network connection failed.");
+    case Failure::format:
+        return QStringLiteral("The stream's format is not supported.");
+    }
+    return {};
+}
+
+void MediaPlayer::streamEnded(int error) {
+    const bool dropped = m_phase == Phase::playing;
+    // A stream that played a while since it was reopened has recovered: the tries begin anew.
+    // One that drops again at once (an item cut at the same place every time) runs out of them.
+    if (dropped && nowMs() - m_playingSince > 10000)
+        m_tries = 0;
+    if (m_phase != Phase::playing && m_phase != Phase::reconnecting) {
+        // It never played: the user is told at once and may try again.
+        setPhase(Phase::failed, failureOf(error));
+        return;
+    }
+    if (dropped && !m_live)
+        m_resumeAt = m_position;
+    if (m_tries >= int(reopenPauses.size())) {
+        setPhase(Phase::failed, failureOf(error));
+        return;
+    }
+    setPhase(Phase::reconnecting);
+    // One connection at a time: the dropped one is closed, the next try replaces it.
+    const quint64 opened = m_opened;
+    const int pause = reopenPauses[std::size_t(m_tries++)];
+    QTimer::singleShot(pause, this, [this, opened] {
+        if (m_opened != opened || m_phase != Phase::reconnecting)
+            return; // opened or stopped meanwhile
+        const double start = m_live ? 0 : m_resumeAt;
+        enqueue([this, opened, url = m_url, start]() -> QCoro::Task<> {
+            if (m_opened == opened && m_phase == Phase::reconnecting)
+                co_await load(url, start, Phase::reconnecting);
+        });
     });
 }
 
@@ -299,6 +418,7 @@ QCoro::Task<> MediaPlayer::stop() {
         // connection per account).
         // GCC 12 evaluates a co_await inside && even when the left side is false: the checks
         // stay out of the condition.
+        ++m_opened;
         while (self && !disposed()) {
             const bool open = co_await fileOpenNow();
             if (!open || !self)
@@ -308,8 +428,8 @@ QCoro::Task<> MediaPlayer::stop() {
         }
         if (!self)
             co_return;
-        m_loading = false;
-        m_loaded = false;
+        m_external.reset();
+        setPhase(Phase::idle);
         resetTracks();
         emit tracksChanged();
         emit m_waits->changed();
@@ -320,22 +440,29 @@ QCoro::Task<> MediaPlayer::setSubtitleTrack(SubtitleChoice choice) {
     return enqueue([this, choice]() -> QCoro::Task<> {
         switch (choice.kind) {
         case SubtitleChoice::none:
+            m_external.reset();
             co_await setProperty("sid", "no");
             break;
         case SubtitleChoice::automatic:
+            m_external.reset();
             co_await setProperty("sid", "auto");
             break;
         case SubtitleChoice::embedded:
+            m_external.reset();
             co_await setProperty("sid", choice.id.toUtf8());
             break;
         case SubtitleChoice::external: {
-            // The file must exist in the engine before a track can be added to it.
+            // The file must exist in the engine before a track can be added to it; a stream
+            // being reopened gets it when it is back.
             QPointer<MediaPlayer> self(this);
             const std::shared_ptr<MediaPlayerWaits> waits = m_waits;
-            while (self && m_loading)
+            while (self && m_phase == Phase::opening)
                 co_await nextEmission(waits.get(), &MediaPlayerWaits::changed);
             const std::optional<QByteArray> address = webAddress(choice.url);
-            if (!self || !m_loaded || !address)
+            if (!self || !address)
+                co_return;
+            m_external = choice;
+            if (m_phase != Phase::playing)
                 co_return;
             const QList<QByteArray> args{"sub-add", *address, "select", choice.title.toUtf8()};
             co_await command(args);
@@ -444,24 +571,28 @@ void MediaPlayer::handleEvent(const mpv_event& event) {
         break;
     }
     case MPV_EVENT_START_FILE:
-        if (m_loading && m_entry < 0)
+        if ((m_phase == Phase::opening || m_phase == Phase::reconnecting) && m_entry < 0)
             m_entry = static_cast<mpv_event_start_file*>(event.data)->playlist_entry_id;
         break;
     case MPV_EVENT_FILE_LOADED:
-        if (m_loading) {
-            m_loading = false;
-            m_loaded = true;
+        if (m_phase == Phase::opening || m_phase == Phase::reconnecting) {
+            setPhase(Phase::playing);
+            // A stream opened again (a reconnection, "Try again") gets its subtitle file back.
+            if (m_external) {
+                if (const std::optional<QByteArray> address = webAddress(m_external->url))
+                    command({"sub-add", *address, "select", m_external->title.toUtf8()});
+            }
             emit fileLoaded();
             emit m_waits->changed();
         }
         break;
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<mpv_event_end_file*>(event.data);
-        // Ending while loading: the file could not be opened.
-        if (end->playlist_entry_id == m_entry) {
-            m_loading = false;
-            m_loaded = false;
-        }
+        // Our own stops and replacements are no news; an error or an early end is.
+        if (end->playlist_entry_id == m_entry &&
+            (end->reason == MPV_END_FILE_REASON_ERROR || end->reason == MPV_END_FILE_REASON_EOF))
+            streamEnded(end->reason == MPV_END_FILE_REASON_ERROR ? end->error
+                                                                 : MPV_ERROR_LOADING_FAILED);
         emit m_waits->changed();
         break;
     }
@@ -477,13 +608,24 @@ void MediaPlayer::handleEvent(const mpv_event& event) {
                               : nullptr);
         } else if (name == "pause" && property->format == MPV_FORMAT_FLAG) {
             m_paused = *static_cast<int*>(property->data);
+            m_progressAt = nowMs();
             emit pausedChanged();
-        } else if (name == "idle-active" && property->format == MPV_FORMAT_FLAG) {
-            m_idle = *static_cast<int*>(property->data);
-            emit m_waits->changed();
+        } else if (name == "eof-reached" && property->format == MPV_FORMAT_FLAG) {
+            // The engine holds the last picture at the end of what it got. A live stream never
+            // ends, and an item on demand that stops well before its length was cut off.
+            const bool reached = *static_cast<int*>(property->data);
+            if (reached && m_phase == Phase::playing) {
+                if (!m_live && (m_duration <= 0 || m_position >= m_duration - 5))
+                    setPhase(Phase::ended);
+                else
+                    streamEnded(MPV_ERROR_LOADING_FAILED);
+            } else if (!reached && m_phase == Phase::ended) {
+                setPhase(Phase::playing); // sought back from the end
+            }
         } else if (name == "time-pos") {
             m_position =
                 property->format == MPV_FORMAT_DOUBLE ? *static_cast<double*>(property->data) : 0;
+            m_progressAt = nowMs();
             emit positionChanged();
         } else if (name == "duration") {
             m_duration =

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <QCoro/QCoroTask>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct mpv_handle;
 struct mpv_event;
@@ -76,13 +78,35 @@ class MediaPlayer : public QObject {
     Q_PROPERTY(bool muted READ muted NOTIFY mutedChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
     Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY subtitleTextChanged)
+    // A dropped stream is being opened again.
+    Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY phaseChanged)
+    // Why playback could not start or ended by a failure; empty while it has not failed. Never
+    // holds the address (it carries the password).
+    Q_PROPERTY(QString failure READ failureText NOTIFY phaseChanged)
 public:
+    // Where the player stands with its item.
+    enum class Phase {
+        idle,         // nothing opened, or stopped
+        opening,      // an open is loading its file
+        playing,      // the file is loaded (paused or not)
+        reconnecting, // the stream dropped: waiting to open it again, or opening it again
+        ended,        // an item on demand played to its end; its last picture stays
+        failed,       // it could not start, or dropped for good
+    };
+    enum class Failure { none, notFound, refused, network, format };
+
     explicit MediaPlayer(MediaPlayerOptions options = {}, QObject* parent = nullptr);
     ~MediaPlayer() override;
 
     // Stops what plays, makes `url` the only item and starts it; completes once the engine has
     // accepted it and been told to play, not at the first picture.
     QCoro::Task<> open(QString url);
+    // A live stream that drops or stalls is opened again by itself after about 1, 2 and 4 s,
+    // then given up; an item on demand (the default) resumes where it dropped, and keeps its
+    // last picture at its end.
+    void setLive(bool live);
+    // Opens the item that failed again ("Try again"); on demand from where it dropped.
+    Q_INVOKABLE void retry();
     // Unloads the item and completes once the engine is idle (the stream closed); the lists go
     // back to the two pseudo-tracks. The player stays usable.
     QCoro::Task<> stop();
@@ -111,7 +135,11 @@ public:
     double volume() const { return m_volume; }
     bool muted() const { return m_muted; }
     // A file is loaded and not paused.
-    bool playing() const { return m_loaded && !m_paused && !m_idle; }
+    bool playing() const { return m_phase == Phase::playing && !m_paused; }
+    Phase phase() const { return m_phase; }
+    Failure failureKind() const { return m_failure; }
+    bool reconnecting() const { return m_phase == Phase::reconnecting; }
+    QString failureText() const;
     const QString& subtitleText() const { return m_subtitleText; }
     bool disposed() const { return !m_handle; }
 
@@ -133,6 +161,7 @@ signals:
     void mutedChanged();
     void playingChanged();
     void subtitleTextChanged();
+    void phaseChanged();
 
 private slots:
     void drainEvents();
@@ -146,6 +175,12 @@ private:
     // Asks the engine whether it still holds a file (and the stream's connection with it).
     QCoro::Task<bool> fileOpenNow();
     void handleEvent(const mpv_event& event);
+    void setPhase(Phase phase, Failure failure = Failure::none);
+    // Opens `url` from `start` seconds (0: its beginning); `phase` is opening or reconnecting.
+    QCoro::Task<> load(QString url, double start, Phase phase);
+    // The stream ended by a failure or dropped while playing.
+    void streamEnded(int error);
+    Failure failureOf(int error) const;
     void readTrackList(const struct mpv_node* node);
     void resetTracks();
 
@@ -160,13 +195,23 @@ private:
     QFuture<void> m_tail; // completes when the last queued operation has finished
     quint64 m_nextReply = 1;
 
-    bool m_holdForVideo = false;
-    bool m_videoLater = false; // opens went on without video; the surface may still come
-    QString m_url;             // the file opened last
-    bool m_loading = false; // an open is loading its file
-    bool m_loaded = false;
+    // The picture surface: opens wait for it; without one the engine gets no video output.
+    enum class Video { surface, awaited, none, late };
+    Video m_surface = Video::surface;
+
+    Phase m_phase = Phase::idle;
+    Failure m_failure = Failure::none;
+    QString m_url;       // the item opened last
     qint64 m_entry = -1; // the engine's playlist entry of the file being opened
-    bool m_idle = true;
+    bool m_live = false;
+    int m_tries = 0;           // opens since the stream last showed a picture
+    quint64 m_opened = 0;      // counts opens and stops: a reopen planned for an older one lapses
+    double m_resumeAt = 0;     // on demand: where the stream dropped
+    quint64 m_messageMark = 0; // the network messages seen before the file was opened
+    std::optional<SubtitleChoice> m_external; // the subtitle file chosen, added again on reopens
+    QTimer m_stallWatch;       // a live stream whose position stands still is reopened
+    qint64 m_progressAt = 0;   // when the position last moved
+    qint64 m_playingSince = 0; // when the file last loaded
     bool m_paused = false;
     double m_position = 0;
     double m_duration = 0;
