@@ -63,13 +63,19 @@ QByteArray makeStream(const QString& dir, const Stream& s) {
 
 using Clock = std::chrono::steady_clock;
 
-// The packets (of 188 bytes) that begin a keyframe: the muxer marks them random access points.
+// The packets (of 188 bytes) that begin a video keyframe: the muxer marks them random access
+// points (audio packets too, so the PES must be a video stream's).
 std::set<size_t> keyframePackets(const QByteArray& bytes) {
     std::set<size_t> found;
     for (size_t p = 0; (p + 1) * 188 <= size_t(bytes.size()); ++p) {
         const auto* packet = reinterpret_cast<const unsigned char*>(bytes.constData()) + p * 188;
-        const bool adaptation = packet[0] == 0x47 && (packet[3] & 0x20) && packet[4] > 0;
-        if (adaptation && (packet[5] & 0x40))
+        const bool startsPes = packet[0] == 0x47 && (packet[1] & 0x40);
+        const bool adaptation = (packet[3] & 0x20) && packet[4] > 0;
+        if (!startsPes || !adaptation || !(packet[5] & 0x40))
+            continue;
+        const size_t payload = 5 + size_t(packet[4]);
+        if (payload + 4 <= 188 && packet[payload] == 0 && packet[payload + 1] == 0 &&
+            packet[payload + 2] == 1 && (packet[payload + 3] & 0xF0) == 0xE0)
             found.insert(p);
     }
     return found;
@@ -334,7 +340,11 @@ int main(int argc, char** argv) {
         {"no cache pause", {{"cache-pause", "no"}}},
         {"low-latency profile", {{"profile", "low-latency"}}},
     };
+    // `zap --no-survey` leaves the option survey out (about half the run).
+    const bool survey = !QCoreApplication::arguments().contains(QStringLiteral("--no-survey"));
     for (const auto& [label, options] : candidates) {
+        if (!survey)
+            break;
         std::vector<double> paced;
         for (size_t i = 0; i < streams.size(); ++i) {
             const auto ms = zapLayer(urls("paced", i), options);
