@@ -411,6 +411,7 @@ QCoro::Task<> MediaPlayer::stop() {
     return enqueue([this]() -> QCoro::Task<> {
         QPointer<MediaPlayer> self(this);
         const std::shared_ptr<MediaPlayerWaits> waits = m_waits;
+        ++m_opened; // a reopen planned before the stop lapses
         const QList<QByteArray> args{"stop"};
         co_await command(args);
         // The command only asks: the file, and the provider connection with it, closes later.
@@ -418,7 +419,6 @@ QCoro::Task<> MediaPlayer::stop() {
         // connection per account).
         // GCC 12 evaluates a co_await inside && even when the left side is false: the checks
         // stay out of the condition.
-        ++m_opened;
         while (self && !disposed()) {
             const bool open = co_await fileOpenNow();
             if (!open || !self)
