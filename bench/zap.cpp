@@ -3,10 +3,11 @@
 // server as a static file and paced at its bit rate like a live channel (no server buffer,
 // joining mid-stream). Prints the medians, then the paced-live medians per engine option set,
 // and last `zap_ratio: <our median / bare median>` over all streams. Also the floor no player can
-// beat on a live channel, the moment its first keyframe reaches the socket: `keyframe_gap_ms` is
-// the median of (first frame - first keyframe sent) through our layer (the bare engine's beside
-// it), and `reconnect_ms` the median of (cut - first frame again) for a live channel whose
-// connection drops.
+// beat on a live channel, the moment its first keyframe has reached the socket (its last byte
+// sent): `keyframe_gap_ms` is the median of (first frame - first whole keyframe sent) through our
+// layer (the bare engine's beside it), and `reconnect_ms` the median of (cut - first frame again)
+// for a live channel whose connection drops. `--no-survey` leaves the option survey out;
+// ZAP_EXTRA="name=value,..." adds engine options to both the layer and the bare engine.
 #include "media_layer.h"
 #include "media_maker.h"
 #include "media_player.h"
@@ -63,22 +64,36 @@ QByteArray makeStream(const QString& dir, const Stream& s) {
 
 using Clock = std::chrono::steady_clock;
 
-// The packets (of 188 bytes) that begin a video keyframe: the muxer marks them random access
-// points (audio packets too, so the PES must be a video stream's).
-std::set<size_t> keyframePackets(const QByteArray& bytes) {
-    std::set<size_t> found;
-    for (size_t p = 0; (p + 1) * 188 <= size_t(bytes.size()); ++p) {
-        const auto* packet = reinterpret_cast<const unsigned char*>(bytes.constData()) + p * 188;
-        const bool startsPes = packet[0] == 0x47 && (packet[1] & 0x40);
+// The last packet (of 188 bytes) of each video keyframe: no player can show a keyframe before
+// all of it has arrived. The muxer marks a keyframe's first packet a random access point (audio
+// packets too, so the PES must be a video stream's); it ends where the next PES of its stream
+// begins.
+std::set<size_t> keyframeEnds(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const size_t packets = size_t(bytes.size()) / 188;
+    const auto pid = [&](size_t p) {
+        return ((data[p * 188 + 1] & 0x1F) << 8) | data[p * 188 + 2];
+    };
+    const auto startsPes = [&](size_t p) {
+        return data[p * 188] == 0x47 && (data[p * 188 + 1] & 0x40);
+    };
+    std::set<size_t> ends;
+    for (size_t p = 0; p < packets; ++p) {
+        const unsigned char* packet = data + p * 188;
         const bool adaptation = (packet[3] & 0x20) && packet[4] > 0;
-        if (!startsPes || !adaptation || !(packet[5] & 0x40))
+        if (!startsPes(p) || !adaptation || !(packet[5] & 0x40))
             continue;
         const size_t payload = 5 + size_t(packet[4]);
-        if (payload + 4 <= 188 && packet[payload] == 0 && packet[payload + 1] == 0 &&
-            packet[payload + 2] == 1 && (packet[payload + 3] & 0xF0) == 0xE0)
-            found.insert(p);
+        const bool video = payload + 4 <= 188 && packet[payload] == 0 && packet[payload + 1] == 0 &&
+                           packet[payload + 2] == 1 && (packet[payload + 3] & 0xF0) == 0xE0;
+        if (!video)
+            continue;
+        size_t next = p + 1;
+        while (next < packets && !(startsPes(next) && pid(next) == pid(p)))
+            ++next;
+        ends.insert(next - 1);
     }
-    return found;
+    return ends;
 }
 
 // When each path's latest connection sent its first keyframe, and when its cut came.
@@ -206,7 +221,7 @@ std::vector<double> zapBare(const QStringList& urls, const Options& extra) {
     return ms;
 }
 
-// (first frame - first keyframe sent) of the runs just measured.
+// (first frame - first whole keyframe sent) of the runs just measured.
 std::vector<double> keyframeGaps(Deliveries& deliveries) {
     std::vector<double> gaps;
     std::lock_guard lock(deliveries.mutex);
@@ -255,7 +270,7 @@ int main(int argc, char** argv) {
         s.bytes = makeStream(dir, s);
     std::vector<std::set<size_t>> keyframes;
     for (const auto& s : streams)
-        keyframes.push_back(keyframePackets(s.bytes));
+        keyframes.push_back(keyframeEnds(s.bytes));
     Deliveries deliveries;
 
     httplib::Server server;
@@ -303,10 +318,13 @@ int main(int argc, char** argv) {
     // The layer adds no tuning of its own: on a channel joined mid-GOP every option set below
     // measured the same here (the wait for the next keyframe dominates), so it keeps the
     // engine's defaults, which also suit movie files.
-    const Options layerDefaults = {};
+    Options layerDefaults = {};
+    for (const QString& pair : qEnvironmentVariable("ZAP_EXTRA").split(u',', Qt::SkipEmptyParts))
+        layerDefaults.push_back({pair.section(u'=', 0, 0), pair.section(u'=', 1)});
     std::vector<double> allOurs, allBare, gapsOurs, gapsBare;
-    std::printf("%-18s %-7s %10s %10s   (paced: first frame - first keyframe sent, layer / bare)\n",
-                "stream", "serving", "layer_ms", "bare_ms");
+    std::printf(
+        "%-18s %-7s %10s %10s   (paced: first frame - first whole keyframe sent, layer / bare)\n",
+        "stream", "serving", "layer_ms", "bare_ms");
     for (size_t i = 0; i < streams.size(); ++i) {
         for (const char* mode : {"static", "paced"}) {
             const auto ours = zapLayer(urls(mode, i), layerDefaults);
@@ -340,7 +358,6 @@ int main(int argc, char** argv) {
         {"no cache pause", {{"cache-pause", "no"}}},
         {"low-latency profile", {{"profile", "low-latency"}}},
     };
-    // `zap --no-survey` leaves the option survey out (about half the run).
     const bool survey = !QCoreApplication::arguments().contains(QStringLiteral("--no-survey"));
     for (const auto& [label, options] : candidates) {
         if (!survey)
