@@ -4,7 +4,8 @@
 #include "failures.h"
 #include "zelvo_credentials.h"
 
-#include <QUrlQuery>
+#include <QHash>
+#include <QUrl>
 
 #include <cstddef>
 #include <cstdint>
@@ -52,16 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QUrl api = credentials.apiUri({{QStringLiteral("series_id"), id}});
         check(api.scheme() == u"http" && api.host() == u"provider.test" &&
               api.path() == u"/player_api.php" && !api.hasFragment());
-        const QUrlQuery query(api);
-        check(query.queryItems().size() == 3);
-        const auto value = [&](const char* name) {
-            return query.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded)
-                .replace(u'+', u' ');
-        };
-        // Form encoding writes a space as "+", and a "+" as "%2B".
-        check(value("username") == QString(user).replace(u'+', u' '));
-        check(value("password") == QString(password).replace(u'+', u' '));
-        check(value("series_id") == QString(id).replace(u'+', u' '));
+        // Read back from the bytes as sent: form encoding writes a space as "+" and a "+" as
+        // "%2B". (Qt's own query decoding keeps some valid characters, such as noncharacters,
+        // percent-encoded, so it cannot be the judge.)
+        QHash<QString, QString> values;
+        const QStringList items = api.query(QUrl::FullyEncoded).split(u'&');
+        check(items.size() == 3);
+        for (const QString& item : items) {
+            const qsizetype equals = item.indexOf(u'=');
+            check(equals > 0);
+            values.insert(item.left(equals), segmentText(item.mid(equals + 1).replace(u'+', u' ')));
+        }
+        check(values.value(QStringLiteral("username")) == user);
+        check(values.value(QStringLiteral("password")) == password);
+        check(values.value(QStringLiteral("series_id")) == id);
     } catch (const FormatFailure&) {
     }
     return 0;
