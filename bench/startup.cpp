@@ -1,9 +1,10 @@
-// Time from process start to the first frame of the sign-in page on screen, median of 5 runs.
-// Each run is a fresh process that starts exactly as the player does (main.cpp) and reports when
-// the window's first frame has been swapped; process start is read from /proc, so the time
-// includes loading the program and its libraries. Needs a display (e.g. Xvfb).
+// Time from process start to the first frame of the sign-in page on screen, against the floor
+// any Material window costs (startup_floor, the same graphics set-up and nothing else). Both
+// run as fresh processes, interleaved, so that a busy moment of the machine hits both alike;
+// each run reports when its window's first frame has been swapped. Needs a display (e.g. Xvfb).
 #include "app.h"
 #include "media_layer.h"
+#include "process_clock.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -13,27 +14,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <unistd.h>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 
 namespace {
-
-// Milliseconds since this process was started, from the kernel's own record.
-double sinceProcessStart() {
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    const double startTicks = fields.value(19).toDouble(); // field 22 of the whole line
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    const double nowMs = double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-    return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
 
 int once(int argc, char** argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
@@ -63,21 +48,39 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "startup: needs a display (e.g. xvfb-run bench/startup)\n");
         return 2;
     }
-    std::vector<double> ms;
-    for (int i = 0; i < 6; ++i) { // the first run warms the disk cache and is not counted
-        QProcess run;
-        run.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--once")});
-        if (!run.waitForFinished(60000) || run.exitCode() != 0) {
+    // One run of `program`: its milliseconds to the first frame, or a negative on failure.
+    const auto run = [](const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000) || process.exitCode() != 0)
+            return -1.0;
+        return process.readAllStandardOutput().trimmed().toDouble();
+    };
+    const QString ours = QString::fromLocal8Bit(argv[0]);
+    const QString floor = QStringLiteral(ZELVO_STARTUP_FLOOR);
+    constexpr int runs = 9;
+    std::vector<double> oursMs, floorMs;
+    for (int i = 0; i <= runs; ++i) { // the first pair warms the disk cache and is not counted
+        const double a = run(ours, {QStringLiteral("--once")});
+        const double b = run(floor, {});
+        if (a < 0 || b < 0) {
             std::fprintf(stderr, "startup: run failed\n");
             return 1;
         }
-        const double value = run.readAllStandardOutput().trimmed().toDouble();
-        if (i > 0)
-            ms.push_back(value);
-        if (i > 0)
-            std::printf("run %d: %.1f ms\n", i, value);
+        if (i == 0)
+            continue;
+        oursMs.push_back(a);
+        floorMs.push_back(b);
+        std::printf("run %d: ours %.1f ms, empty window %.1f ms\n", i, a, b);
     }
-    std::sort(ms.begin(), ms.end());
-    std::printf("startup_first_frame_ms: %.1f\n", ms[ms.size() / 2]);
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double oursMedian = median(oursMs);
+    const double floorMedian = median(floorMs);
+    std::printf("startup_first_frame_ms: %.1f\n", oursMedian);
+    std::printf("empty_material_window_ms: %.1f\n", floorMedian);
+    std::printf("startup_ratio: %.2f\n", oursMedian / floorMedian);
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QQmlEngine>
@@ -39,9 +41,14 @@ QString ImageCache::directory() {
            QStringLiteral("/images");
 }
 
+// The folders stay: the running disk caches keep writing into the layout they made.
 bool ImageCache::clear() {
-    QDir folder(directory());
-    return !folder.exists() || folder.removeRecursively();
+    bool removedAll = true;
+    QDirIterator files(directory(), QDir::Files | QDir::Hidden | QDir::System,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext())
+        removedAll = QFile::remove(files.next()) && removedAll;
+    return removedAll;
 }
 
 // Called on each thread that loads images; every manager and disk cache is its own, over the

@@ -14,6 +14,8 @@ TextField {
     bottomPadding: 16
     selectByMouse: true
     placeholderTextColor: Theme.textOnSurfaceVariant
+    // Named by its hint, never by its text: that may be a password.
+    Accessible.name: control.placeholderText
     background: Rectangle {
         implicitHeight: 56
         radius: Theme.inputRadius

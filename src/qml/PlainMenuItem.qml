@@ -6,6 +6,7 @@ import QtQuick.Controls.Material
 // stream and the provider.
 MenuItem {
     id: entry
+    Accessible.name: entry.text
     contentItem: PlainLabel {
         text: entry.text
         font: entry.font

@@ -18,6 +18,7 @@ TextField {
     bottomPadding: 8
     font.pixelSize: Theme.bodyMedium
     Accessible.name: hint
+    Accessible.searchEdit: true
     background: Rectangle {
         implicitHeight: 40
         radius: 10

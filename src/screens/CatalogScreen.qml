@@ -169,7 +169,18 @@ Page {
         }
 
         Flickable {
+            id: chips
             objectName: "chips"
+            // Brings a chip that took the keyboard fully into view; the row scrolls sideways.
+            function reveal(chip: Item) {
+                const left = chipRow.x + chip.x - 24
+                const right = chipRow.x + chip.x + chip.width + 24
+                if (left < chips.contentX)
+                    chips.contentX = Math.max(0, left)
+                else if (right > chips.contentX + chips.width)
+                    chips.contentX = Math.min(chips.contentWidth - chips.width, right - chips.width)
+            }
+
             Layout.fillWidth: true
             Layout.preferredHeight: 54
             contentWidth: chipRow.width + 48
@@ -183,20 +194,24 @@ Page {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
                 Chip {
+                    id: chipAll
                     objectName: "chipAll"
                     text: "Sve"
                     selected: catalogState.allSelected
                     onClicked: catalogState.chooseAll()
+                    onActiveFocusChanged: if (activeFocus) chips.reveal(chipAll)
                 }
                 Repeater {
                     model: catalogState.categoryModel
                     Chip {
+                        id: categoryChip
                         required property int index
                         required property string name
                         required property bool selected
                         objectName: "chip" + index
                         text: name
                         onClicked: catalogState.chooseCategory(index)
+                        onActiveFocusChanged: if (activeFocus) chips.reveal(categoryChip)
                     }
                 }
             }
@@ -237,6 +252,10 @@ Page {
                 bottomMargin: 24
                 visible: !catalogState._loading && catalogState._error === ""
                 clip: true
+                // One stop for the whole grid; the arrows move through it.
+                activeFocusOnTab: true
+                Accessible.role: Accessible.List
+                Accessible.name: page.title
                 // Slightly under the exact share, so that the view never counts one column less.
                 cellWidth: Math.floor((tileWidth + 14) * 1000) / 1000
                 cellHeight: 260 + 14

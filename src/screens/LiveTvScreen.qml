@@ -92,6 +92,29 @@ Page {
         Keys.onEnterPressed: clicked()
     }
 
+    // A channel's other actions for the keyboard; the mouse has the long press and the heart.
+    Menu {
+        id: channelMenu
+        objectName: "channelMenu"
+        property int row: -1
+        property bool favorite
+
+        function openFor(anchor: Item, at: int, isFavorite: bool) {
+            channelMenu.row = at
+            channelMenu.favorite = isFavorite
+            channelMenu.popup(anchor, 0, anchor.height)
+        }
+
+        MenuItem {
+            text: "Full screen"
+            onTriggered: liveState.longPressChannel(channelMenu.row)
+        }
+        MenuItem {
+            text: channelMenu.favorite ? "Remove from favorites" : "Add to favorites"
+            onTriggered: liveState.toggleFavoriteAt(channelMenu.row)
+        }
+    }
+
     RowLayout {
         anchors.fill: parent
         spacing: 0
@@ -110,8 +133,22 @@ Page {
                 Layout.bottomMargin: 0
                 hint: "Search countries / categories"
                 onQueryChanged: query => liveState._categoryQuery = query
+                Keys.onDownPressed: allChannels.forceActiveFocus(Qt.TabFocusReason)
             }
             ScrollView {
+                id: categoryPane
+                // Brings an entry that took the keyboard fully into view.
+                function reveal(entry: Item) {
+                    const view = categoryPane.contentItem as Flickable
+                    if (!view)
+                        return
+                    const top = entry.mapToItem(view.contentItem, 0, 0).y
+                    if (top < view.contentY)
+                        view.contentY = top
+                    else if (top + entry.height > view.contentY + view.height)
+                        view.contentY = top + entry.height - view.height
+                }
+
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 contentWidth: availableWidth
@@ -120,6 +157,7 @@ Page {
                     width: parent.width
                     spacing: 2
                     CategoryEntry {
+                        id: allChannels
                         objectName: "allChannels"
                         Layout.fillWidth: true
                         Layout.leftMargin: 8
@@ -128,8 +166,11 @@ Page {
                         label: "All channels"
                         selected: liveState.allChannelsSelected
                         onClicked: liveState.chooseAllChannels()
+                        onActiveFocusChanged: if (activeFocus) categoryPane.reveal(allChannels)
+                        Keys.onDownPressed: favorites.forceActiveFocus(Qt.TabFocusReason)
                     }
                     CategoryEntry {
+                        id: favorites
                         objectName: "favorites"
                         Layout.fillWidth: true
                         Layout.leftMargin: 8
@@ -139,10 +180,18 @@ Page {
                         trailing: String(liveState.favoriteCount)
                         selected: liveState._showingFavorites
                         onClicked: liveState.chooseFavorites()
+                        onActiveFocusChanged: if (activeFocus) categoryPane.reveal(favorites)
+                        Keys.onUpPressed: allChannels.forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onDownPressed: {
+                            if (categories.count > 0)
+                                categories.itemAt(0).forceActiveFocus(Qt.TabFocusReason)
+                        }
                     }
                     Repeater {
+                        id: categories
                         model: liveState.categoryModel
                         CategoryEntry {
+                            id: category
                             required property int index
                             required property string name
                             required property bool selected
@@ -153,6 +202,16 @@ Page {
                             iconName: "folder"
                             label: name
                             onClicked: liveState.chooseCategory(index)
+                            onActiveFocusChanged: if (activeFocus) categoryPane.reveal(category)
+                            Keys.onUpPressed: {
+                                const above = category.index === 0 ? favorites : categories.itemAt(category.index - 1)
+                                above.forceActiveFocus(Qt.TabFocusReason)
+                            }
+                            Keys.onDownPressed: {
+                                const below = categories.itemAt(category.index + 1)
+                                if (below)
+                                    below.forceActiveFocus(Qt.TabFocusReason)
+                            }
                         }
                     }
                 }
@@ -209,6 +268,9 @@ Page {
                     clip: true
                     model: liveState.channelModel
                     keyNavigationEnabled: true
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.List
+                    Accessible.name: "Channels"
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
                     Keys.onReturnPressed: liveState.clickChannel(currentIndex)
@@ -227,16 +289,29 @@ Page {
                         rightPadding: 4
                         focusPolicy: Qt.NoFocus
                         Accessible.name: name
+                        Accessible.description: "Menu key: full screen, favorites"
                         background: Rectangle {
                             color: row.selected ? Theme.secondaryContainer
                                                 : row.hovered || (row.ListView.isCurrentItem && channelList.activeFocus)
                                                   ? Theme.surfaceContainerHigh : "transparent"
+                            // The current row holds the focus while the list has it.
+                            border.width: row.activeFocus ? Theme.focusStrokeWidth : 0
+                            border.color: Theme.focusStroke
                         }
                         onClicked: {
                             channelList.currentIndex = index
                             liveState.clickChannel(index)
                         }
                         onPressAndHold: liveState.longPressChannel(index)
+                        // The long press and the heart, from the keyboard: the context menu key, or
+                        // Shift+F10 where there is none.
+                        Keys.onPressed: event => {
+                            const menuKey = event.key === Qt.Key_Menu
+                                    || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier) !== 0)
+                            event.accepted = menuKey
+                            if (menuKey)
+                                channelMenu.openFor(row, row.index, row.favorite)
+                        }
                         contentItem: RowLayout {
                             spacing: 12
                             ChannelLogo {
@@ -302,6 +377,7 @@ Page {
                     visible: liveState.hasSelectedChannel
                     controller: liveState._video
                     togglesWindow: false
+                    showsFocus: true
                     onFullScreenRequested: liveState.fullScreen()
                     TapHandler {
                         onDoubleTapped: liveState.fullScreen()
@@ -397,6 +473,10 @@ Page {
                         anchors.fill: parent
                         clip: true
                         model: liveState.guideModel
+                        keyNavigationEnabled: true
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.List
+                        Accessible.name: "Electronic Program Guide"
                         boundsBehavior: Flickable.StopAtBounds
                         ScrollBar.vertical: ScrollBar {}
                         delegate: ItemDelegate {
@@ -404,13 +484,33 @@ Page {
                             required property int index
                             required property string title
                             required property string times
+
+                            // The entry's one action is its catch-up button; the keyboard reaches
+                            // it through the entry, the list's one Tab stop.
+                            function playCatchup() {
+                                if (liveState.catchupAvailable)
+                                    liveState.playCatchupAt(entry.index)
+                            }
+
                             width: ListView.view.width
                             implicitHeight: 52
                             leftPadding: 16
                             rightPadding: 8
                             focusPolicy: Qt.NoFocus
                             hoverEnabled: false
-                            background: null
+                            Accessible.name: entry.title
+                            Accessible.description: liveState.catchupAvailable ? entry.times + ", Enter plays catch-up"
+                                                                               : entry.times
+                            // Plain rows for the mouse, which has the button; the keyboard's current
+                            // entry is framed.
+                            background: Rectangle {
+                                color: "transparent"
+                                border.width: entry.activeFocus ? Theme.focusStrokeWidth : 0
+                                border.color: Theme.focusStroke
+                            }
+                            Keys.onReturnPressed: entry.playCatchup()
+                            Keys.onEnterPressed: entry.playCatchup()
+                            Keys.onSpacePressed: entry.playCatchup()
                             contentItem: RowLayout {
                                 spacing: 8
                                 ColumnLayout {
@@ -433,6 +533,7 @@ Page {
                                 ToolButton {
                                     objectName: "catchup"
                                     visible: liveState.catchupAvailable
+                                    focusPolicy: Qt.NoFocus
                                     Accessible.name: "Play catch-up"
                                     ToolTip.visible: hovered
                                     ToolTip.text: "Play catch-up"

@@ -18,6 +18,21 @@ Page {
     }
 
     Flickable {
+        id: form
+        // The control with the keys stays in view when the window is too low for the card.
+        readonly property Item keyboardItem: Window.activeFocusItem
+        onKeyboardItemChanged: {
+            const item = form.keyboardItem
+            if (!item || !card.contains(card.mapFromItem(item, 0, 0)))
+                return
+            const top = item.mapToItem(form.contentItem, 0, 0).y - 8
+            const bottom = top + item.height + 16
+            if (top < form.contentY)
+                form.contentY = Math.max(0, top)
+            else if (bottom > form.contentY + form.height)
+                form.contentY = Math.min(form.contentHeight - form.height, bottom - form.height)
+        }
+
         anchors.fill: parent
         contentWidth: width
         contentHeight: Math.max(height, card.implicitHeight + 48)
@@ -97,16 +112,20 @@ Page {
                         text: loginState._passwordInput
                         onTextEdited: loginState._passwordInput = text
                         onAccepted: loginState._login()
-                        KeyNavigation.tab: rememberSwitch
+                        KeyNavigation.tab: eye
                     }
                     // Beside the input, not inside it: it keeps working while the input is
-                    // disabled during a sign-in.
+                    // disabled during a sign-in. A click leaves the keyboard in the input, so that
+                    // Return still signs in; Tab reaches it.
                     ToolButton {
+                        id: eye
                         objectName: "eye"
                         anchors.right: parent.right
                         anchors.rightMargin: 4
                         anchors.verticalCenter: parent.verticalCenter
-                        focusPolicy: Qt.NoFocus
+                        focusPolicy: Qt.TabFocus
+                        Accessible.name: loginState._obscurePassword ? "Show password" : "Hide password"
+                        KeyNavigation.tab: rememberSwitch
                         contentItem: Icon {
                             name: loginState._obscurePassword ? "visibility" : "visibility_off"
                             color: Theme.textOnSurfaceVariant
@@ -114,11 +133,14 @@ Page {
                         ToolTip.visible: hovered
                         ToolTip.text: loginState._obscurePassword ? "Show password" : "Hide password"
                         onClicked: loginState._obscurePassword = !loginState._obscurePassword
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
                     }
                 }
                 RowLayout {
                     Layout.fillWidth: true
                     PlainLabel {
+                        id: rememberLabel
                         Layout.fillWidth: true
                         text: "Zapamti prijavu"
                         font.pixelSize: Theme.bodyLarge
@@ -126,6 +148,7 @@ Page {
                     Switch {
                         id: rememberSwitch
                         objectName: "remember"
+                        Accessible.name: rememberLabel.text
                         checked: loginState._remember
                         enabled: !loginState._busy
                         onToggled: loginState._remember = checked
@@ -149,6 +172,7 @@ Page {
                     highlighted: true
                     enabled: !loginState._busy
                     text: loginState._busy ? "Prijava…" : "PRIJAVI SE"
+                    Accessible.name: text
                     contentItem: RowLayout {
                         spacing: 10
                         Item { Layout.fillWidth: true }

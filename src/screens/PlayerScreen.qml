@@ -88,7 +88,9 @@ Page {
         focus: true
         controller: playerState._controller
     }
+    // The view passes on Escape unless it leaves full screen with it.
     Keys.onEscapePressed: page.navigator.pop()
+    Keys.onBackPressed: page.navigator.pop()
 
     // Both menus are built when opened, from the player's latest track lists.
     Menu {

@@ -13,7 +13,11 @@ ItemDelegate {
 
     implicitHeight: 56
     focusPolicy: Qt.StrongFocus
+    activeFocusOnTab: true
+    // A page switcher, not a list entry: read as a tab, with which one is showing.
+    Accessible.role: Accessible.PageTab
     Accessible.name: label
+    Accessible.selected: control.selected
     ToolTip.visible: !extended && hovered
     ToolTip.text: label
     ToolTip.delay: 600

@@ -102,7 +102,12 @@ Page {
                 title: ZelvoTexts.text(shellState._language, "series")
                 icon: "video_library"
             }
-            PlainPage { heading: ZelvoTexts.text(shellState._language, "settings") }
+            SettingsScreen {
+                navigator: page.navigator
+                session: page.session
+                language: shellState._language
+                onLanguageChosen: code => shellState.onLanguageChanged(code)
+            }
         }
     }
 }

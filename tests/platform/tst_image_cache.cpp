@@ -2,6 +2,7 @@
 #include "image_cache.h"
 
 #include <QBuffer>
+#include <QDirIterator>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -63,7 +64,8 @@ private slots:
 
     void clearingSendsTheNextLoadToTheNetwork() {
         QVERIFY(ImageCache::clear());
-        QVERIFY(!QDir(ImageCache::directory()).exists());
+        QVERIFY(!QDirIterator(ImageCache::directory(), QDir::Files, QDirIterator::Subdirectories)
+                     .hasNext());
         load(50);
         QCOMPARE(posterRequests(), 2);
         load(60);

@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Zelvo
 
 // One video controller's pictures with the layer's controls and the subtitle text: contain fit
-// on black, centred. Controls show on mouse movement and hide after three still seconds; keys:
-// Space pauses, Left/Right seek, Up/Down set the volume, F toggles full screen, Esc leaves it.
+// on black, centred. Controls show on mouse movement or a key and hide after three still seconds,
+// unless one of them has the keyboard; keys: Space pauses, Left/Right seek, Up/Down set the
+// volume, F toggles full screen, Esc leaves it. The view is a Tab stop, its controls the next ones.
 FocusScope {
     id: view
     required property VideoController controller
@@ -13,6 +14,11 @@ FocusScope {
     property bool controlsShown: true
     // A small view (a preview) asks its page for full screen instead of filling the window.
     property bool togglesWindow: true
+    // A view that shares its page with other controls frames itself while it has the keys; the
+    // player page's view has them nearly always.
+    property bool showsFocus: false
+    readonly property bool windowFullScreen: view.togglesWindow && view.Window.window !== null
+                                             && view.Window.window.visibility === Window.FullScreen
 
     signal fullScreenRequested()
 
@@ -32,11 +38,35 @@ FocusScope {
         view.controlsShown = true
         hideTimer.restart()
     }
+    // A scope gives the focus back to the child that had it last: once the keys leave the view,
+    // or a control goes, Tab or a click brings them to the view itself again, not to a hidden
+    // button that would take Space.
+    function dropControlFocus() {
+        playPause.focus = false
+        seekBar.focus = false
+        muteButton.focus = false
+        volumeBar.focus = false
+        fullScreenButton.focus = false
+    }
     function timeText(seconds) {
         const s = Math.max(0, Math.floor(seconds))
         const h = Math.floor(s / 3600), m = Math.floor(s / 60) % 60, r = s % 60
         const two = n => (n < 10 ? "0" : "") + n
         return (h > 0 ? h + ":" + two(m) : m) + ":" + two(r)
+    }
+
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Video"
+    Accessible.description: "Space pauses, Left and Right seek, Up and Down set the volume, "
+                            + "F toggles full screen"
+    onActiveFocusChanged: {
+        if (activeFocus) {
+            view.showControls()
+        } else {
+            tryAgain.focus = false
+            view.dropControlFocus()
+        }
     }
 
     Rectangle {
@@ -94,6 +124,7 @@ FocusScope {
         spacing: 8
         visible: view.player !== null && view.player.failure !== ""
         z: 1
+        onVisibleChanged: if (!visible) tryAgain.focus = false
         PlainLabel {
             Layout.alignment: Qt.AlignHCenter
             text: "Stream unavailable"
@@ -111,8 +142,11 @@ FocusScope {
             horizontalAlignment: Text.AlignHCenter
         }
         Button {
+            id: tryAgain
             objectName: "tryAgain"
             Layout.alignment: Qt.AlignHCenter
+            // As the bar's controls: Tab reaches it, a click leaves the keys with the view.
+            focusPolicy: Qt.TabFocus
             text: "Try again"
             Accessible.name: text
             onClicked: view.player.retry()
@@ -156,7 +190,11 @@ FocusScope {
         anchors.bottom: parent.bottom
         height: 56
         color: "#99000000"
-        visible: view.controlsShown && view.player !== null
+        readonly property bool keyboardInside: playPause.activeFocus || seekBar.activeFocus
+                                               || muteButton.activeFocus || volumeBar.activeFocus
+                                               || fullScreenButton.activeFocus
+        visible: (view.controlsShown || keyboardInside) && view.player !== null
+        onVisibleChanged: if (!visible) view.dropControlFocus()
         HoverHandler { onHoveredChanged: if (hovered) view.showControls() }
 
         RowLayout {
@@ -164,9 +202,12 @@ FocusScope {
             anchors.leftMargin: 8
             anchors.rightMargin: 8
             spacing: 4
+            // Tab reaches the controls; a click leaves the keys where they were.
             ToolButton {
+                id: playPause
                 objectName: "playPause"
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
+                Accessible.name: view.player && view.player.paused ? "Play" : "Pause"
                 contentItem: Icon { name: view.player && view.player.paused ? "play_arrow" : "pause"; color: "white" }
                 onClicked: view.player.togglePause()
             }
@@ -175,8 +216,12 @@ FocusScope {
                 color: "white"
             }
             Slider {
+                id: seekBar
                 Layout.fillWidth: true
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
+                Accessible.name: "Position"
+                // Seconds, as the view's own Left and Right.
+                stepSize: 10
                 from: 0
                 to: view.player ? Math.max(view.player.duration, 0.001) : 1
                 value: view.player ? view.player.position : 0
@@ -188,7 +233,9 @@ FocusScope {
                 color: "white"
             }
             ToolButton {
-                focusPolicy: Qt.NoFocus
+                id: muteButton
+                focusPolicy: Qt.TabFocus
+                Accessible.name: view.player && view.player.muted ? "Unmute" : "Mute"
                 contentItem: Icon {
                     name: view.player && (view.player.muted || view.player.volume === 0) ? "volume_off" : "volume_up"
                     color: "white"
@@ -196,19 +243,33 @@ FocusScope {
                 onClicked: view.player.toggleMute()
             }
             Slider {
+                id: volumeBar
                 Layout.preferredWidth: 96
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
+                Accessible.name: "Volume"
+                stepSize: 5
                 from: 0
                 to: 100
                 value: view.player ? view.player.volume : 100
                 onMoved: view.player.setVolume(value)
             }
             ToolButton {
-                focusPolicy: Qt.NoFocus
+                id: fullScreenButton
+                focusPolicy: Qt.TabFocus
+                Accessible.name: view.windowFullScreen ? "Exit full screen" : "Full screen"
                 contentItem: Icon { name: "fullscreen"; color: "white" }
                 onClicked: view.toggleFullScreen()
             }
         }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        z: 2
+        visible: view.showsFocus && view.activeFocus
+        color: "transparent"
+        border.width: Theme.focusStrokeWidth
+        border.color: Theme.focusStroke
     }
 
     Keys.onPressed: event => {

@@ -1,0 +1,359 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelvo
+
+Page {
+    id: page
+    required property Navigator navigator
+    required property zelvoSession session
+    // The shell's language: the page keeps none of its own.
+    required property string language
+    // A language was chosen and stored; the shell takes it as its own.
+    signal languageChosen(string code)
+
+    readonly property int languageIndex: {
+        const languages = ZelvoTexts.languages
+        for (let i = 0; i < languages.length; ++i)
+            if (languages[i].code === page.language)
+                return i
+        return -1
+    }
+
+    // Scrolls the page so that a control reached with the keyboard is on screen.
+    function reveal(item) {
+        const top = item.mapToItem(flick.contentItem, 0, 0).y
+        if (top < flick.contentY)
+            flick.contentY = Math.max(0, top - 16)
+        else if (top + item.height > flick.contentY + flick.height)
+            flick.contentY = Math.min(flick.contentHeight - flick.height, top + item.height - flick.height + 16)
+    }
+
+    background: Rectangle { color: Theme.pageBackground }
+
+    SettingsScreenState {
+        id: settingsState
+        objectName: "settingsState"
+        navigator: page.navigator
+        onLanguageChosen: code => page.languageChosen(code)
+        onLanguageChoiceSettled: languageBox.currentIndex = Qt.binding(() => page.languageIndex)
+    }
+
+    // A row of a card: icon, title and second line, and whatever the row shows at its end.
+    component SettingRow: ItemDelegate {
+        id: row
+        required property string iconName
+        required property string title
+        required property string detail
+        property bool acts: false
+        property bool avatar: false
+        default property alias trailing: trailingSlot.data
+
+        Layout.fillWidth: true
+        focusPolicy: acts ? Qt.StrongFocus : Qt.NoFocus
+        hoverEnabled: acts
+        Accessible.name: title
+        Accessible.description: detail
+        Accessible.role: acts ? Accessible.Button : Accessible.StaticText
+        onActiveFocusChanged: if (activeFocus) page.reveal(row)
+        Keys.onReturnPressed: if (acts) clicked()
+        Keys.onEnterPressed: if (acts) clicked()
+
+        background: Rectangle {
+            color: row.acts && (row.hovered || row.visualFocus) ? Theme.surfaceContainerHigh : "transparent"
+            border.width: row.visualFocus ? Theme.focusStrokeWidth : 0
+            border.color: Theme.focusStroke
+            radius: 8
+        }
+        implicitHeight: rowLayout.implicitHeight + topPadding + bottomPadding
+        // Laid out beside the control's own content item, which stays empty: rows add their
+        // trailing controls here.
+        RowLayout {
+            id: rowLayout
+            anchors.fill: parent
+            anchors.leftMargin: row.leftPadding
+            anchors.rightMargin: row.rightPadding
+            anchors.topMargin: row.topPadding
+            anchors.bottomMargin: row.bottomPadding
+            spacing: 16
+            // The account row's avatar: its icon in a circle.
+            Rectangle {
+                implicitWidth: row.avatar ? 44 : 24
+                implicitHeight: row.avatar ? 44 : 24
+                radius: width / 2
+                color: row.avatar ? Theme.primaryContainer : "transparent"
+                Icon {
+                    anchors.centerIn: parent
+                    name: row.iconName
+                    color: row.avatar ? Theme.textOnPrimaryContainer : Theme.textOnSurfaceVariant
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                PlainLabel {
+                    Layout.fillWidth: true
+                    text: row.title
+                    elide: Text.ElideRight
+                    font.pixelSize: Theme.bodyLarge
+                    font.weight: row.avatar ? Font.DemiBold : Font.Normal
+                }
+                PlainLabel {
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: row.detail
+                    elide: Text.ElideRight
+                    font.pixelSize: Theme.bodyMedium
+                    color: Theme.textOnSurfaceVariant
+                }
+            }
+            RowLayout {
+                id: trailingSlot
+            }
+        }
+    }
+
+    // One of the five on/off rows: a click on the switch or anywhere on the row flips it.
+    component SwitchRow: SettingRow {
+        id: switchRow
+        required property string name
+        required property bool value
+        acts: true
+        Accessible.role: Accessible.CheckBox
+        Accessible.checkable: true
+        Accessible.checked: value
+        onClicked: settingsState._toggle(name)
+        Switch {
+            objectName: "switch_" + switchRow.name
+            focusPolicy: Qt.NoFocus
+            checked: switchRow.value
+            onToggled: settingsState._toggle(switchRow.name)
+        }
+    }
+
+    component Card: Rectangle {
+        default property alias rows: column.data
+        Layout.fillWidth: true
+        implicitHeight: column.implicitHeight + 16
+        radius: 16
+        color: Theme.card
+        ColumnLayout {
+            id: column
+            anchors.fill: parent
+            anchors.margins: 8
+            spacing: 0
+        }
+    }
+
+    component Divider: Rectangle {
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        implicitHeight: 1
+        color: Theme.outlineVariant
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: content.implicitHeight + 56
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: content
+            x: 28
+            y: 28
+            width: Math.min(760, flick.width - 56)
+            spacing: 20
+
+            PlainLabel {
+                objectName: "heading"
+                text: ZelvoTexts.text(page.language, "settings")
+                font.pixelSize: Theme.headlineMedium
+                font.weight: Font.Bold
+                Accessible.role: Accessible.Heading
+            }
+
+            Card {
+                objectName: "accountCard"
+                SettingRow {
+                    objectName: "accountRow"
+                    avatar: true
+                    iconName: "person"
+                    title: page.session.displayName
+                    detail: ZelvoTexts.text(page.language, "account")
+                }
+                Divider {}
+                SettingRow {
+                    iconName: "dns"
+                    title: "Provider"
+                    detail: "ZELVO IPTV"
+                }
+            }
+
+            Card {
+                objectName: "preferencesCard"
+                SettingRow {
+                    iconName: "language"
+                    title: ZelvoTexts.text(page.language, "language")
+                    detail: ""
+                    ComboBox {
+                        id: languageBox
+                        objectName: "languageBox"
+                        Layout.preferredWidth: 260
+                        model: ZelvoTexts.languages
+                        textRole: "name"
+                        valueRole: "code"
+                        currentIndex: page.languageIndex
+                        Accessible.name: ZelvoTexts.text(page.language, "language")
+                        onActiveFocusChanged: if (activeFocus) page.reveal(languageBox)
+                        // Until the choice is stored the drop-down shows it; then it shows the
+                        // shell's language again, whichever that is by then.
+                        onActivated: index => settingsState._chooseLanguage(valueAt(index))
+                    }
+                }
+                Divider {}
+                SwitchRow {
+                    objectName: "autoplayRow"
+                    name: "autoplay"
+                    value: settingsState._autoplay
+                    iconName: "play_circle_outline"
+                    title: "Autoplay preview"
+                    detail: "Start the small player when a channel is selected"
+                }
+                SwitchRow {
+                    objectName: "resumeRow"
+                    name: "resume"
+                    value: settingsState._resume
+                    iconName: "history"
+                    title: "Resume playback"
+                    detail: "Continue movies and episodes from the last position"
+                }
+                SwitchRow {
+                    objectName: "hardwareRow"
+                    name: "hardware"
+                    value: settingsState._hardware
+                    iconName: "memory"
+                    title: "Hardware decoding"
+                    detail: "Use GPU acceleration when supported"
+                }
+                SwitchRow {
+                    objectName: "subtitlesRow"
+                    name: "subtitles"
+                    value: settingsState._subtitles
+                    iconName: "subtitles"
+                    title: "Provider subtitles"
+                    detail: "Automatically load subtitles supplied by ZELVO"
+                }
+                SwitchRow {
+                    objectName: "clockRow"
+                    name: "clock"
+                    value: settingsState._clock
+                    iconName: "schedule"
+                    title: "Show clock in player"
+                    detail: "Display current time during playback"
+                }
+            }
+
+            Card {
+                objectName: "moreCard"
+                SettingRow {
+                    iconName: "translate"
+                    title: "Preferred subtitle language"
+                    detail: "Auto / English / BCS / German / Slovenian"
+                }
+                Divider {}
+                SettingRow {
+                    iconName: "lock"
+                    title: "Parental control"
+                    detail: "PIN protection for adult categories"
+                    Icon { name: "chevron_right"; color: Theme.textOnSurfaceVariant }
+                }
+                Divider {}
+                SettingRow {
+                    objectName: "clearCacheRow"
+                    acts: !settingsState._busy
+                    iconName: "autorenew"
+                    title: "Clear local cache"
+                    detail: "EPG, images and playback history"
+                    onClicked: settingsState._clearLocalCache()
+                }
+                Divider {}
+                SettingRow {
+                    iconName: "info_outline"
+                    title: "Diagnostics"
+                    detail: "Connection, codecs and app information"
+                    Icon { name: "chevron_right"; color: Theme.textOnSurfaceVariant }
+                }
+            }
+
+            Button {
+                id: logoutButton
+                objectName: "logout"
+                Layout.alignment: Qt.AlignLeft
+                Layout.bottomMargin: 8
+                flat: true
+                enabled: !settingsState._busy
+                text: ZelvoTexts.text(page.language, "logout")
+                Accessible.name: text
+                onClicked: settingsState._logout()
+                onActiveFocusChanged: if (activeFocus) page.reveal(logoutButton)
+                Keys.onReturnPressed: settingsState._logout()
+                Keys.onEnterPressed: settingsState._logout()
+                background: Rectangle {
+                    implicitHeight: 44
+                    radius: height / 2
+                    color: logoutButton.hovered ? Theme.surfaceContainerHigh : "transparent"
+                    border.width: logoutButton.visualFocus ? 2 : 1
+                    border.color: logoutButton.visualFocus ? Theme.focusStroke : Theme.outline
+                }
+                contentItem: RowLayout {
+                    spacing: 8
+                    BusyIndicator {
+                        visible: settingsState._busy
+                        running: settingsState._busy
+                        Layout.preferredWidth: 20
+                        Layout.preferredHeight: 20
+                        padding: 0
+                    }
+                    Icon {
+                        visible: !settingsState._busy
+                        name: "logout"
+                        size: 20
+                        color: Theme.primary
+                    }
+                    PlainLabel {
+                        text: logoutButton.text
+                        font.weight: Font.DemiBold
+                        color: Theme.primary
+                    }
+                }
+            }
+        }
+    }
+
+    // The notice, at the foot of the page for its four seconds.
+    Rectangle {
+        objectName: "notice"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        visible: settingsState._notice !== ""
+        width: noticeText.implicitWidth + 48
+        height: 48
+        radius: 8
+        color: Theme.inverseSurface
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: settingsState._notice
+        PlainLabel {
+            id: noticeText
+            anchors.centerIn: parent
+            text: settingsState._notice
+            color: Theme.surface
+        }
+    }
+}

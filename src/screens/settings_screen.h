@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app_settings.h"
+#include "credential_store.h"
+#include "navigator.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QTimer>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <QCoro/QCoroTask>
+
+class PreferenceStore;
+
+// The settings page's state: the five switches, the notice, and the page's three actions
+// (language, clearing local data, sign-out). The language shown is the shell's, never kept here.
+class SettingsScreenState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
+    Q_PROPERTY(bool _autoplay READ autoplay NOTIFY switchesChanged)
+    Q_PROPERTY(bool _resume READ resume NOTIFY switchesChanged)
+    Q_PROPERTY(bool _hardware READ hardware NOTIFY switchesChanged)
+    Q_PROPERTY(bool _subtitles READ subtitles NOTIFY switchesChanged)
+    Q_PROPERTY(bool _clock READ clock NOTIFY switchesChanged)
+    Q_PROPERTY(QString _notice READ notice NOTIFY noticeChanged)
+    Q_PROPERTY(bool _busy READ busy NOTIFY busyChanged)
+public:
+    explicit SettingsScreenState(QObject* parent = nullptr);
+
+    // Stores of the tests' own; the program uses the run's shared preference store and vault.
+    void setStores(PreferenceStore* preferences, CredentialStore credentials);
+
+    Navigator* navigator() const { return m_navigator; }
+    void setNavigator(Navigator* navigator);
+    bool autoplay() const { return m_autoplay; }
+    bool resume() const { return m_resume; }
+    bool hardware() const { return m_hardware; }
+    bool subtitles() const { return m_subtitles; }
+    bool clock() const { return m_clock; }
+    const QString& notice() const { return m_notice; }
+    bool busy() const { return m_busy; }
+
+    void classBegin() override {}
+    void componentComplete() override { load(); }
+
+    // Reads the five switches together; applies them in one change when all are in.
+    QCoro::Task<> load();
+    // Flips the named switch at once; its write follows and is not waited for.
+    Q_INVOKABLE void _toggle(const QString& name);
+    // The running task of each action, for tests; the view calls the invokables.
+    QCoro::Task<> chooseLanguage(QString code);
+    QCoro::Task<> clearLocalCache();
+    QCoro::Task<> logout();
+    Q_INVOKABLE void _chooseLanguage(const QString& code) { chooseLanguage(code); }
+    Q_INVOKABLE void _clearLocalCache() { clearLocalCache(); }
+    Q_INVOKABLE void _logout() { logout(); }
+
+signals:
+    void navigatorChanged();
+    void switchesChanged();
+    void noticeChanged();
+    void busyChanged();
+    // The chosen language is stored: the shell takes it as its own.
+    void languageChosen(const QString& code);
+    // A choice has been settled, stored or not: the drop-down shows the shell's language again.
+    void languageChoiceSettled();
+
+private:
+    bool* valueOf(const QString& name);
+    void setBusy(bool on);
+    void showNotice(const QString& text);
+
+    QPointer<Navigator> m_navigator;
+    PreferenceStore* m_preferences = nullptr;
+    CredentialStore m_credentials;
+    bool m_autoplay = true;
+    bool m_resume = true;
+    bool m_hardware = true;
+    bool m_subtitles = true;
+    bool m_clock = true;
+    QString m_notice;
+    QTimer m_noticeTimer;
+    bool m_busy = false;
+};

@@ -1,0 +1,270 @@
+#include "await.h"
+#include "credential_store.h"
+#include "failures.h"
+#include "favorite_store.h"
+#include "image_cache.h"
+#include "preference_store.h"
+#include "recording_navigator.h"
+#include "secret_store.h"
+#include "settings_screen.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The real vault of the session, made to fail from a chosen moment: as a keyring that locks or
+// goes away while the program runs.
+class FailingSecretStore : public SecretStore {
+public:
+    bool failing = false;
+    QCoro::Task<> remove(QString name) override {
+        if (failing)
+            throw StorageFailure(u"The system's password store failed."_s);
+        co_await SecretStore::remove(name);
+    }
+};
+
+// Runs against a preference file of its own and the real Secret Service of the session (the
+// test script starts an unlocked keyring in a private D-Bus session).
+class TestSettingsScreen : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    FailingSecretStore secrets;
+    std::unique_ptr<PreferenceStore> prefs;
+    RecordingNavigator navigator;
+    std::unique_ptr<SettingsScreenState> state;
+
+    QString file() const { return dir.filePath("prefs.ini"); }
+    CredentialStore credentials() { return CredentialStore(prefs.get(), &secrets); }
+    // From here on no write of the preference store can succeed, even as root.
+    void blockPreferenceFile() {
+        QFile::remove(file());
+        QVERIFY(QDir().mkpath(file()));
+    }
+    void makeState() {
+        state = std::make_unique<SettingsScreenState>();
+        state->setStores(prefs.get(), credentials());
+        state->setNavigator(&navigator);
+    }
+    QList<bool> switches() const {
+        return {state->autoplay(), state->resume(), state->hardware(), state->subtitles(),
+                state->clock()};
+    }
+    // What a later run finds on disk.
+    std::unique_ptr<PreferenceStore> reopened() const {
+        return std::make_unique<PreferenceStore>(file());
+    }
+    void remember() {
+        await(credentials().save(ZelvoCredentials(u"viewer"_s, u"Kx9!settings-pw"_s)));
+        QVERIFY(await(credentials().read()));
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true); // the image cache under the test's own folder
+        try {
+            await(secrets.remove("zelvo.password"));
+        } catch (const std::exception& e) {
+            QFAIL(qPrintable(u"no usable Secret Service: "_s + QString::fromUtf8(e.what())));
+        }
+    }
+    void init() {
+        QDir(file()).removeRecursively();
+        QFile::remove(file());
+        prefs = std::make_unique<PreferenceStore>(file());
+        secrets.failing = false;
+        navigator.calls.clear();
+        makeState();
+    }
+    void cleanup() {
+        state.reset();
+        secrets.failing = false;
+        QDir(file()).removeRecursively();
+        QFile::remove(file());
+        prefs = std::make_unique<PreferenceStore>(file());
+        await(credentials().clear());
+    }
+
+    void switchesShowWhatIsStored_data() {
+        QTest::addColumn<QStringList>("storedOff");
+        QTest::addColumn<QList<bool>>("shown");
+        QTest::newRow("fresh store: all on") << QStringList() << QList<bool>{1, 1, 1, 1, 1};
+        QTest::newRow("clock off") << QStringList{"clock"} << QList<bool>{1, 1, 1, 1, 0};
+        QTest::newRow("autoplay and subtitles off")
+            << QStringList{"autoplay", "subtitles"} << QList<bool>{0, 1, 1, 0, 1};
+    }
+    void switchesShowWhatIsStored() {
+        QFETCH(QStringList, storedOff);
+        QFETCH(QList<bool>, shown);
+        for (const QString& name : storedOff)
+            await(prefs->setBoolean("zelvo." + name, false));
+        makeState();
+        QCOMPARE(switches(), (QList<bool>{1, 1, 1, 1, 1})); // on until the reads are in
+        QSignalSpy changes(state.get(), &SettingsScreenState::switchesChanged);
+        await(state->load());
+        QCOMPARE(switches(), shown);
+        QCOMPARE(changes.count(), 1); // one change for all five
+    }
+
+    // The page shows the flip before anything is stored; a store that fails changes nothing
+    // on disk and nothing on the page.
+    void aFlipShowsAtOnceAndIsStored_data() {
+        QTest::addColumn<bool>("storeFails");
+        QTest::newRow("stored") << false;
+        QTest::newRow("store fails") << true;
+    }
+    void aFlipShowsAtOnceAndIsStored() {
+        QFETCH(bool, storeFails);
+        if (storeFails)
+            blockPreferenceFile();
+        QSignalSpy changes(state.get(), &SettingsScreenState::switchesChanged);
+        state->_toggle("hardware");
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(switches(), (QList<bool>{1, 1, 0, 1, 1}));
+        QTest::qWait(50); // the write runs on
+        QCOMPARE(switches(), (QList<bool>{1, 1, 0, 1, 1}));
+        if (storeFails) {
+            QVERIFY(QFileInfo(file()).isDir()); // nothing was written in its place
+            return;
+        }
+        QCOMPARE(reopened()->boolean("zelvo.hardware"), false);
+        state->_toggle("hardware");
+        QTest::qWait(50);
+        QCOMPARE(reopened()->boolean("zelvo.hardware"), true);
+        // A new page (the next sign-in) reads what was stored.
+        state->_toggle("clock");
+        QTest::qWait(50);
+        makeState();
+        await(state->load());
+        QCOMPARE(switches(), (QList<bool>{1, 1, 1, 1, 0}));
+    }
+
+    void aChosenLanguageIsStoredThenHandedToTheShell_data() {
+        QTest::addColumn<bool>("storeFails");
+        QTest::newRow("stored") << false;
+        QTest::newRow("store fails") << true;
+    }
+    void aChosenLanguageIsStoredThenHandedToTheShell() {
+        QFETCH(bool, storeFails);
+        await(prefs->setText("zelvo.language", "it"));
+        if (storeFails)
+            blockPreferenceFile();
+        QSignalSpy chosen(state.get(), &SettingsScreenState::languageChosen);
+        QSignalSpy settled(state.get(), &SettingsScreenState::languageChoiceSettled);
+        await(state->chooseLanguage("de"));
+        QCOMPARE(settled.count(), 1);
+        if (storeFails) {
+            QCOMPARE(chosen.count(), 0);
+            QDir(file()).removeRecursively();
+            return;
+        }
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen[0][0].toString(), u"de");
+        QCOMPARE(reopened()->text("zelvo.language"), u"de"_s);
+
+        await(state->chooseLanguage(QString())); // a choice without a value
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(reopened()->text("zelvo.language"), u"de"_s);
+    }
+
+    void clearingKeepsOnlyTheLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("German chosen") << "de";
+        QTest::newRow("no language ever chosen") << "";
+    }
+    void clearingKeepsOnlyTheLanguage() {
+        QFETCH(QString, language);
+        remember();
+        if (!language.isEmpty())
+            await(prefs->setText("zelvo.language", language));
+        await(FavoriteStore(prefs.get()).toggle("live:7"));
+        state->_toggle("resume");
+        QTest::qWait(50);
+        const QString picture = ImageCache::directory() + "/data8/3/poster.d";
+        QVERIFY(QDir().mkpath(QFileInfo(picture).path()));
+        QFile(picture).open(QIODevice::WriteOnly);
+        QVERIFY(QFile::exists(picture));
+
+        await(state->clearLocalCache());
+
+        QCOMPARE(state->notice(), u"Local cache cleared");
+        QVERIFY(!state->busy());
+        QCOMPARE(switches(), (QList<bool>{1, 0, 1, 1, 1})); // the page keeps what it shows
+        QVERIFY(!await(credentials().read()));
+        QVERIFY(!await(secrets.read("zelvo.password")));
+        const auto disk = reopened();
+        QCOMPARE(disk->text("zelvo.language"),
+                 language.isEmpty() ? std::nullopt : std::optional(language));
+        QCOMPARE(await(FavoriteStore(disk.get()).read()), QStringList());
+        QCOMPARE(disk->boolean("zelvo.resume"), std::nullopt);
+        QCOMPARE(disk->text("zelvo.username"), std::nullopt);
+        QVERIFY(!QFile::exists(picture));
+        QVERIFY(QDir(QFileInfo(picture).path()).exists()); // running caches keep their layout
+        QTRY_COMPARE_WITH_TIMEOUT(state->notice(), QString(), 5000); // gone after 4 s
+    }
+
+    // A failing step ends the rest: nothing after it runs and no notice says it worked.
+    void aFailedStepOfClearingStopsTheRest_data() {
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("preference store") << "preferences";
+        QTest::newRow("password vault") << "vault";
+    }
+    void aFailedStepOfClearingStopsTheRest() {
+        QFETCH(QString, failing);
+        remember();
+        await(prefs->setText("zelvo.language", "de"));
+        if (failing == "preferences")
+            blockPreferenceFile();
+        else
+            secrets.failing = true;
+
+        await(state->clearLocalCache());
+
+        QCOMPARE(state->notice(), QString());
+        QVERIFY(!state->busy());
+        if (failing == "preferences") {
+            // The vault was never reached: the password is still there.
+            QCOMPARE(await(secrets.read("zelvo.password")), u"Kx9!settings-pw"_s);
+        } else {
+            // The language was not written back after the vault failed.
+            QCOMPARE(prefs->text("zelvo.language"), std::nullopt);
+        }
+    }
+
+    void signingOutLeavesOnlyTheSignInPage() {
+        remember();
+        await(state->logout());
+        QCOMPARE(navigator.calls.size(), 1);
+        QCOMPARE(navigator.calls[0].kind, u"clear");
+        QCOMPARE(navigator.calls[0].page, u"LoginScreen");
+        QVERIFY(navigator.calls[0].inputs.isEmpty());
+        QVERIFY(!await(credentials().read()));
+        QVERIFY(!await(secrets.read("zelvo.password")));
+    }
+
+    void aFailedSignOutKeepsTheUserSignedIn() {
+        remember();
+        secrets.failing = true;
+        await(state->logout());
+        QVERIFY(navigator.calls.isEmpty());
+        QVERIFY(!state->busy()); // the button works again
+        secrets.failing = false;
+        QCOMPARE(await(secrets.read("zelvo.password")), u"Kx9!settings-pw"_s);
+    }
+
+    // The page may be closed (the shell disposed) while a step waits on the vault.
+    void aPageClosedDuringSignOutIsNotTouched() {
+        remember();
+        QCoro::Task<> running = state->logout();
+        state.reset();
+        await(std::move(running));
+        QVERIFY(navigator.calls.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsScreen)
+#include "tst_settings_screen.moc"
