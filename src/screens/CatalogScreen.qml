@@ -240,6 +240,13 @@ Page {
             GridView {
                 id: grid
                 objectName: "grid"
+                // The keys land on a row, never on nothing, also when the rows come after them.
+                function keepCurrentRow() {
+                    if (grid.activeFocus && grid.currentIndex < 0 && grid.count > 0)
+                        grid.currentIndex = 0
+                }
+                onActiveFocusChanged: grid.keepCurrentRow()
+                onCountChanged: grid.keepCurrentRow()
                 readonly property int columns: catalogState.columnsFor(parent.width)
                 // Tiles share the inner width less the spacing between them; a cell is a tile
                 // and the spacing after it, so the last column's spacing falls in the margin.

@@ -263,6 +263,13 @@ Page {
                 ListView {
                     id: channelList
                     objectName: "channelList"
+                    // The keys land on a row, never on nothing, also when the rows come after them.
+                    function keepCurrentRow() {
+                        if (channelList.activeFocus && channelList.currentIndex < 0 && channelList.count > 0)
+                            channelList.currentIndex = 0
+                    }
+                    onActiveFocusChanged: channelList.keepCurrentRow()
+                    onCountChanged: channelList.keepCurrentRow()
                     anchors.fill: parent
                     visible: !liveState._loading
                     clip: true
@@ -275,6 +282,20 @@ Page {
                     ScrollBar.vertical: ScrollBar {}
                     Keys.onReturnPressed: liveState.clickChannel(currentIndex)
                     Keys.onEnterPressed: liveState.clickChannel(currentIndex)
+                    // The long press and the heart, from the keyboard: the context menu key, or
+                    // Shift+F10 where there is none.
+                    Keys.onPressed: event => {
+                        const menuKey = event.key === Qt.Key_Menu
+                                || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier) !== 0)
+                        if (!menuKey)
+                            return
+                        event.accepted = true
+                        if (channelList.currentIndex < 0 && channelList.count > 0)
+                            channelList.currentIndex = 0
+                        if (channelList.currentItem)
+                            channelMenu.openFor(channelList.currentItem, channelList.currentIndex,
+                                                liveState.isFavoriteAt(channelList.currentIndex))
+                    }
                     delegate: ItemDelegate {
                         id: row
                         required property int index
@@ -295,7 +316,7 @@ Page {
                                                 : row.hovered || (row.ListView.isCurrentItem && channelList.activeFocus)
                                                   ? Theme.surfaceContainerHigh : "transparent"
                             // The current row holds the focus while the list has it.
-                            border.width: row.activeFocus ? Theme.focusStrokeWidth : 0
+                            border.width: row.ListView.isCurrentItem && channelList.activeFocus ? Theme.focusStrokeWidth : 0
                             border.color: Theme.focusStroke
                         }
                         onClicked: {
@@ -303,15 +324,6 @@ Page {
                             liveState.clickChannel(index)
                         }
                         onPressAndHold: liveState.longPressChannel(index)
-                        // The long press and the heart, from the keyboard: the context menu key, or
-                        // Shift+F10 where there is none.
-                        Keys.onPressed: event => {
-                            const menuKey = event.key === Qt.Key_Menu
-                                    || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier) !== 0)
-                            event.accepted = menuKey
-                            if (menuKey)
-                                channelMenu.openFor(row, row.index, row.favorite)
-                        }
                         contentItem: RowLayout {
                             spacing: 12
                             ChannelLogo {
@@ -470,6 +482,13 @@ Page {
                     ListView {
                         id: guide
                         objectName: "guide"
+                        // The keys land on a row, never on nothing, also when the rows come after them.
+                        function keepCurrentRow() {
+                            if (guide.activeFocus && guide.currentIndex < 0 && guide.count > 0)
+                                guide.currentIndex = 0
+                        }
+                        onActiveFocusChanged: guide.keepCurrentRow()
+                        onCountChanged: guide.keepCurrentRow()
                         anchors.fill: parent
                         clip: true
                         model: liveState.guideModel
@@ -479,18 +498,20 @@ Page {
                         Accessible.name: "Electronic Program Guide"
                         boundsBehavior: Flickable.StopAtBounds
                         ScrollBar.vertical: ScrollBar {}
+                        // A row's one action is its catch-up button; the keys reach it through
+                        // the row, the list being one Tab stop.
+                        function playCatchup() {
+                            if (liveState.catchupAvailable && guide.currentIndex >= 0)
+                                liveState.playCatchupAt(guide.currentIndex)
+                        }
+                        Keys.onReturnPressed: guide.playCatchup()
+                        Keys.onEnterPressed: guide.playCatchup()
+                        Keys.onSpacePressed: guide.playCatchup()
                         delegate: ItemDelegate {
                             id: entry
                             required property int index
                             required property string title
                             required property string times
-
-                            // The entry's one action is its catch-up button; the keyboard reaches
-                            // it through the entry, the list's one Tab stop.
-                            function playCatchup() {
-                                if (liveState.catchupAvailable)
-                                    liveState.playCatchupAt(entry.index)
-                            }
 
                             width: ListView.view.width
                             implicitHeight: 52
@@ -505,12 +526,9 @@ Page {
                             // entry is framed.
                             background: Rectangle {
                                 color: "transparent"
-                                border.width: entry.activeFocus ? Theme.focusStrokeWidth : 0
+                                border.width: entry.ListView.isCurrentItem && guide.activeFocus ? Theme.focusStrokeWidth : 0
                                 border.color: Theme.focusStroke
                             }
-                            Keys.onReturnPressed: entry.playCatchup()
-                            Keys.onEnterPressed: entry.playCatchup()
-                            Keys.onSpacePressed: entry.playCatchup()
                             contentItem: RowLayout {
                                 spacing: 8
                                 ColumnLayout {

@@ -10,6 +10,8 @@ Page {
 
     // Over the backdrop; the card is centred and scrolls when the window is too low for it.
     background: ZelvoBackground {}
+    // The keys start in the user name, on the first start and after a sign-out alike.
+    StackView.onActivated: username.forceActiveFocus()
 
     LoginScreenState {
         id: loginState

@@ -171,7 +171,7 @@ Page {
             spacing: 20
 
             PlainLabel {
-                objectName: "heading"
+                objectName: "settingsHeading"
                 text: ZelvoTexts.text(page.language, "settings")
                 font.pixelSize: Theme.headlineMedium
                 font.weight: Font.Bold
@@ -276,11 +276,18 @@ Page {
                 Divider {}
                 SettingRow {
                     objectName: "clearCacheRow"
-                    acts: !settingsState._busy
+                    acts: true
                     iconName: "autorenew"
                     title: "Clear local cache"
                     detail: "EPG, images and playback history"
                     onClicked: settingsState._clearLocalCache()
+                    BusyIndicator {
+                        visible: settingsState._busy
+                        running: settingsState._busy
+                        Layout.preferredWidth: 24
+                        Layout.preferredHeight: 24
+                        padding: 0
+                    }
                 }
                 Divider {}
                 SettingRow {

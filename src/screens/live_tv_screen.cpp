@@ -381,6 +381,11 @@ void LiveTvScreenState::toggleFavoriteAt(int row) {
         _toggleFavorite(ownedCopy(*channel));
 }
 
+bool LiveTvScreenState::isFavoriteAt(int row) const {
+    const ProviderRecord* channel = m_channelModel->recordAt(row);
+    return channel && m_favoriteKeys.contains(favoriteKey(*channel));
+}
+
 void LiveTvScreenState::fullScreen() {
     _fullScreen();
 }

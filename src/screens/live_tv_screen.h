@@ -116,6 +116,7 @@ public:
     Q_INVOKABLE void clickChannel(int row);
     Q_INVOKABLE void longPressChannel(int row);
     Q_INVOKABLE void toggleFavoriteAt(int row);
+    Q_INVOKABLE bool isFavoriteAt(int row) const;
     Q_INVOKABLE void fullScreen();
     Q_INVOKABLE void playCatchupAt(int row);
 

@@ -1,0 +1,624 @@
+#include "app.h"
+#include "fake_provider.h"
+#include "live_tv_screen.h"
+#include "login_screen.h"
+#include "media_layer.h"
+#include "player_screen.h"
+#include "quick_items.h"
+#include "settings_screen.h"
+#include "shell_screen.h"
+#include "test_media.h"
+#include "zelvo_credentials.h"
+
+#include <QAccessible>
+#include <QDateTime>
+#include <QDirIterator>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWheelEvent>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
+
+// A step done by a helper that checks: the road ends at the first step that failed.
+#define STEP(call)                                                                                 \
+    do {                                                                                           \
+        call;                                                                                      \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
+// Macros, so that a failure names the step's own line.
+#define WAIT_FOR_PLAYER_PAGE()                                                                     \
+    QTRY_VERIFY(state<PlayerScreenState>("playerState"));                                          \
+    QTRY_VERIFY(settled())
+#define WAIT_FOR_PLAYER_PAGE_CLOSED()                                                              \
+    QTRY_VERIFY(!state<PlayerScreenState>("playerState"));                                         \
+    QTRY_VERIFY(settled())
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString user = u"roadviewer"_s;
+// Distinctive, so that a search for it finds nothing by chance; '#' and '!' must be encoded in
+// every address.
+const QString password = u"Zq7#road-Pw!41"_s;
+
+// Every Qt message of the run, as the program would have printed it without its silencing
+// handler; searched for the password at the end.
+QStringList messages;
+QtMessageHandler previousHandler = nullptr;
+void keepMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    messages.append(text);
+    previousHandler(type, context, text);
+}
+
+// The forms in which the password could leak: as typed and as every encoder writes it.
+QList<QByteArray> passwordForms() {
+    return {password.toUtf8(), QUrl::toPercentEncoding(password),
+            QUrl::toPercentEncoding(password, "!"), password.toUtf8().toBase64()};
+}
+} // namespace
+
+// What a subscriber does from the first start to sign-out, in the real window on an OpenGL
+// scene graph (Xvfb + Mesa) with real libmpv, against the fake provider with real media: once by
+// mouse, then again by keyboard alone. The program's output, every file it wrote and every
+// accessible name are searched for the password afterwards.
+class TestRoad : public QObject {
+    Q_OBJECT
+    FakeProvider provider;
+    std::unique_ptr<ZelvoApp> app;
+    QQuickWindow* window = nullptr;
+    QDateTime started;
+    // What the engine or a library writes to the standard error itself passes through a pipe:
+    // shown as ever, and kept to be searched at the end.
+    int savedStderr = -1;
+    std::thread teeReader;
+    std::mutex teeMutex;
+    QByteArray stderrBytes;
+    QStringList accessibleLeaks;
+
+    ZelvoCredentials credentials() const {
+        return ZelvoCredentials(user, password, provider.baseUrl());
+    }
+    QQuickItem* stackTop() {
+        return ::findItem(window->contentItem(), u"stack"_s)
+            ->property("currentItem")
+            .value<QQuickItem*>();
+    }
+    // An item of the page on top by objectName; for the shell, of the destination shown.
+    QQuickItem* item(const QString& name) {
+        QQuickItem* top = stackTop();
+        if (QQuickItem* pages = top ? ::findItem(top, u"pages"_s) : nullptr) {
+            const int shown = pages->property("currentIndex").toInt();
+            if (QQuickItem* rail = ::findItem(top, u"rail"_s);
+                QQuickItem* found = ::findItem(rail, name))
+                return found;
+            const auto children = pages->childItems();
+            return shown < children.size() ? ::findItem(children[shown], name) : nullptr;
+        }
+        return top ? ::findItem(top, name) : nullptr;
+    }
+    template <typename T> T* state(const char* name) {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+    bool settled() {
+        return !::findItem(window->contentItem(), u"stack"_s)->property("busy").toBool();
+    }
+    void click(QQuickItem* target) {
+        QVERIFY(target);
+        QVERIFY2(target->isVisible(), qPrintable(target->objectName() + u" is hidden"_s));
+        const QPointF centre =
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseMove(window, centre.toPoint());
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    }
+    // Turns the mouse wheel over the page until `target` is inside the window, as a user scrolls
+    // to a control below the fold.
+    void scrollTo(QQuickItem* target) {
+        QVERIFY(target);
+        const QPoint over(window->width() * 2 / 3, window->height() / 2);
+        for (int i = 0; i < 40; ++i) {
+            const QRectF r =
+                target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
+            if (r.top() >= 0 && r.bottom() <= window->height())
+                return;
+            const int step = r.top() < 0 ? 120 : -120;
+            QWheelEvent wheel(over, window->mapToGlobal(over), QPoint(), QPoint(0, step),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(window, &wheel);
+            QTest::qWait(30);
+        }
+        QFAIL("the wheel never brought the control into the window");
+    }
+    void type(const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(window, k, modifiers);
+    }
+    // Tab until the named control (or something inside it) has the keys; fails when Tab never
+    // gets there, which is the point of the keyboard road.
+    bool tabTo(const QString& name) {
+        QStringList visited;
+        for (int i = 0; i < 80; ++i) {
+            if (QQuickItem* f = window->activeFocusItem())
+                visited.append(f->objectName().isEmpty()
+                                   ? QString::fromLatin1(f->metaObject()->className())
+                                   : f->objectName());
+            QQuickItem* target = item(name);
+            for (QQuickItem* focus = window->activeFocusItem(); target && focus;
+                 focus = focus->parentItem())
+                if (focus == target)
+                    return true;
+            key(Qt::Key_Tab);
+        }
+        qWarning("Tab never reached %s; it went %s", qPrintable(name),
+                 qPrintable(visited.mid(0, 40).join(u" > "_s)));
+        return false;
+    }
+    // A drawn frame inside `area`: the test pictures are colourful, an empty view is black.
+    bool colourful(QQuickItem* area) {
+        if (!area)
+            return false;
+        const QImage frame = window->grabWindow();
+        const QRectF r = area->mapRectToScene(QRectF(0, 0, area->width(), area->height()));
+        int coloured = 0;
+        for (int y = int(r.top()) + 4; y < int(r.bottom()) - 4; y += 5)
+            for (int x = int(r.left()) + 4; x < int(r.right()) - 4; x += 5) {
+                const QColor c = frame.pixelColor(x, y);
+                if (qMax(c.red(), qMax(c.green(), c.blue())) > 60)
+                    ++coloured;
+            }
+        return coloured > 30;
+    }
+    // Every accessible name and description shown at this moment.
+    void checkAccessibleNames(const QString& step) {
+        QList<QQuickItem*> pending{window->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem* it = pending.takeLast();
+            pending.append(it->childItems());
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(it);
+            if (!iface)
+                continue;
+            for (const auto kind : {QAccessible::Name, QAccessible::Description})
+                if (iface->text(kind).contains(password))
+                    accessibleLeaks.append(step + u": "_s + it->metaObject()->className());
+        }
+    }
+    void startProgram() {
+        app = std::make_unique<ZelvoApp>();
+        QVERIFY(app->show());
+        window = qobject_cast<QQuickWindow*>(app->engine().rootObjects().value(0));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_VERIFY(state<LoginScreenState>("loginState"));
+        // The one seam: the sign-in page talks to the fake provider instead of the build's.
+        state<LoginScreenState>("loginState")->setServer(provider.baseUrl());
+    }
+    QString railLabel(int index) {
+        return item(u"destination"_s + QString::number(index))->property("label").toString();
+    }
+
+private slots:
+    void initTestCase() {
+        if (qgetenv("DISPLAY").isEmpty())
+            QSKIP("needs an X display with OpenGL (scripts/test starts Xvfb)");
+        started = QDateTime::currentDateTime().addSecs(-1);
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, u"ZELVO"_s, u"ZELVO IPTV Player"_s)
+            .clear();
+        std::fflush(stderr);
+        int ends[2];
+        QCOMPARE(pipe(ends), 0);
+        savedStderr = dup(STDERR_FILENO);
+        dup2(ends[1], STDERR_FILENO);
+        close(ends[1]);
+        teeReader = std::thread([from = ends[0], to = savedStderr, this] {
+            char buffer[4096];
+            for (ssize_t n; (n = read(from, buffer, sizeof buffer)) > 0;) {
+                (void)!write(to, buffer, size_t(n)); // still shown where it would have gone
+                const std::lock_guard lock(teeMutex);
+                stderrBytes.append(buffer, n);
+            }
+            close(from);
+        });
+        previousHandler = qInstallMessageHandler(keepMessage);
+
+        initialiseMediaLayer();
+        const ZelvoCredentials c = credentials();
+        const auto json = [](const QByteArray& body) {
+            FakeProvider::Reply r;
+            r.body = body;
+            return r;
+        };
+        provider.on("", json(R"({"user_info":{"auth":1,"username":"roadviewer"}})"));
+        provider.on("get_live_categories",
+                    json(R"([{"category_id":"1","category_name":"Sport"}])"));
+        provider.on("get_live_streams",
+                    json(R"([{"stream_id":1,"name":"Sport Eins","tv_archive":1},)"
+                         R"({"stream_id":2,"name":"Sport Zwei","tv_archive":1},)"
+                         R"({"stream_id":3,"name":"Nachrichten"}])"));
+        provider.on("get_short_epg",
+                    json(R"({"epg_listings":[{"title":"TWF0Y2g=",)"
+                         R"("start":"2024-03-05 20:00:00","end":"2024-03-05 21:00:00"}]})"));
+        provider.on("get_vod_categories", json(R"([{"category_id":"1","category_name":"Akcija"},)"
+                                               R"({"category_id":"2","category_name":"Drama"}])"));
+        provider.on("get_vod_streams",
+                    json(R"([{"stream_id":5,"name":"Brzi film","container_extension":"mkv"},)"
+                         R"({"stream_id":6,"name":"Demo film","container_extension":"mkv"}])"));
+        provider.on("get_vod_streams?category_id=2",
+                    json(R"([{"stream_id":6,"name":"Demo film","container_extension":"mkv"},)"
+                         R"({"stream_id":7,"name":"Tiha drama","container_extension":"mkv"}])"));
+        provider.on("get_vod_info",
+                    json(R"({"info":{"subtitles":[{"url":")" + provider.baseUrl().toUtf8() +
+                         R"(/subs/a.srt","label":"Hrvatski"}]}})"));
+        provider.on("get_series_categories", json("[]"));
+        provider.on("get_series", json(R"([{"series_id":9,"name":"Serija"}])"));
+        provider.on("get_series_info",
+                    json(R"({"episodes":{"1":[{"id":"91","title":"Pilot","episode_num":1,)"
+                         R"("container_extension":"mkv"}],)"
+                         R"("2":[{"id":"92","title":"Povratak","episode_num":1,)"
+                         R"("container_extension":"mkv"}]}})"));
+
+        FakeProvider::Reply channel = FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t");
+        channel.liveSeconds = 4;
+        for (const QUrl& uri :
+             {c.liveStreamUri("1"), c.liveStreamUri("2"), c.catchupUri("1", 60, "2024-03-05:20-00"),
+              c.catchupUri("2", 60, "2024-03-05:20-00")})
+            provider.on(uri.path().toUtf8(), channel);
+        const auto film = FakeProvider::file(TestMedia::embeddedSubtitleMkv(), "video/x-matroska");
+        for (const QUrl& uri : {c.movieUri("6", "mkv"), c.seriesUri("92", "mkv")})
+            provider.on(uri.path().toUtf8(), film);
+        provider.on("/subs/a.srt", FakeProvider::file(TestMedia::providerSrt(), "text/plain"));
+
+        startProgram();
+    }
+    void cleanupTestCase() {
+        app.reset();
+        if (previousHandler)
+            qInstallMessageHandler(previousHandler);
+        if (savedStderr >= 0) {
+            std::fflush(stderr);
+            dup2(savedStderr, STDERR_FILENO); // the pipe's last writer goes: the reader ends
+            teeReader.join();
+        }
+    }
+    void init() { failOnWarnings(); }
+
+    void roadByMouse() {
+        // Sign in, remembered.
+        STEP(click(item("username")));
+        type(user);
+        STEP(click(item("password")));
+        type(password);
+        QVERIFY(item("remember")->property("checked").toBool());
+        click(item("eye")); // shown once, as a user checks what was typed
+        checkAccessibleNames(u"sign-in"_s);
+        STEP(click(item("signIn")));
+        QTRY_VERIFY(state<ShellScreenState>("shellState"));
+        QTRY_VERIFY(settled());
+
+        // Live TV: search, a favourite, the preview with its guide, full screen, catch-up.
+        auto* live = state<LiveTvScreenState>("liveState");
+        QTRY_COMPARE(item("channelList")->property("count").toInt(), 3);
+        STEP(click(item("channelSearch")));
+        type("sport");
+        QTRY_COMPARE(item("channelList")->property("count").toInt(), 2);
+        QTRY_VERIFY(item("channel1"));
+        STEP(click(::findItem(item("channel1"), u"heart"_s)));
+        QTRY_COMPARE(live->favoriteCount(), 1);
+        STEP(click(item("channel0")));
+        QTRY_COMPARE(item("previewTitle")->property("text").toString(), u"Sport Eins");
+        QTRY_COMPARE(item("guide")->property("count").toInt(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(colourful(item("previewVideo")), 15000);
+        checkAccessibleNames(u"live page"_s);
+
+        STEP(click(item("fullScreen")));
+        WAIT_FOR_PLAYER_PAGE();
+        QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
+        STEP(click(item("back")));
+        WAIT_FOR_PLAYER_PAGE_CLOSED();
+        QTRY_VERIFY_WITH_TIMEOUT(live->previewPlayer()->playing(), 15000);
+
+        QTRY_VERIFY(item("catchup") && item("catchup")->isVisible());
+        STEP(click(item("catchup")));
+        WAIT_FOR_PLAYER_PAGE();
+        QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
+        STEP(click(item("back")));
+        WAIT_FOR_PLAYER_PAGE_CLOSED();
+
+        // Movies: a chip, a search, the film with the provider's subtitle line.
+        STEP(click(item("destination1")));
+        QTRY_VERIFY(item("chip1"));
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        STEP(click(item("chip1")));
+        QTRY_COMPARE(item("grid")->property("count").toInt(), 2);
+        STEP(click(item("search")));
+        type("demo");
+        QTRY_COMPARE(item("grid")->property("count").toInt(), 1);
+        QTRY_VERIFY(item("card0"));
+        STEP(click(item("card0")));
+        WAIT_FOR_PLAYER_PAGE();
+        QCOMPARE(item("title")->property("text").toString(), u"Demo film");
+        QTRY_COMPARE_WITH_TIMEOUT(item("subtitleLine")->property("text").toString(),
+                                  u"Provider line one", 15000);
+        QVERIFY(item("subtitleLine")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
+        checkAccessibleNames(u"movie"_s);
+        STEP(click(item("back")));
+        WAIT_FOR_PLAYER_PAGE_CLOSED();
+
+        // Series: a series, its second season opened, an episode played.
+        STEP(click(item("destination2")));
+        QTRY_VERIFY(item("card0"));
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        STEP(click(item("card0")));
+        QTRY_VERIFY(item("seriesTitle"));
+        QTRY_VERIFY(settled());
+        QTRY_VERIFY(item("season1"));
+        STEP(click(::findItem(item("season1"), u"seasonHeader"_s)));
+        QTRY_VERIFY(::findItem(item("season1"), u"episode0"_s));
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        STEP(click(::findItem(item("season1"), u"episode0"_s)));
+        WAIT_FOR_PLAYER_PAGE();
+        QCOMPARE(item("title")->property("text").toString(), u"Povratak");
+        QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
+        STEP(click(item("back")));
+        WAIT_FOR_PLAYER_PAGE_CLOSED();
+        STEP(click(item("back")));
+        QTRY_VERIFY(!item("seriesTitle"));
+        QTRY_VERIFY(settled());
+
+        // Settings: German, a switch, clearing, sign-out.
+        STEP(click(item("destination3")));
+        QTRY_VERIFY(item("languageBox") && item("languageBox")->isVisible());
+        STEP(click(item("languageBox")));
+        QQuickItem* box = item("languageBox");
+        QTRY_VERIFY(box->property("popup").value<QObject*>()->property("opened").toBool());
+        QQuickItem* list =
+            box->property("popup").value<QObject*>()->property("contentItem").value<QQuickItem*>();
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("count").toInt(), 5);
+        // The drop-down's rows are the list's items, not its QObject children.
+        const auto entry = [list](const QString& name) -> QQuickItem* {
+            QList<QQuickItem*> pending{list};
+            while (!pending.isEmpty()) {
+                QQuickItem* it = pending.takeLast();
+                if (it->property("text").toString() == name && it->isVisible())
+                    return it;
+                pending.append(it->childItems());
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(entry(u"Deutsch"_s));
+        QTest::qWait(300); // the drop-down's opening transition
+        QQuickItem* german = entry(u"Deutsch"_s);
+        STEP(click(german));
+        QTRY_COMPARE(railLabel(1), u"Filme");
+        QCOMPARE(railLabel(3), u"Einstellungen");
+        QCOMPARE(item("settingsHeading")->property("text").toString(), u"Einstellungen");
+        QCOMPARE(item("logout")->property("text").toString(), u"Abmelden");
+        QCOMPARE(item("accountRow")->property("detail").toString(), u"ZELVO IPTV-Konto");
+        QCOMPARE(box->property("currentText").toString(), u"Deutsch");
+
+        auto* settings = state<SettingsScreenState>("settingsState");
+        QVERIFY(settings->clock());
+        STEP(scrollTo(item("clockRow")));
+        STEP(click(item("clockRow")));
+        QVERIFY(!settings->clock());
+        QTRY_VERIFY(!item("switch_clock")->property("checked").toBool());
+
+        STEP(scrollTo(item("clearCacheRow")));
+        STEP(click(item("clearCacheRow")));
+        QTRY_VERIFY(item("notice")->isVisible());
+        QCOMPARE(settings->notice(), u"Local cache cleared");
+        QCOMPARE(railLabel(1), u"Filme"); // the language stayed
+        checkAccessibleNames(u"settings"_s);
+
+        STEP(scrollTo(item("logout")));
+        STEP(click(item("logout")));
+        QTRY_VERIFY(state<LoginScreenState>("loginState"));
+        QTRY_VERIFY(!state<ShellScreenState>("shellState"));
+        QTRY_VERIFY(settled());
+        QCOMPARE(::findItem(window->contentItem(), u"stack"_s)->property("depth").toInt(), 1);
+        QCOMPARE(item("username")->property("text").toString(), QString());
+        QCOMPARE(item("password")->property("text").toString(), QString());
+        key(Qt::Key_Escape);
+        key(Qt::Key_Back);
+        QTest::qWait(300);
+        QVERIFY(state<LoginScreenState>("loginState")); // nothing to go back to
+        QCOMPARE(::findItem(window->contentItem(), u"stack"_s)->property("depth").toInt(), 1);
+    }
+
+    // Started again: nothing remembered, the language German; then the whole road with the
+    // keyboard alone.
+    void roadByKeyboard() {
+        app.reset();
+        window = nullptr;
+        STEP(startProgram());
+        auto* login = state<LoginScreenState>("loginState");
+        QTest::qWait(300); // the remembered credentials, had there been any, are read by now
+        QCOMPARE(login->usernameInput(), QString());
+        QCOMPARE(login->passwordInput(), QString());
+
+        // Sign in.
+        QTRY_VERIFY(item("username")->hasActiveFocus());
+        type(user);
+        QVERIFY(tabTo(u"password"_s));
+        type(password);
+        QVERIFY(tabTo(u"remember"_s));
+        QVERIFY(item("remember")->property("checked").toBool());
+        QVERIFY(tabTo(u"signIn"_s));
+        key(Qt::Key_Return);
+        QTRY_VERIFY(state<ShellScreenState>("shellState"));
+        QTRY_VERIFY(settled());
+        QTRY_COMPARE(railLabel(1), u"Filme"); // German, as stored
+
+        // Live TV.
+        auto* live = state<LiveTvScreenState>("liveState");
+        QTRY_COMPARE(item("channelList")->property("count").toInt(), 3);
+        QCOMPARE(live->favoriteCount(), 0); // cleared with the local cache
+        QVERIFY(tabTo(u"channelSearch"_s));
+        type("zwei");
+        QTRY_COMPARE(item("channelList")->property("count").toInt(), 1);
+        QVERIFY(tabTo(u"channelList"_s));
+        key(Qt::Key_Menu);
+        QObject* menu = window->findChild<QObject*>(u"channelMenu"_s);
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        key(Qt::Key_Return); // "Add to favorites"
+        QTRY_COMPARE(live->favoriteCount(), 1);
+        QTRY_VERIFY(item("channelList")->hasActiveFocus() || tabTo(u"channelList"_s));
+        key(Qt::Key_Return);
+        QTRY_COMPARE(item("previewTitle")->property("text").toString(), u"Sport Zwei");
+        QTRY_COMPARE(item("guide")->property("count").toInt(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(colourful(item("previewVideo")), 15000);
+
+        QVERIFY(tabTo(u"fullScreen"_s));
+        key(Qt::Key_Space); // a button takes Space; Return belongs to lists and fields
+        WAIT_FOR_PLAYER_PAGE();
+        QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
+        key(Qt::Key_Escape);
+        WAIT_FOR_PLAYER_PAGE_CLOSED();
+
+        QTRY_COMPARE(item("guide")->property("count").toInt(), 1); // asked again with the preview
+        QVERIFY(tabTo(u"guide"_s));
+        key(Qt::Key_Return); // the entry's catch-up
+        WAIT_FOR_PLAYER_PAGE();
+        QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
+        key(Qt::Key_Escape);
+        WAIT_FOR_PLAYER_PAGE_CLOSED();
+
+        // Movies.
+        QVERIFY(tabTo(u"destination1"_s));
+        key(Qt::Key_Return);
+        QTRY_VERIFY(item("chip1"));
+        QVERIFY(tabTo(u"chip1"_s));
+        key(Qt::Key_Return);
+        QTRY_COMPARE(item("grid")->property("count").toInt(), 2);
+        QVERIFY(tabTo(u"search"_s));
+        type("demo");
+        QTRY_COMPARE(item("grid")->property("count").toInt(), 1);
+        QVERIFY(tabTo(u"grid"_s));
+        key(Qt::Key_Return);
+        WAIT_FOR_PLAYER_PAGE();
+        QTRY_COMPARE_WITH_TIMEOUT(item("subtitleLine")->property("text").toString(),
+                                  u"Provider line one", 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
+        key(Qt::Key_Escape);
+        WAIT_FOR_PLAYER_PAGE_CLOSED();
+
+        // Series: the second season opened, its episode played.
+        QVERIFY(tabTo(u"destination2"_s));
+        key(Qt::Key_Return);
+        QTRY_VERIFY(item("card0"));
+        QVERIFY(tabTo(u"grid"_s));
+        key(Qt::Key_Return);
+        QTRY_VERIFY(item("seriesTitle"));
+        QTRY_VERIFY(settled());
+        QTRY_VERIFY(item("season1"));
+        QVERIFY(tabTo(u"seasons"_s));
+        // Down walks the open first season's episode, then the second season's header.
+        for (int i = 0; i < 2 && !::findItem(item("season1"), u"seasonHeader"_s)->hasActiveFocus();
+             ++i)
+            key(Qt::Key_Down);
+        QTRY_VERIFY(::findItem(item("season1"), u"seasonHeader"_s)->hasActiveFocus());
+        key(Qt::Key_Return);
+        QTRY_VERIFY(::findItem(item("season1"), u"episode0"_s));
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        WAIT_FOR_PLAYER_PAGE();
+        QCOMPARE(item("title")->property("text").toString(), u"Povratak");
+        QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
+        key(Qt::Key_Escape);
+        WAIT_FOR_PLAYER_PAGE_CLOSED();
+        QVERIFY(tabTo(u"back"_s));
+        key(Qt::Key_Space);
+        QTRY_VERIFY(!item("seriesTitle"));
+        QTRY_VERIFY(settled());
+
+        // Settings: English again, a switch, clearing, sign-out.
+        QVERIFY(tabTo(u"destination3"_s));
+        key(Qt::Key_Return);
+        QVERIFY(tabTo(u"languageBox"_s));
+        key(Qt::Key_Space);
+        QQuickItem* box = item("languageBox");
+        QTRY_VERIFY(box->property("popup").value<QObject*>()->property("opened").toBool());
+        for (int i = 0; i < 5; ++i)
+            key(Qt::Key_Up); // to the first entry, English
+        key(Qt::Key_Return);
+        QTRY_COMPARE(railLabel(1), u"Movies");
+        QCOMPARE(box->property("currentText").toString(), u"English");
+
+        auto* settings = state<SettingsScreenState>("settingsState");
+        QVERIFY(tabTo(u"hardwareRow"_s));
+        key(Qt::Key_Space);
+        QVERIFY(!settings->hardware());
+        QVERIFY(tabTo(u"clearCacheRow"_s));
+        key(Qt::Key_Return);
+        QTRY_COMPARE(settings->notice(), u"Local cache cleared");
+        QVERIFY(tabTo(u"logout"_s));
+        key(Qt::Key_Return);
+        QTRY_VERIFY(state<LoginScreenState>("loginState"));
+        QTRY_VERIFY(settled());
+        QCOMPARE(item("username")->property("text").toString(), QString());
+        QCOMPARE(item("password")->property("text").toString(), QString());
+    }
+
+    // Nothing the program printed or wrote, and no accessible name, holds the password.
+    void thePasswordLeftNoTrace() {
+        QVERIFY2(accessibleLeaks.isEmpty(), qPrintable(accessibleLeaks.join(u", "_s)));
+        for (const QString& message : std::as_const(messages))
+            QVERIFY2(!message.contains(password), "a message holds the password");
+        std::fflush(stderr);
+        QTest::qWait(100);
+        {
+            const std::lock_guard lock(teeMutex);
+            for (const QByteArray& form : passwordForms())
+                QVERIFY2(!stderrBytes.contains(form), "the standard error holds the password");
+        }
+        QStringList roots{QDir::homePath(), QDir::tempPath()};
+        QStringList searched;
+        for (const QString& root : roots) {
+            QDirIterator files(root, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                               QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                const QString path = files.next();
+                const QFileInfo info(path);
+                // The keyring's own encrypted file holds it by design; the test media are ours.
+                if (path.contains(u"/keyrings/") || info.lastModified() < started ||
+                    !info.isReadable() || info.size() > 64 * 1024 * 1024)
+                    continue;
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    continue;
+                const QByteArray bytes = file.readAll();
+                for (const QByteArray& form : passwordForms())
+                    QVERIFY2(!bytes.contains(form), qPrintable(path + u" holds the password"_s));
+                searched.append(path);
+            }
+        }
+        // The preference file was among them.
+        QVERIFY(std::any_of(searched.cbegin(), searched.cend(), [](const QString& p) {
+            return p.endsWith(u".conf"_s) || p.endsWith(u".ini"_s);
+        }));
+    }
+};
+
+QTEST_MAIN(TestRoad)
+#include "tst_road.moc"
