@@ -21,12 +21,22 @@ Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 namespace {
 
 int once(int argc, char** argv) {
+    const bool phases = qEnvironmentVariableIsSet("STARTUP_PHASES");
+    const auto mark = [phases](const char* what) {
+        if (phases)
+            std::fprintf(stderr, "%s %.1f\n", what, sinceProcessStart());
+    };
+    mark("main");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication application(argc, argv);
+    mark("application");
     initialiseMediaLayer();
+    mark("media layer");
     ZelvoApp app;
+    mark("app");
     if (!app.show())
         return 1;
+    mark("shown");
     auto* window = qobject_cast<QQuickWindow*>(app.engine().rootObjects().value(0));
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &application,

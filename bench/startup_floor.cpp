@@ -11,6 +11,12 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    const bool phases = qEnvironmentVariableIsSet("STARTUP_PHASES");
+    const auto mark = [phases](const char* what) {
+        if (phases)
+            std::fprintf(stderr, "%s %.1f\n", what, sinceProcessStart());
+    };
+    mark("main");
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication application(argc, argv);
@@ -26,6 +32,7 @@ ApplicationWindow {
     Material.theme: Material.Dark
 }
 )");
+    mark("shown");
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
     if (!window)
         return 1;

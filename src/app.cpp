@@ -1,11 +1,13 @@
 #include "app.h"
 
 #include "image_cache.h"
+#include "media_layer.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQuickStyle>
+#include <QQuickWindow>
 
 void ZelvoApp::prepareToolkit() {
     QGuiApplication::setApplicationName(QStringLiteral("ZELVO IPTV Player"));
@@ -27,5 +29,13 @@ ZelvoApp::ZelvoApp() {
 
 bool ZelvoApp::show() {
     m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zelvo/qml/App.qml")));
-    return !m_engine.rootObjects().isEmpty();
+    if (m_engine.rootObjects().isEmpty())
+        return false;
+    // The playback engine loads once the sign-in page is on screen, while the user types.
+    if (auto* window = qobject_cast<QQuickWindow*>(m_engine.rootObjects().constFirst()))
+        QObject::connect(window, &QQuickWindow::frameSwapped, window,
+                         &prepareMediaEngineInBackground, Qt::SingleShotConnection);
+    else
+        prepareMediaEngine();
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QRadialGradient>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -17,8 +18,12 @@ QList<ZelvoBackground::Star> ZelvoBackground::stars(QSizeF size) {
 
 ZelvoBackground::ZelvoBackground(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
-    connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
-    connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
+    const auto resize = [this] {
+        setTextureSize(QSize(qCeil(width() / 2), qCeil(height() / 2)));
+        update();
+    };
+    connect(this, &QQuickItem::widthChanged, this, resize);
+    connect(this, &QQuickItem::heightChanged, this, resize);
 }
 
 void ZelvoBackground::paint(QPainter* painter) {

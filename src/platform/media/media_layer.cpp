@@ -5,14 +5,15 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include <mpv/client.h>
+#include "mpv_library.h"
 
 #include <atomic>
 #include <clocale>
+#include <thread>
 
 namespace {
 
-mpv_handle* silent = nullptr;
+std::atomic<mpv_handle*> silent = nullptr;
 std::atomic<bool> drainPending{false};
 quint64 messages = 0;  // UI thread only
 quint64 failureAt = 0; // the message that told the last one
@@ -41,7 +42,7 @@ MediaPlayer::Failure failureIn(const QByteArray& text) {
 void drain() {
     drainPending = false;
     while (silent) {
-        const mpv_event* event = mpv_wait_event(silent, 0);
+        const mpv_event* event = mpv().mpv_wait_event(silent, 0);
         if (event->event_id == MPV_EVENT_NONE || event->event_id == MPV_EVENT_SHUTDOWN)
             break;
         if (event->event_id != MPV_EVENT_LOG_MESSAGE)
@@ -63,38 +64,59 @@ void onWakeup(void*) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), drain, Qt::QueuedConnection);
 }
 
+// The decoder library routes its messages through the first engine instance of the process,
+// and to the terminal once that instance is gone. A silent instance that lives as long as the
+// process, made before any player, keeps every later message quiet, whichever player comes and
+// goes.
+mpv_handle* makeSilentInstance() {
+    mpv_handle* h = mpv().mpv_create();
+    if (!h)
+        return h;
+    // The players' own settings (no scripts, no files beside the streams), without output.
+    for (const auto& [name, value] : engineDefaults())
+        mpv().mpv_set_option_string(h, name.constData(), value.constData());
+    mpv().mpv_set_option_string(h, "vo", "null");
+    mpv().mpv_set_option_string(h, "ao", "null");
+    if (mpv().mpv_initialize(h) < 0) {
+        mpv().mpv_terminate_destroy(h);
+        return nullptr;
+    }
+    mpv().mpv_request_log_messages(h, "warn");
+    mpv().mpv_set_wakeup_callback(h, onWakeup, nullptr);
+    return h;
+}
+
+// The load of the engine that the window's first frame starts; joined at exit, so that the
+// process never ends in the middle of loading a library.
+struct Preparation {
+    std::thread thread;
+    ~Preparation() {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+Preparation preparation;
+
 } // namespace
 
 void initialiseMediaLayer() {
     // The engine parses numbers in the C locale and refuses to start in any other; the toolkit
     // set the user's locale when the application object was made.
     std::setlocale(LC_NUMERIC, "C");
+}
 
-    // The engine routes the decoder library's messages through the first engine instance of
-    // the process, and to the terminal once that instance is gone. A silent instance that
-    // lives as long as the process keeps every later message quiet, whichever player comes
-    // and goes.
-    static mpv_handle* const instance = [] {
-        mpv_handle* h = mpv_create();
-        if (!h)
-            return h;
-        // The players' own settings (no scripts, no files beside the streams), without output.
-        for (const auto& [name, value] : engineDefaults())
-            mpv_set_option_string(h, name.constData(), value.constData());
-        mpv_set_option_string(h, "vo", "null");
-        mpv_set_option_string(h, "ao", "null");
-        if (mpv_initialize(h) < 0) {
-            mpv_terminate_destroy(h);
-            return static_cast<mpv_handle*>(nullptr);
-        }
-        mpv_request_log_messages(h, "warn");
-        mpv_set_wakeup_callback(h, onWakeup, nullptr);
-        return h;
-    }();
+void prepareMediaEngine() {
+    static mpv_handle* const instance = makeSilentInstance(); // once; later callers wait for it
     silent = instance;
 }
 
+void prepareMediaEngineInBackground() {
+    if (!preparation.thread.joinable())
+        preparation.thread = std::thread(prepareMediaEngine);
+}
+
 quint64 networkMessageMark() {
+    prepareMediaEngine();
     drain();
     return messages;
 }

@@ -11,7 +11,7 @@
 #include "media_layer.h"
 #include "signal_wait.h"
 
-#include <mpv/client.h>
+#include "mpv_library.h"
 
 #include <array>
 #include <chrono>
@@ -115,34 +115,36 @@ QList<std::pair<QByteArray, QByteArray>> engineDefaults() {
 MediaPlayer::MediaPlayer(MediaPlayerOptions options, QObject* parent)
     : QObject(parent), m_wakeup(std::make_shared<Wakeup>()), m_tail(QtFuture::makeReadyFuture()) {
     resetTracks();
-    mpv_handle* h = mpv_create();
+    prepareMediaEngine();
+    mpv_handle* h = mpv().mpv_create();
     if (!h)
         return; // every operation then completes at once and does nothing
     for (const auto& [name, value] : engineDefaults())
-        mpv_set_option_string(h, name.constData(), value.constData());
+        mpv().mpv_set_option_string(h, name.constData(), value.constData());
     if (!options.audioOutput.isEmpty())
-        mpv_set_option_string(h, "ao", options.audioOutput.toUtf8().constData());
+        mpv().mpv_set_option_string(h, "ao", options.audioOutput.toUtf8().constData());
     for (auto it = options.extra.cbegin(); it != options.extra.cend(); ++it)
-        mpv_set_option_string(h, it.key().toUtf8().constData(), it.value().toUtf8().constData());
-    if (mpv_initialize(h) < 0) {
-        mpv_terminate_destroy(h);
+        mpv().mpv_set_option_string(h, it.key().toUtf8().constData(),
+                                    it.value().toUtf8().constData());
+    if (mpv().mpv_initialize(h) < 0) {
+        mpv().mpv_terminate_destroy(h);
         return;
     }
     // Freed on a thread of its own: tearing the engine down can take a while.
     m_handle = std::shared_ptr<mpv_handle>(h, [](mpv_handle* handle) {
-        std::thread([handle] { mpv_terminate_destroy(handle); }).detach();
+        std::thread([handle] { mpv().mpv_terminate_destroy(handle); }).detach();
     });
 
-    mpv_observe_property(h, 0, "track-list", MPV_FORMAT_NODE);
-    mpv_observe_property(h, 0, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, 0, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, 0, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, 0, "volume", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, 0, "mute", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, 0, "sub-text", MPV_FORMAT_STRING);
-    mpv_observe_property(h, 0, "eof-reached", MPV_FORMAT_FLAG);
+    mpv().mpv_observe_property(h, 0, "track-list", MPV_FORMAT_NODE);
+    mpv().mpv_observe_property(h, 0, "pause", MPV_FORMAT_FLAG);
+    mpv().mpv_observe_property(h, 0, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv().mpv_observe_property(h, 0, "duration", MPV_FORMAT_DOUBLE);
+    mpv().mpv_observe_property(h, 0, "volume", MPV_FORMAT_DOUBLE);
+    mpv().mpv_observe_property(h, 0, "mute", MPV_FORMAT_FLAG);
+    mpv().mpv_observe_property(h, 0, "sub-text", MPV_FORMAT_STRING);
+    mpv().mpv_observe_property(h, 0, "eof-reached", MPV_FORMAT_FLAG);
     m_wakeup->player = this;
-    mpv_set_wakeup_callback(h, onWakeup, m_wakeup.get());
+    mpv().mpv_set_wakeup_callback(h, onWakeup, m_wakeup.get());
 
     m_stallWatch.setInterval(1000);
     connect(&m_stallWatch, &QTimer::timeout, this, [this] {
@@ -159,8 +161,8 @@ void MediaPlayer::dispose() {
     if (!m_handle)
         return;
     // After this returns the engine calls no more wakeups with our context.
-    mpv_set_wakeup_callback(m_handle.get(), nullptr, nullptr);
-    mpv_command_async(m_handle.get(), 0, std::array<const char*, 2>{"stop", nullptr}.data());
+    mpv().mpv_set_wakeup_callback(m_handle.get(), nullptr, nullptr);
+    mpv().mpv_command_async(m_handle.get(), 0, std::array<const char*, 2>{"stop", nullptr}.data());
     m_handle.reset(); // the video output may still hold the engine until its context is freed
     m_surface = Video::surface;
     m_phase = Phase::idle;
@@ -195,7 +197,7 @@ QCoro::Task<int> MediaPlayer::command(QList<QByteArray> args) {
         argv.push_back(a.constData());
     argv.push_back(nullptr);
     const quint64 id = m_nextReply++;
-    const int sent = mpv_command_async(m_handle.get(), id, argv.data());
+    const int sent = mpv().mpv_command_async(m_handle.get(), id, argv.data());
     if (sent < 0)
         co_return sent;
     co_return co_await reply(id);
@@ -217,8 +219,8 @@ QCoro::Task<int> MediaPlayer::setProperty(QByteArray name, QByteArray value) {
         co_return MPV_ERROR_UNINITIALIZED;
     const quint64 id = m_nextReply++;
     const char* text = value.constData();
-    const int sent =
-        mpv_set_property_async(m_handle.get(), id, name.constData(), MPV_FORMAT_STRING, &text);
+    const int sent = mpv().mpv_set_property_async(m_handle.get(), id, name.constData(),
+                                                  MPV_FORMAT_STRING, &text);
     if (sent < 0)
         co_return sent;
     co_return co_await reply(id);
@@ -232,7 +234,7 @@ QCoro::Task<bool> MediaPlayer::fileOpenNow() {
     const quint64 id = m_nextReply++;
     // "path" exists exactly while a file is open: the engine drops it only after closing the
     // stream. Its "idle-active" flag can read yes while the file is still being closed.
-    if (mpv_get_property_async(m_handle.get(), id, "path", MPV_FORMAT_STRING) < 0)
+    if (mpv().mpv_get_property_async(m_handle.get(), id, "path", MPV_FORMAT_STRING) < 0)
         co_return false;
     while (!waits->fileOpenReplies.contains(id)) {
         if (!self || self->disposed())
@@ -513,7 +515,7 @@ void MediaPlayer::drainEvents() {
     m_wakeup->pending = false;
     QPointer<MediaPlayer> self(this);
     while (self && m_handle) {
-        const mpv_event* event = mpv_wait_event(m_handle.get(), 0);
+        const mpv_event* event = mpv().mpv_wait_event(m_handle.get(), 0);
         // After a shutdown the engine answers every wait with it again: nothing more will come.
         if (event->event_id == MPV_EVENT_NONE || event->event_id == MPV_EVENT_SHUTDOWN)
             break;

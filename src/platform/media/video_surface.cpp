@@ -4,7 +4,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 
-#include <mpv/render_gl.h>
+#include "mpv_library.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ class VideoRenderer : public QQuickFramebufferObject::Renderer {
 public:
     ~VideoRenderer() override {
         if (m_context) {
-            mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
-            mpv_render_context_free(m_context);
+            mpv().mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
+            mpv().mpv_render_context_free(m_context);
         }
     }
 
@@ -38,13 +38,13 @@ protected:
             {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
             {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
             {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (mpv_render_context_create(&m_context, m_engine.get(), params) < 0) {
+        if (mpv().mpv_render_context_create(&m_context, m_engine.get(), params) < 0) {
             m_context = nullptr;
             QMetaObject::invokeMethod(controller, "surfaceUnavailable", Qt::QueuedConnection);
             return;
         }
         m_relay = std::make_unique<Relay>(Relay{QPointer<VideoSurface>(surface)});
-        mpv_render_context_set_update_callback(m_context, onUpdate, m_relay.get());
+        mpv().mpv_render_context_set_update_callback(m_context, onUpdate, m_relay.get());
         QMetaObject::invokeMethod(controller, "surfaceReady", Qt::QueuedConnection);
     }
 
@@ -57,7 +57,7 @@ protected:
         mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
                                      {MPV_RENDER_PARAM_FLIP_Y, &flip},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
-        mpv_render_context_render(m_context, params);
+        mpv().mpv_render_context_render(m_context, params);
     }
 
 private:
