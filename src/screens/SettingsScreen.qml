@@ -27,7 +27,7 @@ Page {
         if (top < flick.contentY)
             flick.contentY = Math.max(0, top - 16)
         else if (top + item.height > flick.contentY + flick.height)
-            flick.contentY = Math.min(flick.contentHeight - flick.height, top + item.height - flick.height + 16)
+            flick.contentY = Math.min(flick.contentHeight - flick.height, top + item.height - flick.height + 80)
     }
 
     background: Rectangle { color: Theme.pageBackground }
