@@ -95,18 +95,35 @@ class TestRoad : public QObject {
             ->property("currentItem")
             .value<QQuickItem*>();
     }
+    // The first visible item of that name under `root`, else the first of any: a view keeps the
+    // rows of a list it just replaced for a moment, hidden, under the same names.
+    static QQuickItem* findShown(QQuickItem* root, const QString& name) {
+        QQuickItem* hidden = nullptr;
+        QList<QQuickItem*> pending{root};
+        while (!pending.isEmpty()) {
+            QQuickItem* it = pending.takeFirst();
+            if (it->objectName() == name) {
+                if (it->isVisible())
+                    return it;
+                if (!hidden)
+                    hidden = it;
+            }
+            pending.append(it->childItems());
+        }
+        return hidden;
+    }
     // An item of the page on top by objectName; for the shell, of the destination shown.
     QQuickItem* item(const QString& name) {
         QQuickItem* top = stackTop();
-        if (QQuickItem* pages = top ? ::findItem(top, u"pages"_s) : nullptr) {
+        if (QQuickItem* pages = top ? findShown(top, u"pages"_s) : nullptr) {
             const int shown = pages->property("currentIndex").toInt();
-            if (QQuickItem* rail = ::findItem(top, u"rail"_s);
-                QQuickItem* found = ::findItem(rail, name))
+            if (QQuickItem* rail = findShown(top, u"rail"_s);
+                QQuickItem* found = findShown(rail, name))
                 return found;
             const auto children = pages->childItems();
-            return shown < children.size() ? ::findItem(children[shown], name) : nullptr;
+            return shown < children.size() ? findShown(children[shown], name) : nullptr;
         }
-        return top ? ::findItem(top, name) : nullptr;
+        return top ? findShown(top, name) : nullptr;
     }
     template <typename T> T* state(const char* name) {
         return window->findChild<T*>(QString::fromLatin1(name));
@@ -318,7 +335,7 @@ private slots:
         type("sport");
         QTRY_COMPARE(item("channelList")->property("count").toInt(), 2);
         QTRY_VERIFY(item("channel1"));
-        STEP(click(::findItem(item("channel1"), u"heart"_s)));
+        STEP(click(findShown(item("channel1"), u"heart"_s)));
         QTRY_COMPARE(live->favoriteCount(), 1);
         STEP(click(item("channel0")));
         QTRY_COMPARE(item("previewTitle")->property("text").toString(), u"Sport Eins");
@@ -349,7 +366,7 @@ private slots:
         STEP(click(item("search")));
         type("demo");
         QTRY_COMPARE(item("grid")->property("count").toInt(), 1);
-        QTRY_VERIFY(item("card0"));
+        QTRY_VERIFY(item("card0") && item("card0")->isVisible());
         STEP(click(item("card0")));
         WAIT_FOR_PLAYER_PAGE();
         QCOMPARE(item("title")->property("text").toString(), u"Demo film");
@@ -363,16 +380,16 @@ private slots:
 
         // Series: a series, its second season opened, an episode played.
         STEP(click(item("destination2")));
-        QTRY_VERIFY(item("card0"));
+        QTRY_VERIFY(item("card0") && item("card0")->isVisible());
         QVERIFY(QQuickTest::qWaitForPolish(window));
         STEP(click(item("card0")));
         QTRY_VERIFY(item("seriesTitle"));
         QTRY_VERIFY(settled());
         QTRY_VERIFY(item("season1"));
-        STEP(click(::findItem(item("season1"), u"seasonHeader"_s)));
-        QTRY_VERIFY(::findItem(item("season1"), u"episode0"_s));
+        STEP(click(findShown(item("season1"), u"seasonHeader"_s)));
+        QTRY_VERIFY(findShown(item("season1"), u"episode0"_s));
         QVERIFY(QQuickTest::qWaitForPolish(window));
-        STEP(click(::findItem(item("season1"), u"episode0"_s)));
+        STEP(click(findShown(item("season1"), u"episode0"_s)));
         WAIT_FOR_PLAYER_PAGE();
         QCOMPARE(item("title")->property("text").toString(), u"Povratak");
         QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
@@ -526,7 +543,7 @@ private slots:
         // Series: the second season opened, its episode played.
         QVERIFY(tabTo(u"destination2"_s));
         key(Qt::Key_Return);
-        QTRY_VERIFY(item("card0"));
+        QTRY_VERIFY(item("card0") && item("card0")->isVisible());
         QVERIFY(tabTo(u"grid"_s));
         key(Qt::Key_Return);
         QTRY_VERIFY(item("seriesTitle"));
@@ -534,12 +551,12 @@ private slots:
         QTRY_VERIFY(item("season1"));
         QVERIFY(tabTo(u"seasons"_s));
         // Down walks the open first season's episode, then the second season's header.
-        for (int i = 0; i < 2 && !::findItem(item("season1"), u"seasonHeader"_s)->hasActiveFocus();
+        for (int i = 0; i < 2 && !findShown(item("season1"), u"seasonHeader"_s)->hasActiveFocus();
              ++i)
             key(Qt::Key_Down);
-        QTRY_VERIFY(::findItem(item("season1"), u"seasonHeader"_s)->hasActiveFocus());
+        QTRY_VERIFY(findShown(item("season1"), u"seasonHeader"_s)->hasActiveFocus());
         key(Qt::Key_Return);
-        QTRY_VERIFY(::findItem(item("season1"), u"episode0"_s));
+        QTRY_VERIFY(findShown(item("season1"), u"episode0"_s));
         key(Qt::Key_Down);
         key(Qt::Key_Return);
         WAIT_FOR_PLAYER_PAGE();
