@@ -4,7 +4,7 @@
 // each run reports when its window's first frame has been swapped. Needs a display (e.g. Xvfb).
 #include "app.h"
 #include "media_layer.h"
-#include "process_clock.h"
+#include "startup_timing.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -21,31 +21,19 @@ Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 namespace {
 
 int once(int argc, char** argv) {
-    const bool phases = qEnvironmentVariableIsSet("STARTUP_PHASES");
-    const auto mark = [phases](const char* what) {
-        if (phases)
-            std::fprintf(stderr, "%s %.1f\n", what, sinceProcessStart());
-    };
-    mark("main");
+    markPhase("main");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication application(argc, argv);
-    mark("application");
+    markPhase("application");
     initialiseMediaLayer();
-    mark("media layer");
+    markPhase("media layer");
     ZelvoApp app;
-    mark("app");
+    markPhase("app");
     if (!app.show())
         return 1;
-    mark("shown");
-    auto* window = qobject_cast<QQuickWindow*>(app.engine().rootObjects().value(0));
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, &application,
-        [] {
-            std::printf("%.1f\n", sinceProcessStart());
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        },
-        Qt::SingleShotConnection);
+    markPhase("shown");
+    if (!exitAtFirstFrame(qobject_cast<QQuickWindow*>(app.engine().rootObjects().value(0))))
+        return 1;
     return application.exec();
 }
 

@@ -35,7 +35,5 @@ bool ZelvoApp::show() {
     if (auto* window = qobject_cast<QQuickWindow*>(m_engine.rootObjects().constFirst()))
         QObject::connect(window, &QQuickWindow::frameSwapped, window,
                          &prepareMediaEngineInBackground, Qt::SingleShotConnection);
-    else
-        prepareMediaEngine();
     return true;
 }

@@ -58,6 +58,12 @@ class TestSettingsScreen : public QObject {
     std::unique_ptr<PreferenceStore> reopened() const {
         return std::make_unique<PreferenceStore>(file());
     }
+    // Rows for a behaviour seen once with a working preference store and once with a failing one.
+    static void storedOrFailing() {
+        QTest::addColumn<bool>("storeFails");
+        QTest::newRow("stored") << false;
+        QTest::newRow("store fails") << true;
+    }
     void remember() {
         await(credentials().save(ZelvoCredentials(u"viewer"_s, u"Kx9!settings-pw"_s)));
         QVERIFY(await(credentials().read()));
@@ -112,11 +118,7 @@ private slots:
 
     // The page shows the flip before anything is stored; a store that fails changes nothing
     // on disk and nothing on the page.
-    void aFlipShowsAtOnceAndIsStored_data() {
-        QTest::addColumn<bool>("storeFails");
-        QTest::newRow("stored") << false;
-        QTest::newRow("store fails") << true;
-    }
+    void aFlipShowsAtOnceAndIsStored_data() { storedOrFailing(); }
     void aFlipShowsAtOnceAndIsStored() {
         QFETCH(bool, storeFails);
         if (storeFails)
@@ -143,11 +145,7 @@ private slots:
         QCOMPARE(switches(), (QList<bool>{1, 1, 1, 1, 0}));
     }
 
-    void aChosenLanguageIsStoredThenHandedToTheShell_data() {
-        QTest::addColumn<bool>("storeFails");
-        QTest::newRow("stored") << false;
-        QTest::newRow("store fails") << true;
-    }
+    void aChosenLanguageIsStoredThenHandedToTheShell_data() { storedOrFailing(); }
     void aChosenLanguageIsStoredThenHandedToTheShell() {
         QFETCH(bool, storeFails);
         await(prefs->setText("zelvo.language", "it"));

@@ -116,7 +116,6 @@ void prepareMediaEngineInBackground() {
 }
 
 quint64 networkMessageMark() {
-    prepareMediaEngine();
     drain();
     return messages;
 }
