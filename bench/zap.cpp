@@ -196,7 +196,7 @@ void servePaced(const QByteArray& bytes, const Keyframes* keyframes, size_t star
                         needs = first->second;
                     }
                 }
-                // The sound may have come before the keyframe's end.
+                // Counted once passed: the sound may have come before the keyframe's end.
                 if (needs && needs->picture < to)
                     deliveries->picture.try_emplace(path, Clock::now());
                 if (needs && needs->start < to)
@@ -392,9 +392,10 @@ int main(int argc, char** argv) {
     };
 
     // The layer adds no tuning of its own: on a channel joined mid-GOP every option set below
-    // measured the same here (the wait for the next keyframe dominates, and after it the wait
-    // for the sound at the keyframe's time), so it keeps the engine's defaults, which also suit
-    // movie files.
+    // measured about the same in total (the wait for the next keyframe dominates). Those that
+    // shorten the gap after the keyframe skip stream probing, which also fills in what a
+    // stream's tables leave unclear, or start the sound out of step; the engine's defaults also
+    // suit movie files.
     Options layerDefaults = {};
     for (const QString& pair : qEnvironmentVariable("ZAP_EXTRA").split(u',', Qt::SkipEmptyParts))
         layerDefaults.push_back({pair.section(u'=', 0, 0), pair.section(u'=', 1)});
