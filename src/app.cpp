@@ -6,8 +6,43 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QQuickImageProvider>
 #include <QQuickStyle>
+#include <QQuickTextureFactory>
 #include <QQuickWindow>
+
+namespace {
+
+// The logo, as "image://zelvo/logo". It is the only picture of the sign-in page's first frame; in a
+// texture of its own it spares that frame making the shared atlas of small pictures (a 2048 × 1024
+// texture, some 30 ms with a software renderer). Later pictures make the atlas when they need it.
+class LogoTexture : public QQuickTextureFactory {
+public:
+    explicit LogoTexture(QImage image) : m_image(std::move(image)) {}
+    QSGTexture* createTexture(QQuickWindow* window) const override {
+        return window->createTextureFromImage(m_image);
+    }
+    QSize textureSize() const override { return m_image.size(); }
+    int textureByteCount() const override { return int(m_image.sizeInBytes()); }
+    QImage image() const override { return m_image; }
+
+private:
+    QImage m_image;
+};
+
+class LogoProvider : public QQuickImageProvider {
+public:
+    LogoProvider() : QQuickImageProvider(QQmlImageProviderBase::Texture) {}
+    QQuickTextureFactory* requestTexture(const QString& id, QSize* size, const QSize&) override {
+        if (id != u"logo")
+            return nullptr;
+        QImage logo(QStringLiteral(":/qt/qml/Zelvo/assets/zelvo-logo.png"));
+        *size = logo.size();
+        return new LogoTexture(std::move(logo));
+    }
+};
+
+} // namespace
 
 void ZelvoApp::prepareToolkit() {
     QGuiApplication::setApplicationName(QStringLiteral("ZELVO IPTV Player"));
@@ -25,6 +60,7 @@ ZelvoApp::ZelvoApp() {
     // Qt 6.4 has no loading by module name; the static module sits under this prefix.
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     ImageCache::install(m_engine);
+    m_engine.addImageProvider(QStringLiteral("zelvo"), new LogoProvider);
 }
 
 bool ZelvoApp::show() {

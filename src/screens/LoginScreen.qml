@@ -61,7 +61,7 @@ Page {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.preferredHeight: 118
                     Layout.preferredWidth: 118 * sourceSize.width / Math.max(1, sourceSize.height)
-                    source: "qrc:/qt/qml/Zelvo/assets/zelvo-logo.png"
+                    source: "image://zelvo/logo"
                     fillMode: Image.PreserveAspectFit
                     smooth: true
                 }

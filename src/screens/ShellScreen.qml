@@ -46,7 +46,7 @@ Page {
                     Layout.preferredWidth: 92
                     Layout.preferredHeight: 54
                     Layout.bottomMargin: 18
-                    source: "qrc:/qt/qml/Zelvo/assets/zelvo-logo.png"
+                    source: "image://zelvo/logo"
                     fillMode: Image.PreserveAspectFit
                     smooth: true
                 }

@@ -1,6 +1,10 @@
 #include "zelvo_background.h"
 
+#include <QQuickWindow>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 class TestZelvoBackground : public QObject {
     Q_OBJECT
@@ -25,7 +29,63 @@ private slots:
             QCOMPARE(resized[i].centre.y() / 1600, stars[i].centre.y() / 800);
         }
     }
+
+    void gradient_data() {
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<QRgb>("colour");
+        // 1000 × 800: the centre at (825, 180), the radius 920.
+        QTest::newRow("centre") << QPointF(825, 180) << QRgb(0xFF123B66);
+        QTest::newRow("half the radius") << QPointF(825, 640) << QRgb(0xFF061426);
+        QTest::newRow("between the first stops") << QPointF(825, 410) << QRgb(0xFF0C2846);
+        QTest::newRow("the radius") << QPointF(825 - 920, 180) << QRgb(0xFF020711);
+        QTest::newRow("beyond, the far corner") << QPointF(0, 800) << QRgb(0xFF020711);
+    }
+    void gradient() {
+        QFETCH(QPointF, point);
+        QFETCH(QRgb, colour);
+        QCOMPARE(QColor(ZelvoBackground::gradientAt(point, QSizeF(1000, 800))), QColor(colour));
+    }
+
+    // What the window shows: the gradient's colours between the stars, and a star brighter than
+    // the gradient under it.
+    void drawn() {
+        if (qgetenv("DISPLAY").isEmpty())
+            QSKIP("needs an X display with OpenGL (scripts/test starts Xvfb)");
+        QQuickWindow window;
+        window.resize(640, 400);
+        ZelvoBackground backdrop(window.contentItem());
+        backdrop.setSize(window.size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QImage frame = window.grabWindow();
+        frame = frame.scaled(window.size()); // a device pixel ratio above 1
+        const QSizeF size(window.size());
+        const auto near = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3 &&
+                   std::abs(qBlue(a) - qBlue(b)) <= 3;
+        };
+        const auto stars = ZelvoBackground::stars(size);
+        for (int y = 5; y < 400; y += 23)
+            for (int x = 7; x < 640; x += 29) {
+                const QPointF at(x + 0.5, y + 0.5);
+                const bool nearStar = std::any_of(stars.begin(), stars.end(), [&](const auto& s) {
+                    return QLineF(s.centre, at).length() < s.radius + 2;
+                });
+                if (nearStar)
+                    continue;
+                const QRgb expected = ZelvoBackground::gradientAt(at, size);
+                QVERIFY2(near(frame.pixel(x, y), expected),
+                         qPrintable(
+                             QStringLiteral("at %1,%2: %3, the gradient %4")
+                                 .arg(x)
+                                 .arg(y)
+                                 .arg(QColor(frame.pixel(x, y)).name(), QColor(expected).name())));
+            }
+        const QPoint star = stars[9].centre.toPoint();
+        QVERIFY(qGray(frame.pixel(star)) >
+                qGray(ZelvoBackground::gradientAt(stars[9].centre, size)) + 10);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestZelvoBackground)
+QTEST_MAIN(TestZelvoBackground)
 #include "tst_zelvo_background.moc"
