@@ -1,6 +1,7 @@
 // Time from process start to the first frame of the sign-in page on screen, against the floor
-// any Material window costs (startup_floor, the same graphics set-up and nothing else). Both
-// run as fresh processes, interleaved, so that a busy moment of the machine hits both alike;
+// any Material window costs (startup_floor, the same graphics set-up and nothing else), and beside
+// it what the page's content costs in stock controls (startup_floor --page). All run as fresh
+// processes, interleaved, so that a busy moment of the machine hits them alike;
 // each run reports when its window's first frame has been swapped. Needs a display (e.g. Xvfb).
 #include "app.h"
 #include "media_layer.h"
@@ -56,12 +57,13 @@ int main(int argc, char** argv) {
     };
     const QString ours = QString::fromLocal8Bit(argv[0]);
     const QString floor = QStringLiteral(ZELVO_STARTUP_FLOOR);
-    constexpr int runs = 9;
-    std::vector<double> oursMs, floorMs;
-    for (int i = 0; i <= runs; ++i) { // the first pair warms the disk cache and is not counted
+    constexpr int runs = 15;
+    std::vector<double> oursMs, floorMs, pageMs;
+    for (int i = 0; i <= runs; ++i) { // the first round warms the disk cache and is not counted
         const double a = run(ours, {QStringLiteral("--once")});
         const double b = run(floor, {});
-        if (a < 0 || b < 0) {
+        const double c = run(floor, {QStringLiteral("--page")});
+        if (a < 0 || b < 0 || c < 0) {
             std::fprintf(stderr, "startup: run failed\n");
             return 1;
         }
@@ -69,7 +71,8 @@ int main(int argc, char** argv) {
             continue;
         oursMs.push_back(a);
         floorMs.push_back(b);
-        std::printf("run %d: ours %.1f ms, empty window %.1f ms\n", i, a, b);
+        pageMs.push_back(c);
+        std::printf("run %d: ours %.1f ms, empty window %.1f ms, stock page %.1f ms\n", i, a, b, c);
     }
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -77,8 +80,13 @@ int main(int argc, char** argv) {
     };
     const double oursMedian = median(oursMs);
     const double floorMedian = median(floorMs);
+    const double pageMedian = median(pageMs);
     std::printf("startup_first_frame_ms: %.1f\n", oursMedian);
     std::printf("empty_material_window_ms: %.1f\n", floorMedian);
+    // The same content in stock controls over the empty window: how much of the ratio the page's
+    // content alone costs on this machine.
+    std::printf("stock_page_ms: %.1f\n", pageMedian);
+    std::printf("stock_page_ratio: %.2f\n", pageMedian / floorMedian);
     std::printf("startup_ratio: %.2f\n", oursMedian / floorMedian);
     return 0;
 }
