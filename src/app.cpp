@@ -56,23 +56,31 @@ void ZelvoApp::prepareToolkit() {
     QFontDatabase::addApplicationFont(QStringLiteral(":/zelvo/fonts/MaterialIcons-Regular.ttf"));
 }
 
-// The graphics driver loads with the first graphics context, which the window makes only once the
-// sign-in page is loaded. A throwaway context made meanwhile on a helper thread loads it while the
-// page loads: with a software renderer the page is on screen some 30 ms sooner.
-ZelvoApp::ZelvoApp() : m_driverLoad([] { QOpenGLContext().create(); }) {
+ZelvoApp::ZelvoApp() {
     prepareToolkit();
     // Qt 6.4 has no loading by module name; the static module sits under this prefix.
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     ImageCache::install(m_engine);
     m_engine.addImageProvider(QStringLiteral("zelvo"), new LogoProvider);
+    // The graphics driver loads with the first graphics context, which the window makes only once
+    // the sign-in page is loaded. A throwaway context made meanwhile on a helper thread loads it
+    // while the page loads: with a software renderer the page is on screen some 30 ms sooner.
+    // Asking the platform first sets up its graphics support here, on the UI thread; the helper
+    // is done before the window's own context is made (show()).
+    if (QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL &&
+        QOpenGLContext::supportsThreadedOpenGL())
+        m_driverLoad = std::thread([] { QOpenGLContext().create(); });
 }
 
 ZelvoApp::~ZelvoApp() {
-    m_driverLoad.join();
+    if (m_driverLoad.joinable())
+        m_driverLoad.join();
 }
 
 bool ZelvoApp::show() {
     m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zelvo/qml/App.qml")));
+    if (m_driverLoad.joinable())
+        m_driverLoad.join();
     if (m_engine.rootObjects().isEmpty())
         return false;
     // The playback engine loads once the sign-in page is on screen, while the user types.

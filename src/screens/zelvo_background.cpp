@@ -5,7 +5,6 @@
 #include <QtMath>
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
@@ -105,7 +104,12 @@ QSGNode* ZelvoBackground::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*
                 *indices++ = index;
         }
 
-    // The stars come after the gradient in one draw, so they blend over it.
+    // The stars come after the gradient in one draw, so they blend over it. Those on an edge are
+    // flattened onto it: nothing is drawn outside the page, as a slide of the page would show.
+    const auto inside = [size](QPointF at) {
+        return QPointF(std::clamp<qreal>(at.x(), 0, size.width()),
+                       std::clamp<qreal>(at.y(), 0, size.height()));
+    };
     int first = gridVertices;
     for (const Star& star : stars(size)) {
         QSGGeometry::ColoredPoint2D* v = vertices + first;
@@ -113,10 +117,11 @@ QSGNode* ZelvoBackground::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*
         for (int k = 0; k < starSegments; ++k) {
             const qreal angle = 2 * M_PI * k / starSegments;
             const QPointF direction(qCos(angle), qSin(angle));
-            setVertex(v[1 + k], star.centre + direction * std::max<qreal>(0, star.radius - 0.5),
+            setVertex(v[1 + k],
+                      inside(star.centre + direction * std::max<qreal>(0, star.radius - 0.5)),
                       0xFFFFFFFF, starOpacity);
-            setVertex(v[1 + starSegments + k], star.centre + direction * (star.radius + 0.5),
-                      0xFFFFFFFF, 0);
+            setVertex(v[1 + starSegments + k],
+                      inside(star.centre + direction * (star.radius + 0.5)), 0xFFFFFFFF, 0);
         }
         for (int k = 0; k < starSegments; ++k) {
             const int next = (k + 1) % starSegments;

@@ -1,5 +1,6 @@
 #include "zelvo_background.h"
 
+#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -49,7 +50,7 @@ private slots:
     // What the window shows: the gradient's colours between the stars, and a star brighter than
     // the gradient under it.
     void drawn() {
-        if (qgetenv("DISPLAY").isEmpty())
+        if (QGuiApplication::platformName() != u"xcb")
             QSKIP("needs an X display with OpenGL (scripts/test starts Xvfb)");
         QQuickWindow window;
         window.resize(640, 400);
@@ -57,8 +58,10 @@ private slots:
         backdrop.setSize(window.size());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QImage frame = window.grabWindow();
-        frame = frame.scaled(window.size()); // a device pixel ratio above 1
+        const QImage frame = window.grabWindow();
+        const auto pixel = [&frame](int x, int y) {
+            return frame.pixel(QPoint(x, y) * frame.devicePixelRatio());
+        };
         const QSizeF size(window.size());
         const auto near = [](QRgb a, QRgb b) {
             return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3 &&
@@ -74,18 +77,25 @@ private slots:
                 if (nearStar)
                     continue;
                 const QRgb expected = ZelvoBackground::gradientAt(at, size);
-                QVERIFY2(near(frame.pixel(x, y), expected),
-                         qPrintable(
-                             QStringLiteral("at %1,%2: %3, the gradient %4")
-                                 .arg(x)
-                                 .arg(y)
-                                 .arg(QColor(frame.pixel(x, y)).name(), QColor(expected).name())));
+                QVERIFY2(near(pixel(x, y), expected),
+                         qPrintable(QStringLiteral("at %1,%2: %3, the gradient %4")
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(QColor(pixel(x, y)).name(), QColor(expected).name())));
             }
         const QPoint star = stars[9].centre.toPoint();
-        QVERIFY(qGray(frame.pixel(star)) >
+        QVERIFY(qGray(pixel(star.x(), star.y())) >
                 qGray(ZelvoBackground::gradientAt(stars[9].centre, size)) + 10);
     }
 };
 
-QTEST_MAIN(TestZelvoBackground)
+// The drawing needs an X display with OpenGL (the offscreen platform draws no custom geometry);
+// without one the rest runs offscreen.
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    TestZelvoBackground test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_zelvo_background.moc"
