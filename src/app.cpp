@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QOpenGLContext>
+#include <QQmlComponent>
 #include <QQuickImageProvider>
 #include <QQuickStyle>
 #include <QQuickTextureFactory>
@@ -62,25 +63,25 @@ ZelvoApp::ZelvoApp() {
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     ImageCache::install(m_engine);
     m_engine.addImageProvider(QStringLiteral("zelvo"), new LogoProvider);
-    // The graphics driver loads with the first graphics context, which the window makes only once
-    // the sign-in page is loaded. A throwaway context made meanwhile on a helper thread loads it
-    // while the page loads: with a software renderer the page is on screen some 30 ms sooner.
-    // Asking the platform first sets up its graphics support here, on the UI thread; the helper
-    // is done before the window's own context is made (show()).
-    if (QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL &&
-        QOpenGLContext::supportsThreadedOpenGL())
-        m_driverLoad = std::thread([] { QOpenGLContext().create(); });
-}
-
-ZelvoApp::~ZelvoApp() {
-    if (m_driverLoad.joinable())
-        m_driverLoad.join();
 }
 
 bool ZelvoApp::show() {
-    m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zelvo/qml/App.qml")));
-    if (m_driverLoad.joinable())
-        m_driverLoad.join();
+    const QUrl appPage(QStringLiteral("qrc:/qt/qml/Zelvo/qml/App.qml"));
+    {
+        // The window sets up the platform's graphics support, which loads the graphics driver,
+        // only once the pages are loaded: about 100 ms with a software renderer. Set up here, it
+        // runs while the engine's loader thread reads the window's and the sign-in page's types
+        // and the plugins their imports bring, and the page is on screen some 30 ms sooner.
+        QQmlComponent appType(&m_engine, appPage, QQmlComponent::Asynchronous);
+        QQmlComponent signInType(&m_engine,
+                                 QUrl(QStringLiteral("qrc:/qt/qml/Zelvo/screens/LoginScreen.qml")),
+                                 QQmlComponent::Asynchronous);
+        if (QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL)
+            QOpenGLContext::supportsThreadedOpenGL();
+        while (appType.isLoading() || signInType.isLoading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    m_engine.load(appPage);
     if (m_engine.rootObjects().isEmpty())
         return false;
     // The playback engine loads once the sign-in page is on screen, while the user types.
