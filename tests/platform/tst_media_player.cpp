@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <mpv/client.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -56,6 +58,30 @@ private slots:
     }
     void cleanup() { player.reset(); }
 
+    // The engine of Debian 12 (0.35) and the one of Debian 13 and current Windows builds (0.38
+    // and later) read a reopen at a position differently. The engine installed here is tried by
+    // aMovieCutMidPlayGoesOnWhereItDropped.
+    void aReopenAtAPositionIsWrittenForTheEngine_data() {
+        QTest::addColumn<unsigned long>("version");
+        QTest::addColumn<double>("start");
+        QTest::addColumn<QByteArrayList>("command");
+        const QByteArrayList fromStart{"loadfile", "http://h/m.mkv", "replace"};
+        QTest::newRow("0.35, from the start") << MPV_MAKE_VERSION(2, 1) << 0.0 << fromStart;
+        QTest::newRow("0.35, at a position")
+            << MPV_MAKE_VERSION(2, 1) << 12.5
+            << QByteArrayList{"loadfile", "http://h/m.mkv", "replace", "start=12.500"};
+        QTest::newRow("0.38, from the start") << MPV_MAKE_VERSION(2, 3) << 0.0 << fromStart;
+        QTest::newRow("0.38, at a position")
+            << MPV_MAKE_VERSION(2, 3) << 12.5
+            << QByteArrayList{"loadfile", "http://h/m.mkv", "replace", "-1", "start=12.500"};
+    }
+    void aReopenAtAPositionIsWrittenForTheEngine() {
+        QFETCH(unsigned long, version);
+        QFETCH(double, start);
+        QFETCH(QByteArrayList, command);
+        QCOMPARE(loadCommand("http://h/m.mkv", start, version), command);
+    }
+
     void listsBeginWithThePseudoTracks() {
         const QStringList pseudo{"auto", "no"};
         QCOMPARE(ids(player->audioTracks()), pseudo);
@@ -64,8 +90,8 @@ private slots:
         await(player->open(url("/media/two-audio.ts")));
         QTRY_COMPARE(ids(player->audioTracks()), (QStringList{"auto", "no", "1", "2"}));
         // MPEG-TS carries languages, not titles.
-        QCOMPARE(player->audioTracks()[2].language, u"eng");
-        QCOMPARE(player->audioTracks()[3].language, u"deu");
+        QCOMPARE(player->audioTracks()[2].language, QStringLiteral("eng"));
+        QCOMPARE(player->audioTracks()[3].language, QStringLiteral("deu"));
         QVERIFY(player->audioTracks()[0].title.isEmpty());
         QVERIFY(changed.size() > 0);
 
@@ -74,7 +100,7 @@ private slots:
         QCOMPARE(ids(player->subtitleTracks()), pseudo);
         // Still usable after a stop.
         await(player->open(url("/media/movie.mkv")));
-        QTRY_COMPARE(titledId(player->subtitleTracks(), "English"), u"1");
+        QTRY_COMPARE(titledId(player->subtitleTracks(), "English"), QStringLiteral("1"));
     }
 
     void externalSubtitleRightAfterOpenIsAddedAndSelected() {
@@ -84,7 +110,7 @@ private slots:
         QTRY_VERIFY(!titledId(player->subtitleTracks(), "Hrvatski").isEmpty());
         const QString id = titledId(player->subtitleTracks(), "Hrvatski");
         QCOMPARE(property("sid"), id);
-        QTRY_COMPARE(player->subtitleText(), u"Provider line one");
+        QTRY_COMPARE(player->subtitleText(), QStringLiteral("Provider line one"));
     }
 
     // The engine runs asynchronous commands in no fixed order: the layer must.
@@ -94,11 +120,11 @@ private slots:
         player->setSubtitleTrack(SubtitleChoice::off());
         await(player->setAudioTrack("2"));
         QTRY_VERIFY(!titledId(player->subtitleTracks(), "VTT").isEmpty());
-        QCOMPARE(property("sid"), u"no");
-        QCOMPARE(property("aid"), u"2");
+        QCOMPARE(property("sid"), QStringLiteral("no"));
+        QCOMPARE(property("aid"), QStringLiteral("2"));
         await(player->setSubtitleTrack(SubtitleChoice::track("1")));
-        QCOMPARE(property("sid"), u"1");
-        QTRY_COMPARE(player->subtitleText(), u"Embedded English line");
+        QCOMPARE(property("sid"), QStringLiteral("1"));
+        QTRY_COMPARE(player->subtitleText(), QStringLiteral("Embedded English line"));
     }
 
     void anAddressThatCannotPlayEndsQuietly() {
@@ -150,7 +176,7 @@ private slots:
             QTRY_VERIFY(started.size() >= 1);
         } else {
             // The engine gives the playlist up and is idle again, without a picture.
-            QTRY_COMPARE(property("idle-active"), u"yes");
+            QTRY_COMPARE(property("idle-active"), QStringLiteral("yes"));
             QCOMPARE(started.size(), 0);
         }
     }
@@ -310,7 +336,7 @@ private slots:
         await(player->open(url("/media/two-audio.ts")));
         QTRY_VERIFY(player->playing());
         await(player->setAudioTrack("2"));
-        QCOMPARE(property("aid"), u"2");
+        QCOMPARE(property("aid"), QStringLiteral("2"));
     }
 
     void openCompletesBeforeTheFirstPicture() {

@@ -112,6 +112,18 @@ QList<std::pair<QByteArray, QByteArray>> engineDefaults() {
     };
 }
 
+QList<QByteArray> loadCommand(const QByteArray& url, double start, unsigned long apiVersion) {
+    QList<QByteArray> args{"loadfile", url, "replace"};
+    if (start > 0) {
+        // Client API 2.3 (engine 0.38) put an insertion index before the per-file options; the
+        // older engines read the options in its place and refuse a fourth argument.
+        if (apiVersion >= MPV_MAKE_VERSION(2, 3))
+            args << "-1";
+        args << "start=" + QByteArray::number(start, 'f', 3);
+    }
+    return args;
+}
+
 MediaPlayer::MediaPlayer(MediaPlayerOptions options, QObject* parent)
     : QObject(parent), m_wakeup(std::make_shared<Wakeup>()), m_tail(QtFuture::makeReadyFuture()) {
     resetTracks();
@@ -321,9 +333,7 @@ QCoro::Task<> MediaPlayer::load(QString url, double start, Phase phase) {
     m_entry = -1;
     m_messageMark = networkMessageMark();
     setPhase(phase);
-    QList<QByteArray> args{"loadfile", url.toUtf8(), "replace"};
-    if (start > 0)
-        args << "start=" + QByteArray::number(start, 'f', 3);
+    const QList<QByteArray> args = loadCommand(url.toUtf8(), start, mpv().mpv_client_api_version());
     const int error = co_await command(args);
     if (!self)
         co_return;

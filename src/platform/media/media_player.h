@@ -57,6 +57,10 @@ signals:
 // The engine options every player starts with (before MediaPlayerOptions are applied).
 QList<std::pair<QByteArray, QByteArray>> engineDefaults();
 
+// The engine's command that makes `url` the only item, from `start` seconds when above 0, in the
+// form the engine of client API `apiVersion` reads (mpv_client_api_version()).
+QList<QByteArray> loadCommand(const QByteArray& url, double start, unsigned long apiVersion);
+
 struct MediaPlayerOptions {
     QString audioOutput;           // empty: the platform's own
     QHash<QString, QString> extra; // engine options beyond the layer's defaults

@@ -7,6 +7,9 @@ namespace {
 mpv_handle* noEngine() {
     return nullptr;
 }
+unsigned long noVersion() {
+    return 0;
+}
 
 template <typename F> bool resolve(QLibrary& library, F& function, const char* name) {
     function = reinterpret_cast<F>(library.resolve(name));
@@ -16,6 +19,7 @@ template <typename F> bool resolve(QLibrary& library, F& function, const char* n
 MpvLibrary load() {
     MpvLibrary api;
     api.mpv_create = noEngine;
+    api.mpv_client_api_version = noVersion;
     // The names the library goes by: Linux, then the Windows builds.
     QLibrary library;
     bool loaded = false;
@@ -34,6 +38,7 @@ MpvLibrary load() {
     MpvLibrary found;
     // clang-format off
     const bool complete =
+        resolve(library, found.mpv_client_api_version, "mpv_client_api_version") &&
         resolve(library, found.mpv_create, "mpv_create") &&
         resolve(library, found.mpv_initialize, "mpv_initialize") &&
         resolve(library, found.mpv_terminate_destroy, "mpv_terminate_destroy") &&

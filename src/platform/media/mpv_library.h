@@ -9,6 +9,7 @@
 // window showed (every later library lookup of the toolkit walked them all as well). Loaded
 // locally, off the UI thread once the window is on screen, or at the first use before that.
 struct MpvLibrary {
+    decltype(&::mpv_client_api_version) mpv_client_api_version = nullptr;
     decltype(&::mpv_create) mpv_create = nullptr;
     decltype(&::mpv_initialize) mpv_initialize = nullptr;
     decltype(&::mpv_terminate_destroy) mpv_terminate_destroy = nullptr;
@@ -33,6 +34,6 @@ struct MpvLibrary {
 };
 
 // The loaded library; loads it on first use from any thread, waiting for a load another thread
-// began. Without the library every player is created empty (`mpv_create` gives nothing), and
-// nothing else of the table is reached.
+// began. Without the library every player is created empty (`mpv_create` gives nothing, the
+// version is 0), and nothing else of the table is reached.
 const MpvLibrary& mpv();
