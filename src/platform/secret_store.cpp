@@ -1,5 +1,6 @@
 #include "secret_store.h"
 
+#include "crypto_setup.h"
 #include "failures.h"
 #include "signal_wait.h"
 
@@ -17,6 +18,9 @@ template <typename JobT>
 QCoro::Task<std::shared_ptr<JobT>> runJob(JobT* raw, std::chrono::milliseconds limit) {
     raw->setAutoDelete(false);
     raw->setInsecureFallback(false);
+    co_await CryptoSetup::secretCallBegins();
+    // A job past its time limit may still be at work in the vault's client library.
+    QObject::connect(raw, &QKeychain::Job::finished, &CryptoSetup::secretCallEnded);
     // A failing backend may finish inside start(), before any wait could see the signal.
     bool finished = false;
     QObject scope; // drops the connection below when this frame ends

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "crypto_setup.h"
 #include "mpv_library.h"
 
 #include <atomic>
@@ -87,10 +88,11 @@ mpv_handle* makeSilentInstance() {
 }
 
 // The load of the engine that the window's first frame starts; joined at exit, so that the
-// process never ends in the middle of loading a library.
+// process never ends in the middle of loading a library (a load still held back is dropped).
 struct Preparation {
     std::thread thread;
     ~Preparation() {
+        CryptoSetup::abandon();
         if (thread.joinable())
             thread.join();
     }
@@ -112,7 +114,7 @@ void prepareMediaEngine() {
 
 void prepareMediaEngineInBackground() {
     if (!preparation.thread.joinable())
-        preparation.thread = std::thread(prepareMediaEngine);
+        preparation.thread = std::thread([] { CryptoSetup::runLoad(prepareMediaEngine); });
 }
 
 quint64 networkMessageMark() {
