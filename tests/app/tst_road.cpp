@@ -338,7 +338,8 @@ private slots:
         STEP(click(findShown(item("channel1"), u"heart"_s)));
         QTRY_COMPARE(live->favoriteCount(), 1);
         STEP(click(item("channel0")));
-        QTRY_COMPARE(item("previewTitle")->property("text").toString(), u"Sport Eins");
+        QTRY_COMPARE(item("previewTitle")->property("text").toString(),
+                     QStringLiteral("Sport Eins"));
         QTRY_COMPARE(item("guide")->property("count").toInt(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(colourful(item("previewVideo")), 15000);
         checkAccessibleNames(u"live page"_s);
@@ -369,9 +370,9 @@ private slots:
         QTRY_VERIFY(item("card0") && item("card0")->isVisible());
         STEP(click(item("card0")));
         WAIT_FOR_PLAYER_PAGE();
-        QCOMPARE(item("title")->property("text").toString(), u"Demo film");
+        QCOMPARE(item("title")->property("text").toString(), QStringLiteral("Demo film"));
         QTRY_COMPARE_WITH_TIMEOUT(item("subtitleLine")->property("text").toString(),
-                                  u"Provider line one", 15000);
+                                  QStringLiteral("Provider line one"), 15000);
         QVERIFY(item("subtitleLine")->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
         checkAccessibleNames(u"movie"_s);
@@ -391,7 +392,7 @@ private slots:
         QVERIFY(QQuickTest::qWaitForPolish(window));
         STEP(click(findShown(item("season1"), u"episode0"_s)));
         WAIT_FOR_PLAYER_PAGE();
-        QCOMPARE(item("title")->property("text").toString(), u"Povratak");
+        QCOMPARE(item("title")->property("text").toString(), QStringLiteral("Povratak"));
         QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
         STEP(click(item("back")));
         WAIT_FOR_PLAYER_PAGE_CLOSED();
@@ -424,12 +425,14 @@ private slots:
         QTest::qWait(300); // the drop-down's opening transition
         QQuickItem* german = entry(u"Deutsch"_s);
         STEP(click(german));
-        QTRY_COMPARE(railLabel(1), u"Filme");
-        QCOMPARE(railLabel(3), u"Einstellungen");
-        QCOMPARE(item("settingsHeading")->property("text").toString(), u"Einstellungen");
-        QCOMPARE(item("logout")->property("text").toString(), u"Abmelden");
-        QCOMPARE(item("accountRow")->property("detail").toString(), u"ZELVO IPTV-Konto");
-        QCOMPARE(box->property("currentText").toString(), u"Deutsch");
+        QTRY_COMPARE(railLabel(1), QStringLiteral("Filme"));
+        QCOMPARE(railLabel(3), QStringLiteral("Einstellungen"));
+        QCOMPARE(item("settingsHeading")->property("text").toString(),
+                 QStringLiteral("Einstellungen"));
+        QCOMPARE(item("logout")->property("text").toString(), QStringLiteral("Abmelden"));
+        QCOMPARE(item("accountRow")->property("detail").toString(),
+                 QStringLiteral("ZELVO IPTV-Konto"));
+        QCOMPARE(box->property("currentText").toString(), QStringLiteral("Deutsch"));
 
         auto* settings = state<SettingsScreenState>("settingsState");
         QVERIFY(settings->clock());
@@ -441,8 +444,8 @@ private slots:
         STEP(scrollTo(item("clearCacheRow")));
         STEP(click(item("clearCacheRow")));
         QTRY_VERIFY(item("notice")->isVisible());
-        QCOMPARE(settings->notice(), u"Local cache cleared");
-        QCOMPARE(railLabel(1), u"Filme"); // the language stayed
+        QCOMPARE(settings->notice(), QStringLiteral("Local cache cleared"));
+        QCOMPARE(railLabel(1), QStringLiteral("Filme")); // the language stayed
         checkAccessibleNames(u"settings"_s);
 
         STEP(scrollTo(item("logout")));
@@ -450,14 +453,18 @@ private slots:
         QTRY_VERIFY(state<LoginScreenState>("loginState"));
         QTRY_VERIFY(!state<ShellScreenState>("shellState"));
         QTRY_VERIFY(settled());
-        QCOMPARE(::findItem(window->contentItem(), u"stack"_s)->property("depth").toInt(), 1);
+        QCOMPARE(
+            ::findItem(window->contentItem(), QStringLiteral("stack"))->property("depth").toInt(),
+            1);
         QCOMPARE(item("username")->property("text").toString(), QString());
         QCOMPARE(item("password")->property("text").toString(), QString());
         key(Qt::Key_Escape);
         key(Qt::Key_Back);
         QTest::qWait(300);
         QVERIFY(state<LoginScreenState>("loginState")); // nothing to go back to
-        QCOMPARE(::findItem(window->contentItem(), u"stack"_s)->property("depth").toInt(), 1);
+        QCOMPARE(
+            ::findItem(window->contentItem(), QStringLiteral("stack"))->property("depth").toInt(),
+            1);
     }
 
     // Started again: nothing remembered, the language German; then the whole road with the
@@ -482,7 +489,7 @@ private slots:
         key(Qt::Key_Return);
         QTRY_VERIFY(state<ShellScreenState>("shellState"));
         QTRY_VERIFY(settled());
-        QTRY_COMPARE(railLabel(1), u"Filme"); // German, as stored
+        QTRY_COMPARE(railLabel(1), QStringLiteral("Filme")); // German, as stored
 
         // Live TV.
         auto* live = state<LiveTvScreenState>("liveState");
@@ -502,7 +509,8 @@ private slots:
         QTRY_COMPARE(live->favoriteCount(), 1);
         QTRY_VERIFY(item("channelList")->hasActiveFocus() || tabTo(u"channelList"_s));
         key(Qt::Key_Return);
-        QTRY_COMPARE(item("previewTitle")->property("text").toString(), u"Sport Zwei");
+        QTRY_COMPARE(item("previewTitle")->property("text").toString(),
+                     QStringLiteral("Sport Zwei"));
         QTRY_COMPARE(item("guide")->property("count").toInt(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(colourful(item("previewVideo")), 15000);
 
@@ -535,7 +543,7 @@ private slots:
         key(Qt::Key_Return);
         WAIT_FOR_PLAYER_PAGE();
         QTRY_COMPARE_WITH_TIMEOUT(item("subtitleLine")->property("text").toString(),
-                                  u"Provider line one", 15000);
+                                  QStringLiteral("Provider line one"), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
         key(Qt::Key_Escape);
         WAIT_FOR_PLAYER_PAGE_CLOSED();
@@ -560,7 +568,7 @@ private slots:
         key(Qt::Key_Down);
         key(Qt::Key_Return);
         WAIT_FOR_PLAYER_PAGE();
-        QCOMPARE(item("title")->property("text").toString(), u"Povratak");
+        QCOMPARE(item("title")->property("text").toString(), QStringLiteral("Povratak"));
         QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
         key(Qt::Key_Escape);
         WAIT_FOR_PLAYER_PAGE_CLOSED();
@@ -579,8 +587,8 @@ private slots:
         for (int i = 0; i < 5; ++i)
             key(Qt::Key_Up); // to the first entry, English
         key(Qt::Key_Return);
-        QTRY_COMPARE(railLabel(1), u"Movies");
-        QCOMPARE(box->property("currentText").toString(), u"English");
+        QTRY_COMPARE(railLabel(1), QStringLiteral("Movies"));
+        QCOMPARE(box->property("currentText").toString(), QStringLiteral("English"));
 
         auto* settings = state<SettingsScreenState>("settingsState");
         QVERIFY(tabTo(u"hardwareRow"_s));
@@ -588,7 +596,7 @@ private slots:
         QVERIFY(!settings->hardware());
         QVERIFY(tabTo(u"clearCacheRow"_s));
         key(Qt::Key_Return);
-        QTRY_COMPARE(settings->notice(), u"Local cache cleared");
+        QTRY_COMPARE(settings->notice(), QStringLiteral("Local cache cleared"));
         QVERIFY(tabTo(u"logout"_s));
         key(Qt::Key_Return);
         QTRY_VERIFY(state<LoginScreenState>("loginState"));

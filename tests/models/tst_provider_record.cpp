@@ -64,12 +64,15 @@ private slots:
         QVERIFY(!recordValue(record, "a"));
         QVERIFY(!recordValue(record, "absent"));
         QVERIFY(recordValue(record, "b"));
-        QCOMPARE(::textForm(record, "a"), u"null");
-        QCOMPARE(::textForm(record, "absent"), u"null");
+        QCOMPARE(::textForm(record, "a"), QStringLiteral("null"));
+        QCOMPARE(::textForm(record, "absent"), QStringLiteral("null"));
         // An empty text is present: "name" wins over "title".
-        QCOMPARE(textFormOr(record, {"name", "title"}, u"Bez naziva"_qs), u"");
-        QCOMPARE(textFormOr(record, {"a", "title"}, u"Bez naziva"_qs), u"T");
-        QCOMPARE(textFormOr(record, {"a", "absent"}, u"Bez naziva"_qs), u"Bez naziva");
+        QCOMPARE(textFormOr(record, {"name", "title"}, QStringLiteral("Bez naziva")),
+                 QStringLiteral(""));
+        QCOMPARE(textFormOr(record, {"a", "title"}, QStringLiteral("Bez naziva")),
+                 QStringLiteral("T"));
+        QCOMPARE(textFormOr(record, {"a", "absent"}, QStringLiteral("Bez naziva")),
+                 QStringLiteral("Bez naziva"));
     }
 };
 

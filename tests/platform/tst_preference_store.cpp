@@ -25,7 +25,7 @@ private slots:
             await(prefs.setTextList("zelvo.favorites", {}));
         }
         PreferenceStore prefs(file);
-        QCOMPARE(prefs.text("zelvo.username"), u" ž user "_qs);
+        QCOMPARE(prefs.text("zelvo.username"), QStringLiteral(" ž user "));
         QCOMPARE(prefs.text("zelvo.empty"), QString(""));
         QCOMPARE(prefs.boolean("zelvo.clock"), false);
         QCOMPARE(prefs.textList("zelvo.favorites"), QStringList());
@@ -63,12 +63,13 @@ private slots:
         f.close();
         {
             PreferenceStore prefs(file);
-            QCOMPARE(prefs.text("zelvo.username"), u"kept"_qs); // what could be read stays
+            QCOMPARE(prefs.text("zelvo.username"),
+                     QStringLiteral("kept")); // what could be read stays
             await(prefs.setBoolean("zelvo.clock", false));
         }
         PreferenceStore again(file); // a second start makes no second copy
         QCOMPARE(again.boolean("zelvo.clock"), false);
-        QCOMPARE(again.text("zelvo.username"), u"kept"_qs);
+        QCOMPARE(again.text("zelvo.username"), QStringLiteral("kept"));
         QCOMPARE(QDir(dir.path()).entryList({"broken.ini.*"}), QStringList{"broken.ini.broken"});
         QFile copy(dir.filePath("broken.ini.broken"));
         QVERIFY(copy.open(QIODevice::ReadOnly));
@@ -106,7 +107,7 @@ private slots:
         PreferenceStore* b = await(PreferenceStore::obtain());
         QCOMPARE(a, b);
         await(a->setText("zelvo.language", "it"));
-        QCOMPARE(b->text("zelvo.language"), u"it"_qs);
+        QCOMPARE(b->text("zelvo.language"), QStringLiteral("it"));
         PreferenceStore own(dir.filePath("own.ini"));
         QCOMPARE(await(PreferenceStore::obtain(&own)), &own);
         await(a->clear());

@@ -31,7 +31,7 @@ private slots:
         elapsed.start();
         const auto write = failureOf<StorageFailure>(secrets.write("zelvo.password", "pw-91x"));
         QVERIFY(write);
-        QCOMPARE(write->text(), u"The system's password store did not answer.");
+        QCOMPARE(write->text(), QStringLiteral("The system's password store did not answer."));
         QVERIFY(failureOf<StorageFailure>(secrets.read("zelvo.password")));
         QVERIFY(failureOf<StorageFailure>(secrets.remove("zelvo.password")));
         QVERIFY(elapsed.elapsed() < 10000);

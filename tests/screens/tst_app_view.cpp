@@ -90,7 +90,7 @@ private slots:
         QVERIFY(app->show());
         window = qobject_cast<QQuickWindow*>(app->engine().rootObjects().value(0));
         QVERIFY(window);
-        QCOMPARE(window->title(), u"ZELVO IPTV Player");
+        QCOMPARE(window->title(), QStringLiteral("ZELVO IPTV Player"));
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
     void init() { failOnWarnings(); }
@@ -104,7 +104,8 @@ private slots:
         // Empty fields: the error line shows, nothing is sent.
         click(item("signIn"));
         QTRY_VERIFY(item("error")->isVisible());
-        QCOMPARE(item("error")->property("text").toString(), u"Unesi username i password.");
+        QCOMPARE(item("error")->property("text").toString(),
+                 QStringLiteral("Unesi username i password."));
         QVERIFY(provider.requests().isEmpty());
 
         click(item("username"));
@@ -113,11 +114,12 @@ private slots:
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY(item("password")->hasActiveFocus());
         type("secret");
-        QCOMPARE(state->usernameInput(), u"demo");
-        QCOMPARE(state->passwordInput(), u"secret");
+        QCOMPARE(state->usernameInput(), QStringLiteral("demo"));
+        QCOMPARE(state->passwordInput(), QStringLiteral("secret"));
         QCOMPARE(item("password")->property("displayText").toString(), QString(6, u'•'));
         click(item("eye"));
-        QTRY_COMPARE(item("password")->property("displayText").toString(), u"secret");
+        QTRY_COMPARE(item("password")->property("displayText").toString(),
+                     QStringLiteral("secret"));
         const auto hints =
             Qt::InputMethodHints(item("password")->property("inputMethodHints").toInt());
         QVERIFY(hints.testFlags(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText));
@@ -133,7 +135,7 @@ private slots:
         QVERIFY(live);
         QQuickItem* channels = item("channelList");
         QTRY_COMPARE(channels->property("count").toInt(), 3);
-        QTRY_COMPARE(item("category1")->property("label").toString(), u"News");
+        QTRY_COMPARE(item("category1")->property("label").toString(), QStringLiteral("News"));
 
         click(item("channelSearch"));
         type("sport");
@@ -141,14 +143,15 @@ private slots:
 
         QVERIFY(item("noGuide")->isVisible());
         click(item("channel0"));
-        QTRY_COMPARE(item("previewTitle")->property("text").toString(), u"Sport Eins");
+        QTRY_COMPARE(item("previewTitle")->property("text").toString(),
+                     QStringLiteral("Sport Eins"));
         QTRY_COMPARE(item("guide")->property("count").toInt(), 1);
         QVERIFY(!item("noGuide")->isVisible());
         QVERIFY(item("catchup")->isVisible());
 
         click(findItem(item("channel1"), QStringLiteral("heart")));
         QTRY_COMPARE(live->favoriteCount(), 1);
-        QCOMPARE(item("favorites")->property("trailing").toString(), u"1");
+        QCOMPARE(item("favorites")->property("trailing").toString(), QStringLiteral("1"));
         click(item("favorites"));
         QTRY_COMPARE(channels->property("count").toInt(), 1);
 
@@ -166,7 +169,8 @@ private slots:
         channels->setProperty("currentIndex", 0);
         QTest::keyClick(window, Qt::Key_Down);
         QTest::keyClick(window, Qt::Key_Return);
-        QTRY_COMPARE(item("previewTitle")->property("text").toString(), u"Sport Zwei");
+        QTRY_COMPARE(item("previewTitle")->property("text").toString(),
+                     QStringLiteral("Sport Zwei"));
     }
 
     void railFollowsTheWindowWidth() {
@@ -205,7 +209,8 @@ private slots:
         click(findItem(movies, QStringLiteral("search")));
         type("SUZ");
         QTRY_COMPARE(grid->property("count").toInt(), 1);
-        QTRY_COMPARE(findItem(grid, QStringLiteral("card0"))->property("name").toString(), u"Suze");
+        QTRY_COMPARE(findItem(grid, QStringLiteral("card0"))->property("name").toString(),
+                     QStringLiteral("Suze"));
         QVERIFY(findItem(findItem(grid, QStringLiteral("card0")), QStringLiteral("fallback"))
                     ->isVisible());
 
@@ -217,13 +222,13 @@ private slots:
         QVERIFY(QQuickTest::qWaitForPolish(window));
         click(findItem(series, QStringLiteral("card0")));
         QTRY_VERIFY(item("seriesTitle"));
-        QCOMPARE(item("seriesTitle")->property("text").toString(), u"Serija");
+        QCOMPARE(item("seriesTitle")->property("text").toString(), QStringLiteral("Serija"));
         QTRY_VERIFY(item("episode0"));
         QTRY_VERIFY(!item("stack")->property("busy").toBool());
         click(item("episode0"));
         QTRY_VERIFY(window->findChild<PlayerScreenState*>("playerState"));
         QTRY_VERIFY(!item("stack")->property("busy").toBool());
-        QCOMPARE(item("title")->property("text").toString(), u"Pilot");
+        QCOMPARE(item("title")->property("text").toString(), QStringLiteral("Pilot"));
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!window->findChild<PlayerScreenState*>("playerState"));
         QTRY_VERIFY(!item("stack")->property("busy").toBool());
@@ -234,13 +239,14 @@ private slots:
 
     void destinationsAndLanguage() {
         auto* shell = find<ShellScreenState>("shellState");
-        QCOMPARE(item("destination1")->property("label").toString(), u"Movies");
+        QCOMPARE(item("destination1")->property("label").toString(), QStringLiteral("Movies"));
         click(item("destination2"));
         QTRY_COMPARE(shell->selectedIndex(), 2);
         QCOMPARE(item("pages")->property("currentIndex").toInt(), 2);
         shell->onLanguageChanged("de");
-        QTRY_COMPARE(item("destination1")->property("label").toString(), u"Filme");
-        QCOMPARE(item("destination3")->property("label").toString(), u"Einstellungen");
+        QTRY_COMPARE(item("destination1")->property("label").toString(), QStringLiteral("Filme"));
+        QCOMPARE(item("destination3")->property("label").toString(),
+                 QStringLiteral("Einstellungen"));
     }
 
     void cleanupTestCase() { app.reset(); }

@@ -153,7 +153,7 @@ private slots:
     void aFailureShowsItsTextUntilALoadSucceeds() {
         provider->on("get_vod_categories", json("{}", 500));
         loadedPage();
-        QCOMPARE(state->error(), u"Učitavanje nije uspjelo (500).");
+        QCOMPARE(state->error(), QStringLiteral("Učitavanje nije uspjelo (500)."));
         QCOMPARE(state->categoryModel()->rowCount(), 0);
         QCOMPARE(state->itemModel()->rowCount(), 0);
         await(state->_selectCategory(QStringLiteral("2")));
@@ -163,7 +163,7 @@ private slots:
         // A failed chip keeps the items it had; the failure text hides them.
         provider->on("get_vod_streams?category_id=1", json("not json"));
         await(state->_selectCategory(QStringLiteral("1")));
-        QCOMPARE(state->error(), u"The server's answer is not valid JSON.");
+        QCOMPARE(state->error(), QStringLiteral("The server's answer is not valid JSON."));
         QCOMPARE(shownNames(), QStringList{"Smijeh"});
     }
 
@@ -225,14 +225,15 @@ private slots:
         auto open = state->_openItem(state->items()->records.at(0));
         QTRY_COMPARE(navigator->calls.size(), 1);
         const auto& call = navigator->calls.first();
-        QCOMPARE(call.page, u"PlayerScreen");
-        QCOMPARE(call.inputs.value("title").toString(), u"Kraj Puta");
+        QCOMPARE(call.page, QStringLiteral("PlayerScreen"));
+        QCOMPARE(call.inputs.value("title").toString(), QStringLiteral("Kraj Puta"));
         QCOMPARE(call.inputs.value("uri").toUrl().toString(),
                  provider->baseUrl() + QStringLiteral("/movie/u/p/11.mkv"));
         QCOMPARE(call.inputs.value("live").toBool(), false);
         const QVariantList subtitles = call.inputs.value("subtitles").toList();
         QCOMPARE(subtitles.size(), 1);
-        QCOMPARE(subtitles.first().toMap().value("url").toString(), u"http://subs/en.srt");
+        QCOMPARE(subtitles.first().toMap().value("url").toString(),
+                 QStringLiteral("http://subs/en.srt"));
         QVERIFY(queries(*provider).last().contains("action=get_vod_info&vod_id=11"));
         navigator->closeTop();
         await(std::move(open));
@@ -240,8 +241,10 @@ private slots:
         // An empty extension plays as mp4, a title stands in for a missing name.
         auto second = state->_openItem(state->items()->records.at(1));
         QTRY_COMPARE(navigator->calls.size(), 2);
-        QCOMPARE(navigator->calls.last().inputs.value("uri").toUrl().path(), u"/movie/u/p/12.mp4");
-        QCOMPARE(navigator->calls.last().inputs.value("title").toString(), u"Night Train");
+        QCOMPARE(navigator->calls.last().inputs.value("uri").toUrl().path(),
+                 QStringLiteral("/movie/u/p/12.mp4"));
+        QCOMPARE(navigator->calls.last().inputs.value("title").toString(),
+                 QStringLiteral("Night Train"));
         navigator->closeTop();
         await(std::move(second));
     }
@@ -273,7 +276,8 @@ private slots:
             QVERIFY(navigator->calls.isEmpty()); // no page until the request has ended
         }
         QTRY_COMPARE(navigator->calls.size(), 1);
-        QCOMPARE(navigator->calls.first().inputs.value("title").toString(), u"Kraj Puta");
+        QCOMPARE(navigator->calls.first().inputs.value("title").toString(),
+                 QStringLiteral("Kraj Puta"));
         QVERIFY(navigator->calls.first().inputs.value("subtitles").toList().isEmpty());
         navigator->closeTop();
         await(std::move(open));
@@ -288,9 +292,9 @@ private slots:
         auto open = state->_openItem(state->items()->records.at(0));
         QCOMPARE(navigator->calls.size(), 1);
         const auto& call = navigator->calls.first();
-        QCOMPARE(call.page, u"SeriesDetailsScreen");
+        QCOMPARE(call.page, QStringLiteral("SeriesDetailsScreen"));
         QCOMPARE(textForm(call.inputs.value("series").value<RecordValue>().record(), "series_id"),
-                 u"7");
+                 QStringLiteral("7"));
         QCOMPARE(call.inputs.value("api").value<XtreamApi*>(), api.get());
         QCOMPARE(provider->requests().size(), asked);
         navigator->closeTop();

@@ -353,7 +353,7 @@ private slots:
         QCOMPARE(names(*state->channelModel()), QStringList{"HRT 1 ŠPORT"});
         state->_showFavorites();
         QCOMPARE(state->channelModel()->rowCount(), 0);
-        QCOMPARE(state->channelQuery(), u"šport");
+        QCOMPARE(state->channelQuery(), QStringLiteral("šport"));
     }
 
     void selectionAndGuideFollowTheRawId() {
@@ -365,7 +365,7 @@ private slots:
         auto first = state->_preview(channel(0));
         QCOMPARE(flags(*state->channelModel(), "selected"),
                  (QList<bool>{true, false, false, false, false, false}));
-        QCOMPARE(state->previewTitle(), u"Sport Eins");
+        QCOMPARE(state->previewTitle(), QStringLiteral("Sport Eins"));
         QVERIFY(state->catchupAvailable());
         QTRY_COMPARE(provider->pending(), 1);
 
@@ -390,16 +390,16 @@ private slots:
         QVERIFY(state->catchupAvailable()); // "1" as text counts as archived
         const auto* rows = state->guideModel();
         QCOMPARE(rows->data(rows->index(0), rows->roleNames().key("times")).toString(),
-                 u"2024-03-05 20:00:00  –  2024-03-05 21:30:00");
+                 QStringLiteral("2024-03-05 20:00:00  –  2024-03-05 21:30:00"));
         QCOMPARE(rows->data(rows->index(1), rows->roleNames().key("times")).toString(),
-                 u"2024-03-05 21:30:00  –  ");
+                 QStringLiteral("2024-03-05 21:30:00  –  "));
 
         // A failing guide leaves it empty; a channel without a name is titled "Live preview".
         provider->on("get_short_epg", json("[]"));
         provider->on("get_short_epg?stream_id=2", Reply{500, "", "", {}, false, 0});
         await(state->_preview(channel(5)));
         QCOMPARE(count(state->epg()), size_t(0));
-        QCOMPARE(state->previewTitle(), u"Live preview");
+        QCOMPARE(state->previewTitle(), QStringLiteral("Live preview"));
         await(state->_preview(channel(2)));
         QCOMPARE(count(state->epg()), size_t(0));
     }
@@ -416,8 +416,8 @@ private slots:
         QTRY_COMPARE(navigator->calls.size(), 1);
         QVERIFY(enginePath().isEmpty()); // the preview stopped first
         const auto& call = navigator->calls.first();
-        QCOMPARE(call.page, u"PlayerScreen");
-        QCOMPARE(call.inputs.value("title").toString(), u"Sport Eins");
+        QCOMPARE(call.page, QStringLiteral("PlayerScreen"));
+        QCOMPARE(call.inputs.value("title").toString(), QStringLiteral("Sport Eins"));
         QCOMPARE(call.inputs.value("uri").toUrl(), credentials().liveStreamUri("1"));
         QCOMPARE(call.inputs.value("live").toBool(), true);
         QVERIFY(call.inputs.value("subtitles").toList().isEmpty());
@@ -427,13 +427,14 @@ private slots:
         await(std::move(full));
         QTRY_VERIFY(!enginePath().isEmpty()); // previewing the same channel again
         QCOMPARE(requestsFor(*provider, "get_short_epg"), asked + 1);
-        QCOMPARE(textForm(*state->selectedChannel(), "stream_id"), u"1");
+        QCOMPARE(textForm(*state->selectedChannel(), "stream_id"), QStringLiteral("1"));
 
         // A channel without a name is "Live TV" on the player page.
         await(state->_preview(channel(5)));
         auto unnamed = state->_fullScreen();
         QTRY_COMPARE(navigator->calls.size(), 2);
-        QCOMPARE(navigator->calls.last().inputs.value("title").toString(), u"Live TV");
+        QCOMPARE(navigator->calls.last().inputs.value("title").toString(),
+                 QStringLiteral("Live TV"));
         navigator->closeTop();
         await(std::move(unnamed));
     }
@@ -447,7 +448,8 @@ private slots:
         QVERIFY(navigator->calls.isEmpty()); // not before the guide answered
         provider->release();
         QTRY_COMPARE(navigator->calls.size(), 1);
-        QCOMPARE(navigator->calls.first().inputs.value("title").toString(), u"News Drei");
+        QCOMPARE(navigator->calls.first().inputs.value("title").toString(),
+                 QStringLiteral("News Drei"));
         navigator->closeTop();
         await(std::move(press));
     }
@@ -514,7 +516,7 @@ private slots:
                  LiveTvScreenState::_decode(recordValue(guideEntry, "title")));
         navigator->closeTop();
         await(std::move(play));
-        QCOMPARE(textForm(*state->selectedChannel(), "stream_id"), u"1");
+        QCOMPARE(textForm(*state->selectedChannel(), "stream_id"), QStringLiteral("1"));
     }
 
     void catchupTitlesAndAddress() {
@@ -522,9 +524,9 @@ private slots:
         await(state->_preview(channel(0)));
         auto play = state->_playCatchup(record(R"({"start":"2024-03-05 09:05:00"})"));
         QTRY_COMPARE(navigator->calls.size(), 1);
-        QCOMPARE(navigator->calls.first().inputs.value("title").toString(), u"null");
+        QCOMPARE(navigator->calls.first().inputs.value("title").toString(), QStringLiteral("null"));
         QCOMPARE(navigator->calls.first().inputs.value("uri").toUrl().path(),
-                 u"/timeshift/u/p/60/2024-03-05:09-05/1.ts");
+                 QStringLiteral("/timeshift/u/p/60/2024-03-05:09-05/1.ts"));
         navigator->closeTop();
         await(std::move(play));
 

@@ -72,7 +72,7 @@ private slots:
         QFETCH(QString, password);
         type(username, password);
         await(state->login());
-        QCOMPARE(state->error(), u"Unesi username i password.");
+        QCOMPARE(state->error(), QStringLiteral("Unesi username i password."));
         QVERIFY(!state->busy());
         QVERIFY(provider->requests().isEmpty());
         QVERIFY(navigator->calls.isEmpty());
@@ -85,18 +85,18 @@ private slots:
         QCOMPARE(lastQuery(), "username=user&password=++");
         QCOMPARE(navigator->calls.size(), 1);
         const auto& call = navigator->calls.first();
-        QCOMPARE(call.kind, u"replace");
-        QCOMPARE(call.page, u"ShellScreen");
+        QCOMPARE(call.kind, QStringLiteral("replace"));
+        QCOMPARE(call.page, QStringLiteral("ShellScreen"));
         const auto session = call.inputs.value("session").value<SessionValue>();
         QVERIFY(session.isValid());
-        QCOMPARE(session.session().credentials().username(), u"user");
-        QCOMPARE(session.session().credentials().password(), u"  ");
-        QCOMPARE(session.displayName(), u"Provider Name");
+        QCOMPARE(session.session().credentials().username(), QStringLiteral("user"));
+        QCOMPARE(session.session().credentials().password(), QStringLiteral("  "));
+        QCOMPARE(session.displayName(), QStringLiteral("Provider Name"));
         QVERIFY(state->busy()); // leaving: keeps its busy look through the transition
         const auto remembered = await(store().read());
         QVERIFY(remembered);
-        QCOMPARE(remembered->username(), u"user");
-        QCOMPARE(remembered->password(), u"  ");
+        QCOMPARE(remembered->username(), QStringLiteral("user"));
+        QCOMPARE(remembered->password(), QStringLiteral("  "));
     }
 
     void rememberOffLeavesEarlierCredentials() {
@@ -106,7 +106,7 @@ private slots:
         type("new", "newpw");
         await(state->login());
         QCOMPARE(navigator->calls.size(), 1);
-        QCOMPARE(await(store().read())->username(), u"old");
+        QCOMPARE(await(store().read())->username(), QStringLiteral("old"));
     }
 
     void failuresShowTheirTextAndKeepTheInputs_data() {
@@ -128,8 +128,8 @@ private slots:
         await(state->login());
         QCOMPARE(state->error(), message);
         QVERIFY(!state->busy());
-        QCOMPARE(state->usernameInput(), u"user");
-        QCOMPARE(state->passwordInput(), u"pw");
+        QCOMPARE(state->usernameInput(), QStringLiteral("user"));
+        QCOMPARE(state->passwordInput(), QStringLiteral("pw"));
         QVERIFY(navigator->calls.isEmpty());
     }
 
@@ -137,7 +137,7 @@ private slots:
         provider->on("", answer("", 404));
         type("user", "pw");
         await(state->login());
-        QCOMPARE(state->error(), u"Server je vratio grešku 404.");
+        QCOMPARE(state->error(), QStringLiteral("Server je vratio grešku 404."));
 
         Reply held = answer(refused);
         held.held = true;
@@ -149,7 +149,7 @@ private slots:
         QVERIFY(!state->obscurePassword());
         provider->release();
         await(std::move(attempt));
-        QCOMPARE(state->error(), u"Username ili password nisu ispravni.");
+        QCOMPARE(state->error(), QStringLiteral("Username ili password nisu ispravni."));
         QVERIFY(!state->busy());
     }
 
@@ -174,7 +174,7 @@ private slots:
         provider->on("", answer(accepted));
         type("user", "pw");
         await(state->login());
-        QCOMPARE(state->error(), u"The settings could not be saved.");
+        QCOMPARE(state->error(), QStringLiteral("The settings could not be saved."));
         QVERIFY(navigator->calls.isEmpty());
         QVERIFY(!state->busy());
     }
@@ -188,8 +188,8 @@ private slots:
         type("typed", "typed");
         const bool remember = state->remember();
         await(state->restore());
-        QCOMPARE(state->usernameInput(), u"kept");
-        QCOMPARE(state->passwordInput(), u"pw ");
+        QCOMPARE(state->usernameInput(), QStringLiteral("kept"));
+        QCOMPARE(state->passwordInput(), QStringLiteral("pw "));
         QCOMPARE(state->remember(), remember);
     }
 

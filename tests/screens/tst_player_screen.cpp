@@ -43,17 +43,17 @@ private slots:
         QTRY_COMPARE(state->subtitleMenu(),
                      (QStringList{"Subtitles off", "Subtitle auto", "Subtitle no", "English",
                                   "Hrvatski", "Hrvatski", ""}));
-        QCOMPARE(sid(*state), u"2");
+        QCOMPARE(sid(*state), QStringLiteral("2"));
         QCOMPARE(state->audioMenu(),
                  (QStringList{"Auto audio", "Audio auto", "Audio no", "English", "Deutsch"}));
 
         state->subtitleMenu();
         state->chooseSubtitle(0); // "Subtitles off"
-        QTRY_COMPARE(sid(*state), u"no");
+        QTRY_COMPARE(sid(*state), QStringLiteral("no"));
         state->chooseSubtitle(3); // the embedded "English"
-        QTRY_COMPARE(sid(*state), u"1");
+        QTRY_COMPARE(sid(*state), QStringLiteral("1"));
         state->chooseSubtitle(6); // the second provider file, with its empty label
-        QTRY_COMPARE(sid(*state), u"3");
+        QTRY_COMPARE(sid(*state), QStringLiteral("3"));
         state->audioMenu();
         state->chooseAudio(4);
         QTRY_COMPARE(state->player()->property("paused").toBool(), false);

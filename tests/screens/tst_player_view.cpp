@@ -89,12 +89,13 @@ private slots:
 
         QTRY_VERIFY(window->findChild<PlayerScreenState*>("playerState"));
         QTRY_VERIFY(item("liveBadge") && item("liveBadge")->isVisible());
-        QCOMPARE(item("liveBadge")->property("text").toString(), u"UŽIVO");
-        QCOMPARE(item("title")->property("text").toString(), u"Demo film");
+        QCOMPARE(item("liveBadge")->property("text").toString(), QStringLiteral("UŽIVO"));
+        QCOMPARE(item("title")->property("text").toString(), QStringLiteral("Demo film"));
 
         auto* line = item("subtitleLine");
         QVERIFY(line);
-        QTRY_COMPARE_WITH_TIMEOUT(line->property("text").toString(), u"Provider line one", 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(line->property("text").toString(),
+                                  QStringLiteral("Provider line one"), 15000);
         QVERIFY(line->isVisible());
 
         QTRY_VERIFY_WITH_TIMEOUT(colourful(), 15000);
@@ -143,10 +144,11 @@ private slots:
         QTRY_VERIFY(window->findChild<PlayerScreenState*>("playerState"));
         // The live page's preview lies underneath with a subtitle line of its own.
         QQuickItem* page = item("stack")->property("currentItem").value<QQuickItem*>();
-        QCOMPARE(findItem(page, "title")->property("text").toString(), u"Demo film");
+        QCOMPARE(findItem(page, "title")->property("text").toString(), QStringLiteral("Demo film"));
         QVERIFY(!findItem(page, "liveBadge")->isVisible());
         QQuickItem* line = findItem(page, "subtitleLine");
-        QTRY_COMPARE_WITH_TIMEOUT(line->property("text").toString(), u"Provider line one", 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(line->property("text").toString(),
+                                  QStringLiteral("Provider line one"), 15000);
         QVERIFY(line->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(colourful(), 15000);
         QTRY_VERIFY(!item("stack")->property("busy").toBool());
@@ -183,7 +185,7 @@ private slots:
         QVERIFY(failure);
         QTRY_VERIFY_WITH_TIMEOUT(failure->isVisible(), 15000);
         QCOMPARE(findItem(shown, "failureReason")->property("text").toString(),
-                 u"Not found on the provider's server.");
+                 QStringLiteral("Not found on the provider's server."));
         for (QQuickItem* text : shown->findChildren<QQuickItem*>())
             QVERIFY(!text->property("text").toString().contains(u"/movie/u/p/"));
 

@@ -82,19 +82,19 @@ private slots:
 
     void seasonsInOrderAllCollapsed() {
         shownPage();
-        QCOMPARE(state->title(), u"Serija");
+        QCOMPARE(state->title(), QStringLiteral("Serija"));
         QCOMPARE(state->status(), SeriesDetailsScreenState::Ready);
         QVERIFY(provider->requests().first().query.endsWith("action=get_series_info&series_id=7"));
         const SeasonListModel& seasons = *state->seasonModel();
         QCOMPARE(seasons.rowCount(), 2);
-        QCOMPARE(role(seasons, 0, "title").toString(), u"Season 2");
-        QCOMPARE(role(seasons, 1, "title").toString(), u"Season 10");
+        QCOMPARE(role(seasons, 0, "title").toString(), QStringLiteral("Season 2"));
+        QCOMPARE(role(seasons, 1, "title").toString(), QStringLiteral("Season 10"));
         QCOMPARE(role(seasons, 0, "expanded").toBool(), false);
         const QVariantList rows = role(seasons, 0, "episodes").toList();
         QCOMPARE(rows.size(), 3);
-        QCOMPARE(rows[1].toMap().value("title").toString(), u"Po imenu");
-        QCOMPARE(rows[2].toMap().value("title").toString(), u"Episode 3");
-        QCOMPARE(rows[2].toMap().value("number").toString(), u"Episode 3");
+        QCOMPARE(rows[1].toMap().value("title").toString(), QStringLiteral("Po imenu"));
+        QCOMPARE(rows[2].toMap().value("title").toString(), QStringLiteral("Episode 3"));
+        QCOMPARE(rows[2].toMap().value("number").toString(), QStringLiteral("Episode 3"));
 
         // Shown again (a redraw): the request is never repeated.
         state->componentComplete();
@@ -105,8 +105,8 @@ private slots:
     void oneSeasonStartsExpanded() {
         provider->on("get_series_info", json(R"({"episodes":{"01":[{"id":"1"}]}})"));
         shownPage(R"({"series_id":"8"})");
-        QCOMPARE(state->title(), u"Series");
-        QCOMPARE(role(*state->seasonModel(), 0, "title").toString(), u"Season 01");
+        QCOMPARE(state->title(), QStringLiteral("Series"));
+        QCOMPARE(role(*state->seasonModel(), 0, "title").toString(), QStringLiteral("Season 01"));
         QCOMPARE(role(*state->seasonModel(), 0, "expanded").toBool(), true);
     }
 
@@ -115,10 +115,10 @@ private slots:
         state->playEpisode(0, 0);
         QCOMPARE(navigator->calls.size(), 1);
         const QVariantMap inputs = navigator->calls.first().inputs;
-        QCOMPARE(navigator->calls.first().page, u"PlayerScreen");
+        QCOMPARE(navigator->calls.first().page, QStringLiteral("PlayerScreen"));
         QCOMPARE(inputs.value("uri").toUrl().toString(),
                  provider->baseUrl() + QStringLiteral("/series/u/p/201.mkv"));
-        QCOMPARE(inputs.value("title").toString(), u"Episode");
+        QCOMPARE(inputs.value("title").toString(), QStringLiteral("Episode"));
         QCOMPARE(inputs.value("live").toBool(), false);
         QStringList urls;
         for (const QVariant& subtitle : inputs.value("subtitles").toList())
@@ -130,8 +130,9 @@ private slots:
         // By "stream_id" when there is no "id", and as mp4 for an empty extension; no request.
         state->playEpisode(0, 1);
         QCOMPARE(navigator->calls.last().inputs.value("uri").toUrl().path(),
-                 u"/series/u/p/202.mp4");
-        QCOMPARE(navigator->calls.last().inputs.value("title").toString(), u"Po imenu");
+                 QStringLiteral("/series/u/p/202.mp4"));
+        QCOMPARE(navigator->calls.last().inputs.value("title").toString(),
+                 QStringLiteral("Po imenu"));
         navigator->closeTop();
         QTRY_VERIFY(!navigator->playerPageOpen());
 

@@ -161,12 +161,12 @@ private slots:
             return;
         }
         QCOMPARE(chosen.count(), 1);
-        QCOMPARE(chosen[0][0].toString(), u"de");
-        QCOMPARE(reopened()->text("zelvo.language"), u"de"_s);
+        QCOMPARE(chosen[0][0].toString(), QStringLiteral("de"));
+        QCOMPARE(reopened()->text("zelvo.language"), QStringLiteral("de"));
 
         await(state->chooseLanguage(QString())); // a choice without a value
         QCOMPARE(chosen.count(), 1);
-        QCOMPARE(reopened()->text("zelvo.language"), u"de"_s);
+        QCOMPARE(reopened()->text("zelvo.language"), QStringLiteral("de"));
     }
 
     void clearingKeepsOnlyTheLanguage_data() {
@@ -189,7 +189,7 @@ private slots:
 
         await(state->clearLocalCache());
 
-        QCOMPARE(state->notice(), u"Local cache cleared");
+        QCOMPARE(state->notice(), QStringLiteral("Local cache cleared"));
         QVERIFY(!state->busy());
         QCOMPARE(switches(), (QList<bool>{1, 0, 1, 1, 1})); // the page keeps what it shows
         QVERIFY(!await(credentials().read()));
@@ -226,7 +226,7 @@ private slots:
         QVERIFY(!state->busy());
         if (failing == "preferences") {
             // The vault was never reached: the password is still there.
-            QCOMPARE(await(secrets.read("zelvo.password")), u"Kx9!settings-pw"_s);
+            QCOMPARE(await(secrets.read("zelvo.password")), QStringLiteral("Kx9!settings-pw"));
         } else {
             // The language was not written back after the vault failed.
             QCOMPARE(prefs->text("zelvo.language"), std::nullopt);
@@ -237,8 +237,8 @@ private slots:
         remember();
         await(state->logout());
         QCOMPARE(navigator.calls.size(), 1);
-        QCOMPARE(navigator.calls[0].kind, u"clear");
-        QCOMPARE(navigator.calls[0].page, u"LoginScreen");
+        QCOMPARE(navigator.calls[0].kind, QStringLiteral("clear"));
+        QCOMPARE(navigator.calls[0].page, QStringLiteral("LoginScreen"));
         QVERIFY(navigator.calls[0].inputs.isEmpty());
         QVERIFY(!await(credentials().read()));
         QVERIFY(!await(secrets.read("zelvo.password")));
@@ -251,7 +251,7 @@ private slots:
         QVERIFY(navigator.calls.isEmpty());
         QVERIFY(!state->busy()); // the button works again
         secrets.failing = false;
-        QCOMPARE(await(secrets.read("zelvo.password")), u"Kx9!settings-pw"_s);
+        QCOMPARE(await(secrets.read("zelvo.password")), QStringLiteral("Kx9!settings-pw"));
     }
 
     // The page may be closed (the shell disposed) while a step waits on the vault.

@@ -32,24 +32,24 @@ private slots:
     void startsInEnglishThenTakesTheStoredLanguage() {
         await(prefs->setText("zelvo.language", "de"));
         ShellScreenState shell;
-        QCOMPARE(shell.language(), u"en");
+        QCOMPARE(shell.language(), QStringLiteral("en"));
         QCOMPARE(shell.selectedIndex(), 0);
         QSignalSpy changed(&shell, &ShellScreenState::languageChanged);
         shell.componentComplete();
-        QTRY_COMPARE(shell.language(), u"de");
+        QTRY_COMPARE(shell.language(), QStringLiteral("de"));
         QCOMPARE(changed.size(), 1);
     }
 
     void noStoredLanguageStaysEnglish() {
         ShellScreenState shell;
         await(shell.readLanguage());
-        QCOMPARE(shell.language(), u"en");
+        QCOMPARE(shell.language(), QStringLiteral("en"));
     }
 
     void settingsPageChangesTheLanguage() {
         ShellScreenState shell;
         shell.onLanguageChanged("sl");
-        QCOMPARE(shell.language(), u"sl");
+        QCOMPARE(shell.language(), QStringLiteral("sl"));
         QVERIFY(!prefs->text("zelvo.language")); // storing it is the settings page's part
     }
 

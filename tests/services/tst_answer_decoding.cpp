@@ -74,7 +74,7 @@ private slots:
             decodeAnswer(body, "application/json");
             QFAIL("decoded");
         } catch (const FormatFailure& failure) {
-            QCOMPARE(failure.text(), u"The server's answer is not valid JSON.");
+            QCOMPARE(failure.text(), QStringLiteral("The server's answer is not valid JSON."));
         }
     }
 

@@ -32,11 +32,11 @@ private slots:
 
     void languageIsKeptAsStored() {
         AppSettings settings(prefs.get());
-        QCOMPARE(await(settings.language()), u"en");
+        QCOMPARE(await(settings.language()), QStringLiteral("en"));
         await(settings.setLanguage("de"));
-        QCOMPARE(await(settings.language()), u"de");
+        QCOMPARE(await(settings.language()), QStringLiteral("de"));
         await(settings.setLanguage("fr"));
-        QCOMPARE(await(settings.language()), u"fr");
+        QCOMPARE(await(settings.language()), QStringLiteral("fr"));
     }
 
     void zelvoText_data() {
@@ -82,8 +82,8 @@ private slots:
             names << l.name;
         }
         QCOMPARE(codes, (QStringList{"en", "bs", "de", "sl", "it"}));
-        QCOMPARE(names[1], u"Bosanski / Hrvatski / Srpski");
-        QCOMPARE(names[3], u"Slovenščina");
+        QCOMPARE(names[1], QStringLiteral("Bosanski / Hrvatski / Srpski"));
+        QCOMPARE(names[3], QStringLiteral("Slovenščina"));
         for (const auto& code : codes)
             QVERIFY(::zelvoText(code, "logout") != u"logout");
     }

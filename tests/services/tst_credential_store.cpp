@@ -50,8 +50,8 @@ private slots:
         await(store().save(ZelvoCredentials("user", "pa ss&wörd")));
         const auto read = await(store().read());
         QVERIFY(read);
-        QCOMPARE(read->username(), u"user");
-        QCOMPARE(read->password(), u"pa ss&wörd");
+        QCOMPARE(read->username(), QStringLiteral("user"));
+        QCOMPARE(read->password(), QStringLiteral("pa ss&wörd"));
         QVERIFY(fileBytes().contains("user"));
         QVERIFY(!fileBytes().contains("pa ss"));
         QVERIFY(!fileBytes().contains("password"));
@@ -59,8 +59,8 @@ private slots:
         await(store().save(ZelvoCredentials("other", "")));
         const auto replaced = await(store().read());
         QVERIFY(replaced);
-        QCOMPARE(replaced->username(), u"other");
-        QCOMPARE(replaced->password(), u""); // an empty text counts as remembered
+        QCOMPARE(replaced->username(), QStringLiteral("other"));
+        QCOMPARE(replaced->password(), QStringLiteral("")); // an empty text counts as remembered
     }
 
     void halfRememberedIsNothing() {
@@ -76,13 +76,13 @@ private slots:
         await(prefs->setText("zelvo.password", "legacy"));
         auto read = await(store().read());
         QVERIFY(read);
-        QCOMPARE(read->password(), u"legacy");
+        QCOMPARE(read->password(), QStringLiteral("legacy"));
         QVERIFY(!prefs->text("zelvo.password"));
         QVERIFY(!fileBytes().contains("legacy"));
         QCOMPARE(await(secrets.read("zelvo.password")), std::optional<QString>("legacy"));
         read = await(store().read());
         QVERIFY(read);
-        QCOMPARE(read->password(), u"legacy");
+        QCOMPARE(read->password(), QStringLiteral("legacy"));
     }
 
     void vaultEntryWinsOverAnOldFileEntry() {
@@ -91,7 +91,7 @@ private slots:
         await(secrets.write("zelvo.password", "vault"));
         const auto read = await(store().read());
         QVERIFY(read);
-        QCOMPARE(read->password(), u"vault");
+        QCOMPARE(read->password(), QStringLiteral("vault"));
         QVERIFY(!prefs->text("zelvo.password"));
     }
 

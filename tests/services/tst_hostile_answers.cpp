@@ -182,8 +182,9 @@ private slots:
         const Outcome listed = outcomeOf(api->vodStreams(onTls));
         tls.stop();
         serving.join();
-        QCOMPARE(listed.kind + QStringLiteral(": ") + listed.text,
-                 u"transport: The server redirected the request to an insecure address.");
+        QCOMPARE(
+            listed.kind + QStringLiteral(": ") + listed.text,
+            QStringLiteral("transport: The server redirected the request to an insecure address."));
         QCOMPARE(int(provider.requests().size()), before);
     }
 
@@ -191,7 +192,8 @@ private slots:
         provider.setHostile("catalogue-300k");
         api = std::make_unique<XtreamApi>(); // the shipped limits
         const Outcome listed = outcomeOf(api->vodStreams(credentials()));
-        QCOMPARE(listed.kind + QStringLiteral(": ") + listed.text, u"records: 300000");
+        QCOMPARE(listed.kind + QStringLiteral(": ") + listed.text,
+                 QStringLiteral("records: 300000"));
     }
 };
 

@@ -95,7 +95,7 @@ private slots:
         }
         const auto found = findProviderSubtitles(deep);
         QCOMPARE(found.size(), 1);
-        QCOMPARE(found[0].url, u"http://s.test/deep.srt");
+        QCOMPARE(found[0].url, QStringLiteral("http://s.test/deep.srt"));
         // Tear the value down iteratively too.
         while (deep.is_array() && !deep.get_array().empty()) {
             boost::json::value inner = std::move(deep.get_array()[0]);

@@ -81,7 +81,7 @@ private slots:
         const ZelvoSession session = await(api->login(credentials()));
         QCOMPARE(lastQuery(), "username=user&password=S3cret%26pw");
         QCOMPARE(session.credentials(), credentials());
-        QCOMPARE(textForm(session.userInfo(), "status"), u"Active");
+        QCOMPARE(textForm(session.userInfo(), "status"), QStringLiteral("Active"));
         QCOMPARE(session.userInfo().size(), 11u); // kept whole, unchanged
     }
 
@@ -106,7 +106,8 @@ private slots:
         QFETCH(QString, failure);
         provider->on("", json(body));
         if (failure.isEmpty()) {
-            QCOMPARE(await(api->login(credentials())).credentials().username(), u"user");
+            QCOMPARE(await(api->login(credentials())).credentials().username(),
+                     QStringLiteral("user"));
         } else {
             const auto e = failureOf<XtreamApiException>(api->login(credentials()));
             QVERIFY(e);
@@ -133,7 +134,7 @@ private slots:
         provider->on("get_vod_streams", reply);
         const auto failure = failureOf<FormatFailure>(api->vodStreams(credentials()));
         QVERIFY(failure);
-        QCOMPARE(failure->text(), u"The server's answer is too large to read.");
+        QCOMPARE(failure->text(), QStringLiteral("The server's answer is too large to read."));
         // Right at the limit an answer is read.
         provider->on("get_vod_streams", json("[" + QByteArray((1 << 20) - 2, ' ') + "]"));
         QVERIFY(await(api->vodStreams(credentials())).empty());
@@ -186,7 +187,7 @@ private slots:
         provider->on("get_live_categories", status(204));
         const auto e = failureOf<XtreamApiException>(api->liveCategories(credentials()));
         QVERIFY(e);
-        QCOMPARE(e->message(), u"Učitavanje nije uspjelo (204).");
+        QCOMPARE(e->message(), QStringLiteral("Učitavanje nije uspjelo (204)."));
     }
 
     void requestQueries() {
@@ -222,8 +223,8 @@ private slots:
         provider->on("get_vod_categories", json(R"([{"name":"a"},1,"x",null,[{}],{"name":"b"}])"));
         const auto mixed = await(api->vodCategories(c));
         QCOMPARE(mixed.size(), 2u);
-        QCOMPARE(name(mixed[0]), u"a");
-        QCOMPARE(name(mixed[1]), u"b");
+        QCOMPARE(name(mixed[0]), QStringLiteral("a"));
+        QCOMPARE(name(mixed[1]), QStringLiteral("b"));
 
         provider->on("get_series_categories", json("null"));
         QVERIFY(await(api->seriesCategories(c)).empty());
@@ -234,7 +235,7 @@ private slots:
                      json(FakeProvider::fixture("get_live_streams.fishit-capture.json")));
         const auto channels = await(api->liveStreams(credentials()));
         QCOMPARE(channels.size(), 11624u);
-        QCOMPARE(textForm(channels.front(), "stream_id"), u"81568");
+        QCOMPARE(textForm(channels.front(), "stream_id"), QStringLiteral("81568"));
         QCOMPARE(textForm(channels.back(), "stream_id"),
                  textForm(*recordValue(channels.back(), "stream_id")));
     }
@@ -258,7 +259,7 @@ private slots:
                      json(R"({"epg_listings":[{"title":"QQ=="},7,{"title":"Rg=="}]})"));
         const auto guide = await(api->shortEpg(c, "1"));
         QCOMPARE(guide.size(), 2u);
-        QCOMPARE(textForm(guide[1], "title"), u"Rg==");
+        QCOMPARE(textForm(guide[1], "title"), QStringLiteral("Rg=="));
     }
 
     void timeLimitsCoverTheWholeExchange() {
@@ -290,7 +291,7 @@ private slots:
         provider->on("get_live_categories", r);
         const auto e = failureOf<TransportFailure>(api->liveCategories(credentials()));
         QVERIFY(e);
-        QCOMPARE(e->text(), u"The server redirected the request too many times.");
+        QCOMPARE(e->text(), QStringLiteral("The server redirected the request too many times."));
     }
 
     void requestsRunSideBySide() {

@@ -52,16 +52,16 @@ private slots:
     // --hostile KIND: the sign-in stays good, every other answer is the kind's.
     void hostileMode() {
         QProcess hostile;
-        hostile.start(ZELVO_DEMO_PROVIDER, {"--port", "0", "--cache", ZELVO_DEMO_MEDIA,
-                                            "--hostile", "html"});
+        hostile.start(ZELVO_DEMO_PROVIDER,
+                      {"--port", "0", "--cache", ZELVO_DEMO_MEDIA, "--hostile", "html"});
         QVERIFY(hostile.waitForReadyRead(60000));
         const QString other = QString::fromUtf8(hostile.readLine()).trimmed().section(' ', -1);
         const ZelvoCredentials credentials("demo", "demo", other);
         XtreamApi client;
-        QCOMPARE(await(client.login(credentials)).displayName(), u"demo");
+        QCOMPARE(await(client.login(credentials)).displayName(), QStringLiteral("demo"));
         const auto failure = failureOf<FormatFailure>(client.liveStreams(credentials));
         QVERIFY(failure);
-        QCOMPARE(failure->text(), u"The server's answer is not valid JSON.");
+        QCOMPARE(failure->text(), QStringLiteral("The server's answer is not valid JSON."));
         hostile.terminate();
         QVERIFY(hostile.waitForFinished(5000));
 
@@ -74,10 +74,10 @@ private slots:
     }
 
     void signIn() {
-        QCOMPARE(await(api.login(demo())).displayName(), u"demo");
+        QCOMPARE(await(api.login(demo())).displayName(), QStringLiteral("demo"));
         const auto e = failureOf<XtreamApiException>(api.login({"demo", "wrong", base}));
         QVERIFY(e);
-        QCOMPARE(e->message(), u"Username ili password nisu ispravni.");
+        QCOMPARE(e->message(), QStringLiteral("Username ili password nisu ispravni."));
     }
 
     void everyListAction() {
