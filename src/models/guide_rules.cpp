@@ -58,7 +58,8 @@ QString shownTime(const ProviderRecord& entry, std::string_view key) {
 }
 
 // Short plain words ("Film", "Kids") are valid Base64 too; what they decode to is a few bytes of
-// noise: control characters, or more symbols than letters. A real title is neither.
+// noise: control characters, or more ASCII punctuation than letters. A real title is neither
+// (symbols beyond ASCII, an emoji, are a title's own).
 bool couldBeTitle(const QString& decoded) {
     qsizetype words = 0, symbols = 0;
     for (const QChar c : decoded) {
@@ -66,7 +67,7 @@ bool couldBeTitle(const QString& decoded) {
             return false;
         if (c.isLetterOrNumber())
             ++words;
-        else if (!c.isSpace() && !c.isMark())
+        else if (c.unicode() < 0x80 && !c.isSpace())
             ++symbols;
     }
     return words >= symbols;

@@ -118,6 +118,7 @@ private slots:
         QTest::newRow("Base64 of Kids") << QByteArray(R"({"title":"S2lkcw=="})") << "Kids";
         QTest::newRow("Base64 of a short title with dots")
             << QByteArray(R"({"title":"Qy5TLkku"})") << "C.S.I.";
+        QTest::newRow("Base64 of an emoji") << QByteArray(R"({"title":"8J+Ygw=="})") << "😃";
         QTest::newRow("Base64 of Cyrillic")
             << QByteArray(R"({"title":"0J3QvtCy0L7RgdGC0Lg="})") << "Новости";
         QTest::newRow("missing") << QByteArray("{}") << "null";
