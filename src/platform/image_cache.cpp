@@ -80,6 +80,13 @@ protected:
                     if (received > pictureBytes || total > pictureBytes)
                         aborter->abortSoon();
                 });
+        // The progress signal comes at most every 100 ms: a reader that is late takes all that
+        // is queued at once. The image reader reads a picture whole at its end, so what waits
+        // unread is what has come.
+        connect(reply, &QIODevice::readyRead, aborter, [aborter, reply] {
+            if (reply->bytesAvailable() > pictureBytes)
+                aborter->abortSoon();
+        });
         // Connected before whoever asked for the picture, so after the cache has stored it and
         // before the picture is shown.
         connect(reply, &QNetworkReply::finished, reply, [this, reply, asked = clears.load()] {
