@@ -43,6 +43,13 @@ public:
     using ZelvoFailure::ZelvoFailure;
 };
 
+// The system's secret store in particular: a caller that tells the user what was kept apart
+// from the preferences needs to know which of the two failed.
+class SecretStoreFailure : public StorageFailure {
+public:
+    using StorageFailure::StorageFailure;
+};
+
 // The text a page shows for a failure: our own failures carry it; anything else shows its
 // own description.
 QString failureText(const std::exception& failure);

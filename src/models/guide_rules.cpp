@@ -57,6 +57,22 @@ QString shownTime(const ProviderRecord& entry, std::string_view key) {
     return textFormOr(entry, {key}, QString());
 }
 
+// Short plain words ("Film", "Kids") are valid Base64 too; what they decode to is a few bytes of
+// noise: control characters, or more ASCII punctuation than letters. A real title is neither
+// (symbols beyond ASCII, an emoji, are a title's own).
+bool couldBeTitle(const QString& decoded) {
+    qsizetype words = 0, symbols = 0;
+    for (const QChar c : decoded) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+        if (c.isLetterOrNumber())
+            ++words;
+        else if (c.unicode() < 0x80 && !c.isSpace())
+            ++symbols;
+    }
+    return words >= symbols;
+}
+
 } // namespace
 
 QString decodeGuideTitle(const boost::json::value* title) {
@@ -70,7 +86,7 @@ QString decodeGuideTitle(const boost::json::value* title) {
         return text;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     const QString decoded = utf8.decode(*bytes);
-    return utf8.hasError() ? text : decoded;
+    return !utf8.hasError() && couldBeTitle(decoded) ? decoded : text;
 }
 
 std::optional<QDateTime> guideTime(const ProviderRecord& entry, std::string_view key) {

@@ -130,8 +130,14 @@ QCoro::Task<> PreferenceStore::remove(const QString& key) {
     co_return;
 }
 
+// The copy of a damaged file holds what that file held (the user name, the favourites): a
+// clear that left it would keep them.
 QCoro::Task<> PreferenceStore::clear() {
+    const QString brokenCopy = m_settings->fileName() + QStringLiteral(".broken");
+    const bool copyGone = QFile::remove(brokenCopy) || !QFile::exists(brokenCopy);
     m_settings->clear();
     store();
+    if (!copyGone)
+        throw StorageFailure(QStringLiteral("The settings could not be saved."));
     co_return;
 }

@@ -30,7 +30,7 @@ QCoro::Task<std::shared_ptr<JobT>> runJob(JobT* raw, std::chrono::milliseconds l
         const auto done = co_await nextEmission(raw, &QKeychain::Job::finished, limit);
         if (!done) {
             QObject::connect(raw, &QKeychain::Job::finished, raw, &QObject::deleteLater);
-            throw StorageFailure(QStringLiteral("The system's password store did not answer."));
+            throw SecretStoreFailure(QStringLiteral("The system's password store did not answer."));
         }
     }
     co_return std::shared_ptr<JobT>(raw, [](JobT* job) { job->deleteLater(); });
@@ -40,12 +40,13 @@ QCoro::Task<std::shared_ptr<JobT>> runJob(JobT* raw, std::chrono::milliseconds l
     switch (error) {
     case QKeychain::NoBackendAvailable:
     case QKeychain::NotImplemented:
-        throw StorageFailure(QStringLiteral("No system password store is available."));
+        throw SecretStoreFailure(QStringLiteral("No system password store is available."));
     case QKeychain::AccessDenied:
     case QKeychain::AccessDeniedByUser:
-        throw StorageFailure(QStringLiteral("Access to the system's password store was denied."));
+        throw SecretStoreFailure(
+            QStringLiteral("Access to the system's password store was denied."));
     default:
-        throw StorageFailure(QStringLiteral("The system's password store failed."));
+        throw SecretStoreFailure(QStringLiteral("The system's password store failed."));
     }
 }
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 // The operating system's credential vault (Credential Manager, Keychain, Secret Service),
-// never a plaintext fallback. Each operation throws StorageFailure when the vault is missing,
+// never a plaintext fallback. Each operation throws SecretStoreFailure when the vault is missing,
 // refuses, or does not answer in time: a locked keyring may otherwise wait on a prompt forever.
 // The default limit leaves a person time to answer the keyring's own unlock prompt.
 class SecretStore {

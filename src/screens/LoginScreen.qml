@@ -7,6 +7,9 @@ import Zelvo
 Page {
     id: page
     required property Navigator navigator
+    // What the page that led here has to tell: sign-out, a password the vault kept. Not
+    // required: the first page of a run has nothing to tell.
+    property string notice: ""
 
     // Over the backdrop; the card is centred and scrolls when the window is too low for it.
     background: ZelvoBackground {}
@@ -78,6 +81,17 @@ Page {
                     horizontalAlignment: Text.AlignHCenter
                     font.pixelSize: Theme.bodyLarge
                     color: Qt.rgba(1, 1, 1, 0.7)
+                }
+                PlainLabel {
+                    objectName: "notice"
+                    Layout.fillWidth: true
+                    visible: page.notice !== ""
+                    text: page.notice
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    color: Theme.error
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
                 }
                 InputField {
                     id: username

@@ -350,8 +350,9 @@ Page {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24
         visible: settingsState._notice !== ""
-        width: noticeText.implicitWidth + 48
-        height: 48
+        // A notice of what could not be cleared may be longer than the page is wide.
+        width: Math.min(noticeText.implicitWidth + 48, parent.width - 48)
+        height: Math.max(48, noticeText.implicitHeight + 28)
         radius: 8
         color: Theme.inverseSurface
         Accessible.role: Accessible.AlertMessage
@@ -359,7 +360,9 @@ Page {
         PlainLabel {
             id: noticeText
             anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 48)
             text: settingsState._notice
+            wrapMode: Text.Wrap
             color: Theme.surface
         }
     }

@@ -1,5 +1,6 @@
 #include "settings_screen.h"
 
+#include "failures.h"
 #include "image_cache.h"
 #include "preference_store.h"
 
@@ -119,48 +120,82 @@ QCoro::Task<> SettingsScreenState::chooseLanguage(QString code) {
     emit languageChoiceSettled();
 }
 
+namespace {
+// "the settings", "the settings and the images", "the settings, the saved password and ..."
+QString listed(const QStringList& parts) {
+    if (parts.size() < 2)
+        return parts.value(0);
+    return parts.sliced(0, parts.size() - 1).join(u", "_s) + u" and "_s + parts.last();
+}
+} // namespace
+
+// Every step runs whatever an earlier one did, so that one store that fails (a vault that is
+// gone, a preference file that cannot be written) neither keeps the rest nor loses the language.
 QCoro::Task<> SettingsScreenState::clearLocalCache() {
     if (m_busy)
         co_return;
     QPointer<SettingsScreenState> self(this);
     CredentialStore credentials = m_credentials; // the page may go while a step runs
     setBusy(true);
-    bool done = false;
+    PreferenceStore* prefs = co_await PreferenceStore::obtain(m_preferences);
+    const std::optional<QString> language = prefs->text(languageKey);
+    const QString settingsPart = u"the settings"_s;
+    QStringList notCleared;
     try {
-        PreferenceStore* prefs = co_await PreferenceStore::obtain(m_preferences);
-        const std::optional<QString> language = prefs->text(languageKey);
         co_await prefs->clear();
+    } catch (...) {
+        notCleared.append(settingsPart);
+    }
+    try {
         co_await credentials.clear();
+    } catch (const SecretStoreFailure&) {
+        notCleared.append(u"the saved password"_s);
+    } catch (...) {
+        if (!notCleared.contains(settingsPart))
+            notCleared.append(settingsPart); // the user name stayed
+    }
+    bool languageLost = false;
+    try {
         if (language)
             co_await prefs->setText(languageKey, *language);
-        // The row promises images too: the posters and logos kept on disk go as well.
-        done = ImageCache::clear();
     } catch (...) {
-        // a failed step ends the rest; nothing is shown
+        // Only a clear that reached the disk took the language with it.
+        languageLost = !notCleared.contains(settingsPart);
     }
+    // The row promises images too: the posters and logos kept on disk go as well.
+    if (!ImageCache::clear())
+        notCleared.append(u"the images"_s);
     if (!self)
         co_return;
     setBusy(false);
-    if (done)
-        showNotice(u"Local cache cleared"_s);
+    QStringList notice;
+    if (!notCleared.isEmpty())
+        notice.append(u"Could not clear "_s + listed(notCleared) + u'.');
+    if (languageLost)
+        notice.append(u"The language could not be kept."_s);
+    showNotice(notice.isEmpty() ? u"Local cache cleared"_s : notice.join(u' '));
 }
 
+// A user can always end the session: when the vault keeps the password, the sign-in page says
+// so instead of this page keeping the user signed in.
 QCoro::Task<> SettingsScreenState::logout() {
     if (m_busy)
         co_return;
     QPointer<SettingsScreenState> self(this);
     CredentialStore credentials = m_credentials;
     setBusy(true);
+    QVariantMap inputs;
     try {
         co_await credentials.clear();
+    } catch (const SecretStoreFailure&) {
+        inputs.insert(u"notice"_s, u"The saved password could not be removed from the "
+                                   u"system's password store."_s);
     } catch (...) {
-        if (self)
-            setBusy(false); // still signed in, on this page
-        co_return;
+        // The password went; a user name left behind restores nothing without it.
     }
     if (!self)
         co_return;
     if (m_navigator)
-        m_navigator->clearAndShow(u"LoginScreen"_s, {});
+        m_navigator->clearAndShow(u"LoginScreen"_s, inputs);
     // The page stays busy-looking while it leaves.
 }

@@ -2,9 +2,11 @@
 
 #include "failures.h"
 
+#include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
 
+#include <QLocale>
 #include <QSet>
 
 namespace {
@@ -104,9 +106,70 @@ ProviderRecords objectsOf(boost::json::value* value) {
     return records;
 }
 
+// Reads the answer as JSON without building anything, to count what building it would make. The
+// parser that builds values has no limits of its own but the machine's memory.
+class SizeCheck {
+public:
+    static constexpr std::size_t max_array_size = maxAnswerListItems;
+    static constexpr std::size_t max_object_size = maxAnswerListItems;
+    static constexpr std::size_t max_key_size = std::size_t(-1);
+    static constexpr std::size_t max_string_size = std::size_t(-1);
+    using error_code = boost::system::error_code;
+    using string_view = boost::json::string_view;
+
+    bool tooManyValues = false;
+
+    bool on_document_begin(error_code&) { return true; }
+    bool on_document_end(error_code&) { return true; }
+    bool on_object_begin(error_code&) { return true; }
+    bool on_object_end(std::size_t, error_code& ec) { return value(ec); }
+    bool on_array_begin(error_code&) { return true; }
+    bool on_array_end(std::size_t, error_code& ec) { return value(ec); }
+    bool on_key_part(string_view, std::size_t, error_code&) { return true; }
+    bool on_key(string_view, std::size_t, error_code&) { return true; }
+    bool on_string_part(string_view, std::size_t, error_code&) { return true; }
+    bool on_string(string_view, std::size_t, error_code& ec) { return value(ec); }
+    bool on_number_part(string_view, error_code&) { return true; }
+    bool on_int64(std::int64_t, string_view, error_code& ec) { return value(ec); }
+    bool on_uint64(std::uint64_t, string_view, error_code& ec) { return value(ec); }
+    bool on_double(double, string_view, error_code& ec) { return value(ec); }
+    bool on_bool(bool, error_code& ec) { return value(ec); }
+    bool on_null(error_code& ec) { return value(ec); }
+    bool on_comment_part(string_view, error_code&) { return true; }
+    bool on_comment(string_view, error_code&) { return true; }
+
+private:
+    std::size_t m_values = 0;
+    bool value(error_code& ec) {
+        if (++m_values <= maxAnswerValues)
+            return true;
+        tooManyValues = true;
+        ec = boost::json::error::exception;
+        return false;
+    }
+};
+
+// Only an answer that could hold more is counted: a list item takes two bytes at least ("0,").
+void checkSize(const QByteArray& utf8, const boost::json::parse_options& options) {
+    if (std::size_t(utf8.size()) <= 2 * maxAnswerListItems)
+        return;
+    boost::json::basic_parser<SizeCheck> counter(options);
+    boost::system::error_code error;
+    counter.write_some(false, utf8.constData(), std::size_t(utf8.size()), error);
+    if (error == boost::json::error::array_too_large ||
+        error == boost::json::error::object_too_large)
+        throw FormatFailure(
+            QStringLiteral("The server's answer has more than %1 items in one list.")
+                .arg(QLocale(QLocale::English).toString(qulonglong(maxAnswerListItems))));
+    if (counter.handler().tooManyValues)
+        throw FormatFailure(QStringLiteral("The server's answer is too large to read."));
+    // Anything else wrong with it is said by the parse that follows.
+}
+
 boost::json::value parseJson(const QByteArray& utf8) {
     boost::json::parse_options options;
     options.max_depth = maxAnswerDepth;
+    checkSize(utf8, options);
     boost::system::error_code error;
     // One arena per answer: allocation is a pointer bump, and dropping a whole catalogue is one
     // release instead of a free per value (100k movies: about 70 ms less on the UI thread).

@@ -51,11 +51,21 @@ QCoro::Task<> CredentialStore::save(ZelvoCredentials credentials) {
         co_await prefs->remove(passwordKey);
 }
 
+// The user name goes first, so that a vault that fails leaves nothing a later start could pair
+// with the password. Each store is tried whatever the other did; the vault's failure is the one
+// reported, as the password is what must not stay behind.
 QCoro::Task<> CredentialStore::clear() {
     SecretStore* secrets = m_secrets;
     PreferenceStore* prefs = co_await PreferenceStore::obtain(m_preferences);
-    co_await prefs->remove(usernameKey);
+    std::exception_ptr preferencesFailure;
+    try {
+        co_await prefs->remove(usernameKey);
+        if (prefs->text(passwordKey))
+            co_await prefs->remove(passwordKey);
+    } catch (...) {
+        preferencesFailure = std::current_exception();
+    }
     co_await secrets->remove(passwordKey);
-    if (prefs->text(passwordKey))
-        co_await prefs->remove(passwordKey);
+    if (preferencesFailure)
+        std::rethrow_exception(preferencesFailure);
 }

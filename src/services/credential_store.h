@@ -21,6 +21,7 @@ public:
     // Nothing unless both values are remembered (an empty text counts as remembered).
     QCoro::Task<std::optional<ZelvoCredentials>> read();
     QCoro::Task<> save(ZelvoCredentials credentials);
+    // Tries both stores; a SecretStoreFailure means the password may still be in the vault.
     QCoro::Task<> clear();
 
 private:

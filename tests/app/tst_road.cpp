@@ -18,6 +18,7 @@
 #include <QQuickWindow>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
@@ -87,6 +88,20 @@ class TestRoad : public QObject {
     QByteArray stderrBytes;
     QStringList accessibleLeaks;
 
+public:
+    // The program gets a temp folder of its own, made before anything of it or its libraries
+    // asks for one: the search for the password then reads what this run wrote there, not
+    // whatever else the machine keeps in its temp folder (a build tree, a whole system's root).
+    static void initMain() {
+        if (ownTemp().isValid())
+            qputenv("TMPDIR", QFile::encodeName(ownTemp().path()));
+    }
+
+private:
+    static QTemporaryDir& ownTemp() {
+        static QTemporaryDir temp;
+        return temp;
+    }
     ZelvoCredentials credentials() const {
         return ZelvoCredentials(user, password, provider.baseUrl());
     }
@@ -617,6 +632,8 @@ private slots:
             for (const QByteArray& form : passwordForms())
                 QVERIFY2(!stderrBytes.contains(form), "the standard error holds the password");
         }
+        QVERIFY(ownTemp().isValid());
+        QCOMPARE(QDir::tempPath(), ownTemp().path());
         QStringList roots{QDir::homePath(), QDir::tempPath()};
         QStringList searched;
         for (const QString& root : roots) {

@@ -111,6 +111,16 @@ private slots:
         QTest::newRow("plain") << QByteArray(R"({"title":"Plain"})") << "Plain";
         QTest::newRow("length of four, not Base64") << QByteArray(R"({"title":"a b "})") << "a b ";
         QTest::newRow("Base64 of no UTF-8") << QByteArray(R"({"title":"\/\/79"})") << "//79";
+        // Plain words that are valid Base64 of valid UTF-8 as well.
+        QTest::newRow("plain Film") << QByteArray(R"({"title":"Film"})") << "Film";
+        QTest::newRow("plain Show") << QByteArray(R"({"title":"Show"})") << "Show";
+        QTest::newRow("plain Kids") << QByteArray(R"({"title":"Kids"})") << "Kids";
+        QTest::newRow("Base64 of Kids") << QByteArray(R"({"title":"S2lkcw=="})") << "Kids";
+        QTest::newRow("Base64 of a short title with dots")
+            << QByteArray(R"({"title":"Qy5TLkku"})") << "C.S.I.";
+        QTest::newRow("Base64 of an emoji") << QByteArray(R"({"title":"8J+Ygw=="})") << "😃";
+        QTest::newRow("Base64 of Cyrillic")
+            << QByteArray(R"({"title":"0J3QvtCy0L7RgdGC0Lg="})") << "Новости";
         QTest::newRow("missing") << QByteArray("{}") << "null";
     }
     void titles() {

@@ -24,19 +24,36 @@ class TestImageCache : public QObject {
         return count;
     }
 
-    // One image in an engine of its own, as a new run of the program would load it. Each load
+    // An image in an engine of its own, as a new run of the program would start it. Each load
     // asks for another decoded size, so that no picture kept in memory answers it.
-    void load(int width) {
-        QQmlEngine engine;
+    static std::unique_ptr<QObject> startImage(QQmlEngine& engine, const QString& address,
+                                               int width) {
         ImageCache::install(engine);
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nImage { asynchronous: true }", QUrl());
         std::unique_ptr<QObject> image(component.create());
-        QVERIFY(image);
-        image->setProperty("sourceSize", QSize(width, width * 3 / 2));
-        image->setProperty("source", QUrl(provider.baseUrl() + QStringLiteral("/posters/1.png")));
-        QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+        if (image) {
+            image->setProperty("sourceSize", QSize(width, width * 3 / 2));
+            image->setProperty("source", QUrl(address));
+        }
+        return image;
     }
+    void load(int width, const QString& path = QStringLiteral("/posters/1.png"),
+              int status = 1 /* Image.Ready */) {
+        QQmlEngine engine;
+        const std::unique_ptr<QObject> image = startImage(engine, provider.baseUrl() + path, width);
+        QVERIFY(image);
+        QTRY_COMPARE_WITH_TIMEOUT(image->property("status").toInt(), status, 15000);
+    }
+    static qint64 cachedBytes() {
+        qint64 bytes = 0;
+        QDirIterator files(ImageCache::directory(), QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext())
+            bytes += QFileInfo(files.next()).size();
+        return bytes;
+    }
+    QByteArray png;
 
 private slots:
     void initTestCase() {
@@ -44,11 +61,12 @@ private slots:
         QVERIFY(ImageCache::clear());
         QImage picture(60, 90, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
-        QBuffer png;
-        png.open(QIODevice::WriteOnly);
-        picture.save(&png, "PNG");
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        png = buffer.data();
         FakeProvider::Reply reply;
-        reply.body = png.data();
+        reply.body = png;
         reply.contentType = "image/png"; // and no caching headers at all, as many servers send
         provider.on("/posters/1.png", reply);
     }
@@ -70,6 +88,48 @@ private slots:
         QCOMPARE(posterRequests(), 2);
         load(60);
         QCOMPARE(posterRequests(), 2);
+    }
+
+    // A host that sends more than any poster: the download is cut off and nothing of it is
+    // kept, whether it says its length or not.
+    void anOversizedPictureIsCutOffAndNotKept_data() {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("with its length") << true;
+        QTest::newRow("without a length") << false;
+    }
+    void anOversizedPictureIsCutOffAndNotKept() {
+        QFETCH(bool, announced);
+        QVERIFY(ImageCache::clear());
+        FakeProvider::Reply reply;
+        reply.body = png + QByteArray(32 << 20, 'x');
+        reply.contentType = "image/png";
+        if (!announced) {
+            reply.liveSeconds = 0.5; // sent in half a second, chunked
+            reply.once = true;
+            reply.ranges = false;
+        }
+        const QString path = QStringLiteral("/posters/huge-%1.png").arg(announced);
+        provider.on(path.toUtf8(), reply);
+        load(70, path, 3); // Image.Error
+        QVERIFY2(cachedBytes() < (1 << 20), qPrintable(QString::number(cachedBytes())));
+    }
+
+    // A picture asked for before the cache was cleared arrives after it: it is shown, not kept.
+    void aClearDuringADownloadKeepsNothingOfIt() {
+        FakeProvider::Reply reply;
+        reply.body = png;
+        reply.contentType = "image/png";
+        reply.held = true;
+        provider.on("/posters/2.png", reply);
+        QQmlEngine engine;
+        const std::unique_ptr<QObject> image =
+            startImage(engine, provider.baseUrl() + QStringLiteral("/posters/2.png"), 80);
+        QVERIFY(image);
+        QTRY_COMPARE(provider.pending(), 1);
+        QVERIFY(ImageCache::clear());
+        provider.release();
+        QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+        QCOMPARE(cachedBytes(), 0);
     }
 };
 

@@ -77,6 +77,9 @@ private slots:
         QVERIFY(kept.contains("zelvo.username=kept"));
         QVERIFY(kept.contains("[[["));
         QVERIFY(!kept.contains("secret"));
+        // Clearing takes the copy too: it holds the user name.
+        await(again.clear());
+        QCOMPARE(QDir(dir.path()).entryList({"broken.ini*"}), QStringList{"broken.ini"});
     }
 
     // QSettings reports only its first error: a failed write after a broken file must still

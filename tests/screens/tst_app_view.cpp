@@ -2,10 +2,12 @@
 #include "fake_provider.h"
 #include "live_tv_screen.h"
 #include "login_screen.h"
+#include "navigator.h"
 #include "player_screen.h"
 #include "quick_items.h"
 #include "shell_screen.h"
 
+#include <QAccessible>
 #include <QDebug>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -247,6 +249,22 @@ private slots:
         QTRY_COMPARE(item("destination1")->property("label").toString(), QStringLiteral("Filme"));
         QCOMPARE(item("destination3")->property("label").toString(),
                  QStringLiteral("Einstellungen"));
+    }
+
+    // Sign-out hands the sign-in page what it could not remove; the page shows it, readable by
+    // a screen reader.
+    void theSignInPageShowsWhatSignOutHandsIt() {
+        auto* navigator = window->findChild<Navigator*>();
+        QVERIFY(navigator);
+        const QString notice = QStringLiteral("The saved password could not be removed.");
+        navigator->clearAndShow(QStringLiteral("LoginScreen"), {{"notice", notice}});
+        QTRY_VERIFY(find<LoginScreenState>("loginState"));
+        QTRY_VERIFY(!find<ShellScreenState>("shellState"));
+        QQuickItem* shown = item("notice");
+        QVERIFY(shown);
+        QTRY_VERIFY(shown->isVisible());
+        QCOMPARE(shown->property("text").toString(), notice);
+        QCOMPARE(QAccessible::queryAccessibleInterface(shown)->text(QAccessible::Name), notice);
     }
 
     void cleanupTestCase() { app.reset(); }

@@ -23,7 +23,7 @@ public:
     bool failing = false;
     QCoro::Task<> remove(QString name) override {
         if (failing)
-            throw StorageFailure(u"The system's password store failed."_s);
+            throw SecretStoreFailure(u"The system's password store failed."_s);
         co_await SecretStore::remove(name);
     }
 };
@@ -205,16 +205,23 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(state->notice(), QString(), 5000); // gone after 4 s
     }
 
-    // A failing step ends the rest: nothing after it runs and no notice says it worked.
-    void aFailedStepOfClearingStopsTheRest_data() {
+    // A failing step keeps none of the others from running, and the notice names it.
+    void aFailedStepOfClearingLetsTheOthersRun_data() {
         QTest::addColumn<QString>("failing");
-        QTest::newRow("preference store") << "preferences";
-        QTest::newRow("password vault") << "vault";
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("preference store") << "preferences"
+                                          << "Could not clear the settings.";
+        QTest::newRow("password vault") << "vault"
+                                        << "Could not clear the saved password.";
     }
-    void aFailedStepOfClearingStopsTheRest() {
+    void aFailedStepOfClearingLetsTheOthersRun() {
         QFETCH(QString, failing);
+        QFETCH(QString, notice);
         remember();
         await(prefs->setText("zelvo.language", "de"));
+        const QString picture = ImageCache::directory() + "/data8/4/logo.d";
+        QVERIFY(QDir().mkpath(QFileInfo(picture).path()));
+        QFile(picture).open(QIODevice::WriteOnly);
         if (failing == "preferences")
             blockPreferenceFile();
         else
@@ -222,14 +229,15 @@ private slots:
 
         await(state->clearLocalCache());
 
-        QCOMPARE(state->notice(), QString());
+        QCOMPARE(state->notice(), notice);
         QVERIFY(!state->busy());
+        QVERIFY(!QFile::exists(picture));
         if (failing == "preferences") {
-            // The vault was never reached: the password is still there.
-            QCOMPARE(await(secrets.read("zelvo.password")), QStringLiteral("Kx9!settings-pw"));
+            QVERIFY(!await(secrets.read("zelvo.password")));
         } else {
-            // The language was not written back after the vault failed.
-            QCOMPARE(prefs->text("zelvo.language"), std::nullopt);
+            const auto disk = reopened();
+            QCOMPARE(disk->text("zelvo.language"), QStringLiteral("de"));
+            QCOMPARE(disk->text("zelvo.username"), std::nullopt);
         }
     }
 
@@ -244,14 +252,20 @@ private slots:
         QVERIFY(!await(secrets.read("zelvo.password")));
     }
 
-    void aFailedSignOutKeepsTheUserSignedIn() {
+    // A vault that cannot delete does not keep the user signed in: the sign-in page is told.
+    void aSignOutWhoseVaultFailsStillEndsTheSession() {
         remember();
         secrets.failing = true;
         await(state->logout());
-        QVERIFY(navigator.calls.isEmpty());
-        QVERIFY(!state->busy()); // the button works again
+        QCOMPARE(navigator.calls.size(), 1);
+        QCOMPARE(navigator.calls[0].kind, QStringLiteral("clear"));
+        QCOMPARE(navigator.calls[0].page, QStringLiteral("LoginScreen"));
+        QCOMPARE(navigator.calls[0].inputs.value("notice").toString(),
+                 QStringLiteral(
+                     "The saved password could not be removed from the system's password store."));
         secrets.failing = false;
         QCOMPARE(await(secrets.read("zelvo.password")), QStringLiteral("Kx9!settings-pw"));
+        QVERIFY(!await(credentials().read())); // nothing for the next start to fill in
     }
 
     // The page may be closed (the shell disposed) while a step waits on the vault.

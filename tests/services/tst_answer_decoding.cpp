@@ -88,6 +88,43 @@ private slots:
                                      decodeAnswer(nested(depth), "application/json"));
     }
 
+    // Answers small as bytes but huge once decoded are refused before they are built.
+    void sizeHasALimitThatRealAnswersNeverReach_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("failure"); // empty: decoded
+        const auto list = [](qsizetype items, const QByteArray& item) {
+            QByteArray body = "[";
+            body.reserve(items * (item.size() + 1) + 2);
+            for (qsizetype i = 0; i < items; ++i)
+                body += i ? "," + item : item;
+            return body + "]";
+        };
+        const QString tooMany =
+            QStringLiteral("The server's answer has more than 2,000,000 items in one list.");
+        QTest::newRow("empty records at the limit") << list(maxAnswerListItems, "{}") << QString();
+        QTest::newRow("one empty record past it") << list(maxAnswerListItems + 1, "{}") << tooMany;
+        QByteArray members = "{";
+        for (qsizetype i = 0; i <= qsizetype(maxAnswerListItems); ++i)
+            members += (i ? ",\"" : "\"") + QByteArray::number(i) + "\":0";
+        QTest::newRow("an object of as many members") << members + "}" << tooMany;
+        // Lists each under the limit, side by side.
+        QTest::newRow("too many values in all")
+            << list(qsizetype(maxAnswerValues / maxAnswerListItems) + 1,
+                    list(maxAnswerListItems, "0"))
+            << QStringLiteral("The server's answer is too large to read.");
+    }
+    void sizeHasALimitThatRealAnswersNeverReach() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, failure);
+        try {
+            const boost::json::value answer = decodeAnswer(body, "application/json");
+            QVERIFY(failure.isEmpty());
+            QCOMPARE(answer.as_array().size(), maxAnswerListItems);
+        } catch (const FormatFailure& e) {
+            QCOMPARE(e.text(), failure);
+        }
+    }
+
     void numbersKeepTheirKind() {
         const auto v = decodeAnswer(R"([5, 5.0, 123456789012345678901234])", "application/json");
         const auto& a = v.as_array();

@@ -127,6 +127,10 @@ private slots:
             << "refused: Server je vratio grešku 302.";
         QTest::newRow("styled") << QByteArray("styled") << "records: 3"
                                 << "ok: ";
+        // Under the byte limit, but millions of records once decoded.
+        const QString tooMany = QStringLiteral(
+            "format: The server's answer has more than 2,000,000 items in one list.");
+        QTest::newRow("empty records") << QByteArray("empty-records") << tooMany << tooMany;
     }
     void everyKind() {
         QFETCH(QByteArray, kind);

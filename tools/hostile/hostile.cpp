@@ -34,6 +34,7 @@ const std::vector<Kind> all{
     {"file-location", "redirects to file:///etc/passwd"},
     {"styled", "every name is markup that fetches a picture"},
     {"catalogue-300k", "300,000 items in every list"},
+    {"empty-records", "5,000,000 empty records in every answer (15 MB)"},
     {"garbage-stream", "streams are random bytes"},
     {"stream-stops", "streams stop after a fifth"},
 };
@@ -116,6 +117,21 @@ const std::string& bigCatalogue() {
     static std::once_flag once;
     static std::string made;
     std::call_once(once, [] { made = records(300000, "Film sa dugim naslovom — ĐŽŠČĆ"); });
+    return made;
+}
+
+// Small as bytes, huge once decoded: each "{}," is a record of its own.
+const std::string& emptyRecords() {
+    static std::once_flag once;
+    static std::string made;
+    std::call_once(once, [] {
+        constexpr size_t count = 5'000'000;
+        made.reserve(count * 3 + 1);
+        made = "[";
+        for (size_t i = 0; i < count; ++i)
+            made += i ? ",{}" : "{}";
+        made += ']';
+    });
     return made;
 }
 
@@ -214,6 +230,8 @@ void answerApi(const std::string& kind, const std::string& action, httplib::Resp
         res.set_redirect("file:///etc/passwd");
     } else if (kind == "styled") {
         json(res, validAnswer(action, markup(context)));
+    } else if (kind == "empty-records") {
+        json(res, emptyRecords());
     } else if (kind == "catalogue-300k") {
         if (action.empty() || action.find("categories") != std::string::npos ||
             action.find("info") != std::string::npos || action == "get_short_epg")
