@@ -145,6 +145,10 @@ void FakeProvider::State::handle(const httplib::Request& req, httplib::Response&
                 [](size_t, size_t, httplib::DataSink&) { return false; }, closed);
             return;
         }
+        // A live stream is one endless answer: a provider's server sends it whole whatever range
+        // is asked for, as this one does. (Newer builds of the server library refuse a range
+        // of an answer of no set length with 416, and newer engines ask for "bytes=0-".)
+        const auto whole = [&req] { const_cast<httplib::Request&>(req).ranges.clear(); };
         if (reply.liveSeconds > 0) {
             const double rate = double(bytes->size()) / reply.liveSeconds;
             std::chrono::milliseconds cutAfter{0};
@@ -180,6 +184,7 @@ void FakeProvider::State::handle(const httplib::Request& req, httplib::Response&
             };
             static constexpr size_t chunk = 188 * 7;
             if (reply.once && !reply.ranges) {
+                whole();
                 const size_t size = size_t(bytes->size());
                 res.set_chunked_content_provider(
                     type,
@@ -205,6 +210,7 @@ void FakeProvider::State::handle(const httplib::Request& req, httplib::Response&
                     closed);
                 return;
             }
+            whole();
             res.set_chunked_content_provider(
                 type,
                 [paced](size_t offset, httplib::DataSink& sink) {
