@@ -145,10 +145,15 @@ void FakeProvider::State::handle(const httplib::Request& req, httplib::Response&
                 [](size_t, size_t, httplib::DataSink&) { return false; }, closed);
             return;
         }
-        // A live stream is one endless answer: a provider's server sends it whole whatever range
-        // is asked for, as this one does. (Newer builds of the server library refuse a range
-        // of an answer of no set length with 416, and newer engines ask for "bytes=0-".)
-        const auto whole = [&req] { const_cast<httplib::Request&>(req).ranges.clear(); };
+        // A live stream has no length to take a range of, and is sent whole whatever range is
+        // asked for ("bytes=0-"). Debian 12's server library answers such a request 206 by
+        // itself; Debian 13's refuses it with 416, and no preview played: both answer as the
+        // older one does.
+        const auto whole = [&req, &res] {
+            if (!req.ranges.empty())
+                res.status = 206;
+            const_cast<httplib::Request&>(req).ranges.clear();
+        };
         if (reply.liveSeconds > 0) {
             const double rate = double(bytes->size()) / reply.liveSeconds;
             std::chrono::milliseconds cutAfter{0};
