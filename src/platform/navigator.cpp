@@ -17,10 +17,12 @@ QCoro::Task<> Navigator::push(QString page, QVariantMap inputs) {
 }
 
 void Navigator::replace(QString page, QVariantMap inputs) {
+    ++m_stackGeneration; // before the new page is made, so that it notes the new count
     emit replaceRequested(page, inputs);
 }
 
 void Navigator::clearAndShow(QString page, QVariantMap inputs) {
+    ++m_stackGeneration;
     emit clearRequested(page, inputs);
 }
 
@@ -56,8 +58,8 @@ QCoro::Task<> Navigator::closeTop() {
     emit popRequested();
 }
 
-QCoro::Task<> Navigator::playOnPlayerPage(QVariantMap inputs) {
-    if (m_playerPageOpen)
+QCoro::Task<> Navigator::playOnPlayerPage(QVariantMap inputs, int stackGeneration) {
+    if (m_playerPageOpen || stackGeneration != m_stackGeneration)
         co_return;
     m_playerPageOpen = true;
     ++m_playerPagesOpened;
@@ -71,6 +73,10 @@ QCoro::Task<> Navigator::playOnPlayerPage(QVariantMap inputs) {
             co_await background.pause();
     if (!self)
         co_return;
+    if (stackGeneration != m_stackGeneration) { // signed out while the preview stopped
+        m_playerPageOpen = false;
+        co_return;
+    }
     co_await push(QStringLiteral("PlayerScreen"), std::move(inputs));
     if (!self)
         co_return;

@@ -84,11 +84,13 @@ void LiveTvScreenState::setNavigator(Navigator* navigator) {
     if (m_navigator == navigator)
         return;
     m_navigator = navigator;
-    // The preview falls silent under every player page, whichever page opened it.
-    if (m_navigator)
+    if (m_navigator) {
+        m_stackGeneration = m_navigator->stackGeneration();
+        // The preview falls silent under every player page, whichever page opened it.
         m_navigator->addBackgroundPlayer(
             this, [this] { return pauseForPlayerPage(); },
             [this] { return resumeAfterPlayerPage(); });
+    }
     emit inputsChanged();
 }
 
@@ -339,7 +341,8 @@ QCoro::Task<> LiveTvScreenState::_playCatchup(ProviderRecord entry) {
 
 QCoro::Task<> LiveTvScreenState::playOnPlayerPage(QString title, QUrl uri, bool live) {
     if (m_navigator)
-        co_await m_navigator->playOnPlayerPage(PlayerScreenState::inputs(title, uri, live));
+        co_await m_navigator->playOnPlayerPage(PlayerScreenState::inputs(title, uri, live),
+                                               m_stackGeneration);
 }
 
 QCoro::Task<> LiveTvScreenState::_previewThenFullScreen(ProviderRecord channel) {
