@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 QCoro::Task<> Navigator::push(QString page, QVariantMap inputs) {
     const int token = m_nextToken++;
     m_open.insert(token);
@@ -26,6 +28,11 @@ void Navigator::clearAndShow(QString page, QVariantMap inputs) {
     emit clearRequested(page, inputs);
 }
 
+int Navigator::topToken() const {
+    // Tokens grow with each push and pages leave from the top, so the newest open one is on top.
+    return m_open.isEmpty() ? 0 : *std::max_element(m_open.cbegin(), m_open.cend());
+}
+
 void Navigator::pop() {
     closeTop();
 }
@@ -44,6 +51,7 @@ QCoro::Task<> stopAndTell(QPointer<MediaPlayer> player, QPointer<Navigator> navi
 
 QCoro::Task<> Navigator::closeTop() {
     QPointer<Navigator> self(this);
+    const int token = topToken();
     if (QPointer<MediaPlayer> player = std::exchange(m_foreground, nullptr)) {
         player->setPaused(true); // silent at once, before anything is queued
         // The stream's connection closes before the page goes, and so before the preview (or
@@ -55,7 +63,8 @@ QCoro::Task<> Navigator::closeTop() {
         if (!self)
             co_return;
     }
-    emit popRequested();
+    if (token && topToken() == token)
+        emit popRequested();
 }
 
 QCoro::Task<> Navigator::playOnPlayerPage(QVariantMap inputs, int stackGeneration) {

@@ -29,7 +29,9 @@ public:
     // Disposes every page and shows `page` as the only one; a new stack generation.
     virtual void clearAndShow(QString page, QVariantMap inputs);
     // Closes the top page (a page's own back control). A player page's player falls silent at
-    // once and lets its stream go before the page leaves.
+    // once and lets its stream go before the page leaves. The page on top when back was asked
+    // for is the one closed, and only while it is still on top: a back that waited for a slow
+    // stream while another back closed the page and a new one opened closes nothing.
     Q_INVOKABLE virtual void pop();
 
     // Counts the stacks shown: sign-in (replace) and sign-out (clear) begin a new one. A page
@@ -43,6 +45,7 @@ public:
     // after its own player let its stream go. A request from an earlier stack generation does
     // nothing. Completes when the page has closed.
     QCoro::Task<> playOnPlayerPage(QVariantMap inputs, int stackGeneration);
+    // A player page is on top or on its way: a player beneath must not open meanwhile.
     bool playerPageOpen() const { return m_playerPageOpen; }
     // Player pages opened so far: a long press checks that none came between.
     int playerPagesOpened() const { return m_playerPagesOpened; }
@@ -67,6 +70,8 @@ signals:
 
 private:
     QCoro::Task<> closeTop();
+    // The token of the pushed page on top, 0 when none is.
+    int topToken() const;
 
     struct Background {
         QPointer<QObject> owner;

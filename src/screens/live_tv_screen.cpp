@@ -296,6 +296,12 @@ QCoro::Task<> LiveTvScreenState::_preview(ProviderRecord channel) {
     setEpg({});
     emit changed();
 
+    if (m_navigator && m_navigator->playerPageOpen()) {
+        // Not beneath a player page, open or on its way: one stream at a time. The channel
+        // plays once the page has closed.
+        m_resumeChannel = std::move(channel);
+        co_return;
+    }
     if (!m_session.isValid())
         co_return;
     const ZelvoCredentials credentials = m_session.session().credentials();

@@ -481,6 +481,26 @@ private slots:
         QCOMPARE(navigator->calls.size(), 1); // the sign-in page alone
     }
 
+    // A channel clicked while a player page is on its way (the preview is being stopped under
+    // it) is not opened beneath the page: it becomes the channel the preview plays once the
+    // page has closed.
+    void aClickWhileAPlayerPageOpensWaitsForItsClose() {
+        provider->on("/live/u/p/3.ts", FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t"));
+        loadedPage();
+        await(state->_preview(channel(0)));
+        QTRY_VERIFY(!enginePath().isEmpty());
+        auto full = state->_fullScreen();
+        state->clickChannel(3);
+        QCOMPARE(state->previewTitle(), QStringLiteral("News Drei"));
+        QTRY_COMPARE(navigator->calls.size(), 1);
+        QCOMPARE(navigator->calls.first().inputs.value("title").toString(),
+                 QStringLiteral("Sport Eins"));
+        navigator->closeTop();
+        await(std::move(full));
+        QCOMPARE(textForm(*state->selectedChannel(), "stream_id"), QStringLiteral("3"));
+        QTRY_VERIFY(enginePath().endsWith(QStringLiteral("/live/u/p/3.ts")));
+    }
+
     void catchup_data() {
         QTest::addColumn<QByteArray>("entry");
         QTest::addColumn<int>("minutes"); // 0: no player page
