@@ -37,6 +37,13 @@ public:
     using ZelvoFailure::ZelvoFailure;
 };
 
+// The request was cut short because its client closed (the page that owns it is going): no
+// failure to show, and nothing that was to follow it may go on.
+class CancelledFailure : public ZelvoFailure {
+public:
+    using ZelvoFailure::ZelvoFailure;
+};
+
 // The preference store or the system's secret store could not be read or written.
 class StorageFailure : public ZelvoFailure {
 public:

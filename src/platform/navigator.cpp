@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 QCoro::Task<> Navigator::push(QString page, QVariantMap inputs) {
     const int token = m_nextToken++;
     m_open.insert(token);
@@ -17,11 +19,18 @@ QCoro::Task<> Navigator::push(QString page, QVariantMap inputs) {
 }
 
 void Navigator::replace(QString page, QVariantMap inputs) {
+    ++m_stackGeneration; // before the new page is made, so that it notes the new count
     emit replaceRequested(page, inputs);
 }
 
 void Navigator::clearAndShow(QString page, QVariantMap inputs) {
+    ++m_stackGeneration;
     emit clearRequested(page, inputs);
+}
+
+int Navigator::topToken() const {
+    // Tokens grow with each push and pages leave from the top, so the newest open one is on top.
+    return m_open.isEmpty() ? 0 : *std::max_element(m_open.cbegin(), m_open.cend());
 }
 
 void Navigator::pop() {
@@ -42,6 +51,7 @@ QCoro::Task<> stopAndTell(QPointer<MediaPlayer> player, QPointer<Navigator> navi
 
 QCoro::Task<> Navigator::closeTop() {
     QPointer<Navigator> self(this);
+    const int token = topToken();
     if (QPointer<MediaPlayer> player = std::exchange(m_foreground, nullptr)) {
         player->setPaused(true); // silent at once, before anything is queued
         // The stream's connection closes before the page goes, and so before the preview (or
@@ -53,11 +63,12 @@ QCoro::Task<> Navigator::closeTop() {
         if (!self)
             co_return;
     }
-    emit popRequested();
+    if (token && topToken() == token)
+        emit popRequested();
 }
 
-QCoro::Task<> Navigator::playOnPlayerPage(QVariantMap inputs) {
-    if (m_playerPageOpen)
+QCoro::Task<> Navigator::playOnPlayerPage(QVariantMap inputs, int stackGeneration) {
+    if (m_playerPageOpen || stackGeneration != m_stackGeneration)
         co_return;
     m_playerPageOpen = true;
     ++m_playerPagesOpened;
@@ -71,6 +82,10 @@ QCoro::Task<> Navigator::playOnPlayerPage(QVariantMap inputs) {
             co_await background.pause();
     if (!self)
         co_return;
+    if (stackGeneration != m_stackGeneration) { // signed out while the preview stopped
+        m_playerPageOpen = false;
+        co_return;
+    }
     co_await push(QStringLiteral("PlayerScreen"), std::move(inputs));
     if (!self)
         co_return;

@@ -38,6 +38,8 @@ CatalogScreenState::~CatalogScreenState() {
 
 void CatalogScreenState::setNavigator(Navigator* navigator) {
     m_navigator = navigator;
+    if (m_navigator)
+        m_stackGeneration = m_navigator->stackGeneration();
     emit navigatorChanged();
 }
 
@@ -213,10 +215,13 @@ QCoro::Task<> CatalogScreenState::_openItem(ProviderRecord item) {
 
     QList<ProviderSubtitle> subtitles;
     if (m_type == Movie && m_api) {
-        // A failed request costs only the subtitles.
+        // A failed request costs only the subtitles; one cut short ends the open (the shell,
+        // and the client with it, is going).
         try {
             ProviderRecord info = co_await m_api->vodInfo(credentials, streamId);
             subtitles = findProviderSubtitles(boost::json::value(std::move(info)));
+        } catch (const CancelledFailure&) {
+            co_return;
         } catch (...) {
         }
     }
@@ -224,7 +229,7 @@ QCoro::Task<> CatalogScreenState::_openItem(ProviderRecord item) {
         co_return;
     const QString title = textFormOr(item, {"name", "title"}, QStringLiteral("ZELVO"));
     co_await m_navigator->playOnPlayerPage(
-        PlayerScreenState::inputs(title, uri, m_type == Live, subtitles));
+        PlayerScreenState::inputs(title, uri, m_type == Live, subtitles), m_stackGeneration);
 }
 
 void CatalogScreenState::refresh() {

@@ -98,6 +98,7 @@ private:
     void setItems(SharedRecords items);
 
     QPointer<Navigator> m_navigator;
+    int m_stackGeneration = 0; // the navigator's when the page was shown
     SessionValue m_session;
     QPointer<XtreamApi> m_api;
     Kind m_type = Movie;

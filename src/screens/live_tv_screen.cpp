@@ -84,11 +84,13 @@ void LiveTvScreenState::setNavigator(Navigator* navigator) {
     if (m_navigator == navigator)
         return;
     m_navigator = navigator;
-    // The preview falls silent under every player page, whichever page opened it.
-    if (m_navigator)
+    if (m_navigator) {
+        m_stackGeneration = m_navigator->stackGeneration();
+        // The preview falls silent under every player page, whichever page opened it.
         m_navigator->addBackgroundPlayer(
             this, [this] { return pauseForPlayerPage(); },
             [this] { return resumeAfterPlayerPage(); });
+    }
     emit inputsChanged();
 }
 
@@ -294,6 +296,12 @@ QCoro::Task<> LiveTvScreenState::_preview(ProviderRecord channel) {
     setEpg({});
     emit changed();
 
+    if (m_navigator && m_navigator->playerPageOpen()) {
+        // Not beneath a player page, open or on its way: one stream at a time. The channel
+        // plays once the page has closed.
+        m_resumeChannel = std::move(channel);
+        co_return;
+    }
     if (!m_session.isValid())
         co_return;
     const ZelvoCredentials credentials = m_session.session().credentials();
@@ -339,7 +347,8 @@ QCoro::Task<> LiveTvScreenState::_playCatchup(ProviderRecord entry) {
 
 QCoro::Task<> LiveTvScreenState::playOnPlayerPage(QString title, QUrl uri, bool live) {
     if (m_navigator)
-        co_await m_navigator->playOnPlayerPage(PlayerScreenState::inputs(title, uri, live));
+        co_await m_navigator->playOnPlayerPage(PlayerScreenState::inputs(title, uri, live),
+                                               m_stackGeneration);
 }
 
 QCoro::Task<> LiveTvScreenState::_previewThenFullScreen(ProviderRecord channel) {

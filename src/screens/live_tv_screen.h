@@ -136,6 +136,7 @@ private:
     QCoro::Task<> resumeAfterPlayerPage();
 
     QPointer<Navigator> m_navigator;
+    int m_stackGeneration = 0; // the navigator's when the page was shown
     SessionValue m_session;
     QPointer<XtreamApi> m_api;
     FavoriteStore m_favoriteStore;

@@ -49,6 +49,8 @@ SeriesDetailsScreenState::SeriesDetailsScreenState(QObject* parent)
 
 void SeriesDetailsScreenState::setNavigator(Navigator* navigator) {
     m_navigator = navigator;
+    if (m_navigator)
+        m_stackGeneration = m_navigator->stackGeneration();
     emit navigatorChanged();
 }
 
@@ -129,7 +131,8 @@ QCoro::Task<> SeriesDetailsScreenState::_play(ProviderRecord episode, ProviderRe
     else
         sources.emplace_back(nullptr);
     const QList<ProviderSubtitle> subtitles = findProviderSubtitles(boost::json::value(sources));
-    co_await m_navigator->playOnPlayerPage(PlayerScreenState::inputs(title, uri, false, subtitles));
+    co_await m_navigator->playOnPlayerPage(PlayerScreenState::inputs(title, uri, false, subtitles),
+                                           m_stackGeneration);
 }
 
 void SeriesDetailsScreenState::playEpisode(int season, int episode) {

@@ -89,6 +89,7 @@ private:
     QCoro::Task<> loadDetails();
 
     QPointer<Navigator> m_navigator;
+    int m_stackGeneration = 0; // the navigator's when the page was shown
     SessionValue m_session;
     QPointer<XtreamApi> m_api;
     RecordValue m_series;

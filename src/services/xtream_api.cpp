@@ -10,8 +10,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroNetworkReply>
 
+#include <coroutine>
 #include <memory>
 
 namespace {
@@ -107,16 +107,59 @@ XtreamApi::~XtreamApi() {
     close();
 }
 
+struct XtreamApi::Wait {
+    QPointer<QNetworkReply> reply;
+    std::coroutine_handle<> waiting;
+    bool ended = false;
+    bool cancelled = false;
+
+    // Trivial to copy and to destroy: GCC 12 may copy an awaited object, and destroys a
+    // temporary inside a co_await expression twice. The request's frame keeps the wait.
+    struct Awaiter {
+        Wait* wait;
+        bool await_ready() const noexcept { return wait->ended; }
+        void await_suspend(std::coroutine_handle<> coroutine) noexcept {
+            wait->waiting = coroutine;
+        }
+        void await_resume() const noexcept {}
+    };
+    // Resumes the request once, whichever comes first: its reply's end or close().
+    void end() {
+        if (std::exchange(ended, true))
+            return;
+        if (const std::coroutine_handle<> coroutine = std::exchange(waiting, {}))
+            coroutine.resume();
+    }
+};
+
+namespace {
+const QString cancelledText = QStringLiteral("The request was cancelled.");
+} // namespace
+
 void XtreamApi::close() {
     m_closed = true;
     const auto running = std::exchange(m_running, {});
-    for (QNetworkReply* reply : running)
-        reply->abort();
+    // Nothing resumes before every reply is aborted: a resumed request runs its callers on, and
+    // they may end this client. The waits are ended here rather than by the aborted replies'
+    // finished signals, which Qt versions send at different times (or, for a reply deleted with
+    // its manager, not at all): a waiting request never outlives its client.
+    for (const auto& wait : running)
+        wait->cancelled = true;
+    for (const auto& wait : running)
+        if (wait->reply)
+            wait->reply->abort();
+    for (const auto& wait : running)
+        wait->end();
+}
+
+void XtreamApi::throwIfClosed(const QPointer<XtreamApi>& client) {
+    if (!client || client->m_closed)
+        throw CancelledFailure(cancelledText);
 }
 
 QCoro::Task<XtreamApi::Answer> XtreamApi::fetch(QUrl url, std::chrono::milliseconds limit) {
     if (m_closed)
-        throw TransportFailure(QStringLiteral("The request was cancelled."));
+        throw CancelledFailure(cancelledText);
 
     QNetworkRequest request(url);
     request.setMaximumRedirectsAllowed(5);
@@ -126,11 +169,20 @@ QCoro::Task<XtreamApi::Answer> XtreamApi::fetch(QUrl url, std::chrono::milliseco
     request.setDecompressedSafetyCheckThreshold(-1);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
+    const auto wait = std::make_shared<Wait>();
+    wait->reply = m_network->get(request);
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        m_network->get(request), [](QNetworkReply* r) { r->deleteLater(); });
+        wait->reply.data(), [](QNetworkReply* r) { r->deleteLater(); });
     reply->setReadBufferSize(readBufferBytes);
-    m_running.insert(reply.get());
+    QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [wait] {
+        if (!wait->cancelled) // close() ends the wait itself
+            wait->end();
+    });
+    m_running.append(wait);
     QPointer<XtreamApi> self(this);
+    // What the reply's signals write to lives in this frame: a cancelled request leaves it
+    // while its reply may still be delivering.
+    QObject listening;
 
     // The body is taken as it arrives: reading a large answer whole at the end costs the UI
     // thread about 100 ms per 30 MB in one piece. What is read is counted after decompression;
@@ -146,7 +198,7 @@ QCoro::Task<XtreamApi::Answer> XtreamApi::fetch(QUrl url, std::chrono::milliseco
         body = QByteArray();
         QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
     };
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &listening,
                      [&body, &tooLarge, limitBytes, refuse, r = reply.get()] {
                          const qint64 length =
                              r->header(QNetworkRequest::ContentLengthHeader).toLongLong();
@@ -155,7 +207,7 @@ QCoro::Task<XtreamApi::Answer> XtreamApi::fetch(QUrl url, std::chrono::milliseco
                          else if (length > 0 && !tooLarge) // a tiny body may claim a lot
                              body.reserve(qsizetype(std::min(length, reserveBytes)));
                      });
-    QObject::connect(reply.get(), &QIODevice::readyRead, reply.get(),
+    QObject::connect(reply.get(), &QIODevice::readyRead, &listening,
                      [&body, &tooLarge, limitBytes, refuse, r = reply.get()] {
                          if (tooLarge)
                              return;
@@ -175,10 +227,12 @@ QCoro::Task<XtreamApi::Answer> XtreamApi::fetch(QUrl url, std::chrono::milliseco
     });
     timer.start(limit);
 
-    co_await reply.get();
+    co_await Wait::Awaiter{wait.get()};
     timer.stop();
+    if (wait->cancelled)
+        throw CancelledFailure(cancelledText);
     if (self)
-        self->m_running.remove(reply.get());
+        self->m_running.removeOne(wait);
 
     if (tooLarge)
         throw FormatFailure(QStringLiteral("The server's answer is too large to read."));
@@ -203,11 +257,13 @@ QCoro::Task<XtreamApi::Answer> XtreamApi::fetch(QUrl url, std::chrono::milliseco
 }
 
 QCoro::Task<ZelvoSession> XtreamApi::login(ZelvoCredentials credentials) {
+    QPointer<XtreamApi> self(this);
     Answer answer = co_await fetch(credentials.apiUri(), m_limits.signIn);
     if (answer.status != 200)
         throw XtreamApiException(QStringLiteral("Server je vratio grešku %1.").arg(answer.status));
     boost::json::value value = co_await decodeShaped<boost::json::value>(
         std::move(answer.body), std::move(answer.contentType), wholeAnswer);
+    throwIfClosed(self);
     if (!value.is_object())
         throw XtreamApiException(QStringLiteral("Odgovor servera nije ispravan."));
     auto* userInfo = value.get_object().if_contains("user_info");
@@ -218,23 +274,29 @@ QCoro::Task<ZelvoSession> XtreamApi::login(ZelvoCredentials credentials) {
 
 QCoro::Task<ProviderRecords> XtreamApi::listAction(ZelvoCredentials credentials, QString action,
                                                    QueryParameters parameters) {
+    QPointer<XtreamApi> self(this);
     parameters.prepend({QStringLiteral("action"), action});
     Answer answer = co_await fetch(credentials.apiUri(parameters), m_limits.other);
     if (answer.status != 200)
         throw XtreamApiException(
             QStringLiteral("Učitavanje nije uspjelo (%1).").arg(answer.status));
-    co_return co_await decodeShaped<ProviderRecords>(std::move(answer.body),
-                                                     std::move(answer.contentType), listAnswer);
+    ProviderRecords records = co_await decodeShaped<ProviderRecords>(
+        std::move(answer.body), std::move(answer.contentType), listAnswer);
+    throwIfClosed(self);
+    co_return std::move(records);
 }
 
 QCoro::Task<ProviderRecord> XtreamApi::mapAction(ZelvoCredentials credentials, QString action,
                                                  QueryParameters parameters) {
+    QPointer<XtreamApi> self(this);
     parameters.prepend({QStringLiteral("action"), action});
     Answer answer = co_await fetch(credentials.apiUri(parameters), m_limits.other);
     if (answer.status != 200)
         throw XtreamApiException(QStringLiteral("Loading failed (%1).").arg(answer.status));
-    co_return co_await decodeShaped<ProviderRecord>(std::move(answer.body),
-                                                    std::move(answer.contentType), mapAnswer);
+    ProviderRecord record = co_await decodeShaped<ProviderRecord>(
+        std::move(answer.body), std::move(answer.contentType), mapAnswer);
+    throwIfClosed(self);
+    co_return std::move(record);
 }
 
 QCoro::Task<ProviderRecords> XtreamApi::liveCategories(ZelvoCredentials credentials) {

@@ -5,12 +5,14 @@
 #include "zelvo_credentials.h"
 #include "zelvo_session.h"
 
+#include <QList>
 #include <QObject>
-#include <QSet>
+#include <QPointer>
 
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -26,7 +28,8 @@ public:
 // The only client of the provider's player API: one GET of player_api.php per operation, one
 // JSON answer each, nothing cached. Several requests may run at once. Time-outs, transport
 // failures and undecodable answers throw TimeoutFailure, TransportFailure and FormatFailure;
-// none of their texts carries the request address.
+// none of their texts carries the request address. A request cut short by close() throws
+// CancelledFailure.
 class XtreamApi : public QObject {
     Q_OBJECT
 public:
@@ -61,7 +64,8 @@ public:
     QCoro::Task<ProviderRecord> vodInfo(ZelvoCredentials credentials, QString vodId);
     QCoro::Task<ProviderRecords> shortEpg(ZelvoCredentials credentials, QString streamId);
 
-    // Ends every running request at once (each fails); the client is not used again.
+    // Ends every running request before it returns (each as cancelled), and every later one
+    // at once; the client is not used again.
     void close();
 
 private:
@@ -71,7 +75,12 @@ private:
         QByteArray contentType;
     };
 
+    // One running request's wait for its reply, which close() can end by itself.
+    struct Wait;
+
     QCoro::Task<Answer> fetch(QUrl url, std::chrono::milliseconds limit);
+    // An answer decoded after its client closed is dropped as one cut short.
+    static void throwIfClosed(const QPointer<XtreamApi>& client);
     QCoro::Task<ProviderRecords> listAction(ZelvoCredentials credentials, QString action,
                                             QueryParameters parameters);
     QCoro::Task<ProviderRecord> mapAction(ZelvoCredentials credentials, QString action,
@@ -80,6 +89,6 @@ private:
     TimeLimits m_limits;
     qint64 m_maximumAnswerBytes = defaultMaximumAnswerBytes;
     QNetworkAccessManager* m_network;
-    QSet<QNetworkReply*> m_running;
+    QList<std::shared_ptr<Wait>> m_running;
     bool m_closed = false;
 };

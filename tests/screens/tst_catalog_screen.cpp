@@ -51,6 +51,12 @@ QStringList roleTexts(const RecordListModel& model, const QByteArray& role) {
     return out;
 }
 
+// Runs `task` on its own and notes when it has ended.
+QCoro::Task<> noteEnd(QCoro::Task<> task, bool* ended) {
+    co_await std::move(task);
+    *ended = true;
+}
+
 QList<QByteArray> queries(const FakeProvider& provider) {
     QList<QByteArray> out;
     for (const auto& request : provider.requests()) {
@@ -281,6 +287,33 @@ private slots:
         QVERIFY(navigator->calls.first().inputs.value("subtitles").toList().isEmpty());
         navigator->closeTop();
         await(std::move(open));
+    }
+
+    // Sign-out clears the stack and closes the shell's client while the page's info request
+    // runs; the page may outlive the client a moment. Neither a request cut short by the
+    // closing client nor an answer that comes after the stack was cleared opens the movie.
+    void nothingOpensAfterSignOut_data() {
+        QTest::addColumn<bool>("clientCloses");
+        QTest::newRow("the client closes") << true;
+        QTest::newRow("the answer comes afterwards") << false;
+    }
+    void nothingOpensAfterSignOut() {
+        QFETCH(bool, clientCloses);
+        loadedPage();
+        provider->on("get_vod_info", held(movieInfo));
+        bool ended = false;
+        auto open = noteEnd(state->_openItem(state->items()->records.at(0)), &ended);
+        QTRY_COMPARE(provider->pending(), 1);
+        if (clientCloses) {
+            api.reset();
+        } else {
+            navigator->clearAndShow(QStringLiteral("LoginScreen"), {});
+        }
+        provider->release();
+        QTRY_VERIFY(ended || navigator->calls.size() > int(!clientCloses));
+        QVERIFY(ended);
+        for (const auto& call : std::as_const(navigator->calls))
+            QCOMPARE(call.kind, QStringLiteral("clear"));
     }
 
     void aSeriesOpensItsPageAtOnce() {

@@ -85,6 +85,12 @@ int requestsFor(const FakeProvider& provider, const QByteArray& action) {
     return n;
 }
 
+// Runs `task` on its own and notes when it has ended.
+QCoro::Task<> noteEnd(QCoro::Task<> task, bool* ended) {
+    co_await std::move(task);
+    *ended = true;
+}
+
 } // namespace
 
 // The live page's state against a fake provider, the real player engine (no sound, no picture)
@@ -452,6 +458,49 @@ private slots:
                  QStringLiteral("News Drei"));
         navigator->closeTop();
         await(std::move(press));
+    }
+
+    // A long press (or the menu's full screen) waits for the guide; sign-out meanwhile clears
+    // the stack, and the client may close before the page goes. No player page follows.
+    void aLongPressEndsWithSignOut_data() {
+        QTest::addColumn<bool>("clientCloses");
+        QTest::newRow("the client closes") << true;
+        QTest::newRow("the guide comes afterwards") << false;
+    }
+    void aLongPressEndsWithSignOut() {
+        QFETCH(bool, clientCloses);
+        provider->on("get_short_epg", held(guide));
+        loadedPage();
+        bool ended = false;
+        auto press = noteEnd(state->_previewThenFullScreen(channel(3)), &ended);
+        QTRY_COMPARE(provider->pending(), 1);
+        navigator->clearAndShow(QStringLiteral("LoginScreen"), {});
+        if (clientCloses)
+            api.reset();
+        provider->release();
+        QTRY_VERIFY(ended || navigator->calls.size() > 1);
+        QVERIFY(ended);
+        QCOMPARE(navigator->calls.size(), 1); // the sign-in page alone
+    }
+
+    // A channel clicked while a player page is on its way (the preview is being stopped under
+    // it) is not opened beneath the page: it becomes the channel the preview plays once the
+    // page has closed.
+    void aClickWhileAPlayerPageOpensWaitsForItsClose() {
+        provider->on("/live/u/p/3.ts", FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t"));
+        loadedPage();
+        await(state->_preview(channel(0)));
+        QTRY_VERIFY(!enginePath().isEmpty());
+        auto full = state->_fullScreen();
+        state->clickChannel(3);
+        QCOMPARE(state->previewTitle(), QStringLiteral("News Drei"));
+        QTRY_COMPARE(navigator->calls.size(), 1);
+        QCOMPARE(navigator->calls.first().inputs.value("title").toString(),
+                 QStringLiteral("Sport Eins"));
+        navigator->closeTop();
+        await(std::move(full));
+        QCOMPARE(textForm(*state->selectedChannel(), "stream_id"), QStringLiteral("3"));
+        QTRY_VERIFY(enginePath().endsWith(QStringLiteral("/live/u/p/3.ts")));
     }
 
     void catchup_data() {

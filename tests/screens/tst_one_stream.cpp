@@ -6,6 +6,7 @@
 #include "navigator.h"
 #include "player_screen.h"
 #include "quick_items.h"
+#include "settings_screen.h"
 #include "test_media.h"
 
 #include <QQuickItem>
@@ -71,9 +72,8 @@ private slots:
         };
         provider.on("", json(R"({"user_info":{"auth":1,"username":"u"}})"));
         provider.on("get_live_categories", json("[]"));
-        provider.on("get_live_streams",
-                    json(R"([{"stream_id":1,"name":"Jedan","tv_archive":1},)"
-                         R"({"stream_id":2,"name":"Dva","tv_archive":1}])"));
+        provider.on("get_live_streams", json(R"([{"stream_id":1,"name":"Jedan","tv_archive":1},)"
+                                             R"({"stream_id":2,"name":"Dva","tv_archive":1}])"));
         provider.on("get_short_epg",
                     json(R"({"epg_listings":[{"title":"TmV3cw==","start":"2024-03-05 20:00:00",)"
                          R"("end":"2024-03-05 21:00:00"}]})"));
@@ -85,7 +85,8 @@ private slots:
         provider.on("get_series", json("[]"));
         FakeProvider::Reply channel = FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t");
         channel.liveSeconds = 4;
-        for (const QByteArray path : {"/live/u/p/1.ts", "/live/u/p/2.ts", "/timeshift/u/p/60/2024-03-05:20-00/1.ts"})
+        for (const QByteArray path :
+             {"/live/u/p/1.ts", "/live/u/p/2.ts", "/timeshift/u/p/60/2024-03-05:20-00/1.ts"})
             provider.on(path, channel);
         provider.on("/movie/u/p/5.mkv",
                     FakeProvider::file(TestMedia::embeddedSubtitleMkv(), "video/x-matroska"));
@@ -170,8 +171,7 @@ private slots:
             slow.delay = std::chrono::milliseconds(1500);
             provider.on("get_short_epg", slow);
             live()->longPressChannel(1);
-            QTRY_VERIFY(live()->hasSelectedChannel() &&
-                        live()->previewTitle() == u"Dva");
+            QTRY_VERIFY(live()->hasSelectedChannel() && live()->previewTitle() == u"Dva");
             live()->fullScreen();
             QTRY_COMPARE(playerPages(), 1);
             QTest::qWait(2000); // the guide has come meanwhile
@@ -214,6 +214,43 @@ private slots:
         QVERIFY(item("videoArea")->width() >= 160);
         click(item("channel1"));
         QTRY_VERIFY(live()->previewPlayer()->playing());
+    }
+
+    // Sign-out while a movie's details are on their way: nothing of the old session opens,
+    // plays or asks for anything afterwards. It signs out, so it comes last.
+    void signOutWhileAMovieOpensEndsIt() {
+        FakeProvider::Reply info;
+        info.body = "{}";
+        info.held = true;
+        provider.on("get_vod_info", info);
+        const int before = pushes;
+        const auto movieConnections = connectionsTo("/movie/u/p/5.mkv").size();
+        click(item("destination1"));
+        QQuickItem* movies = item("moviesPage");
+        QTRY_VERIFY(findItem(movies, QStringLiteral("card0")));
+        click(findItem(movies, QStringLiteral("card0")));
+        QTRY_COMPARE(provider.pending(), 1);
+
+        auto* settings = window->findChild<SettingsScreenState*>("settingsState");
+        QVERIFY(settings);
+        settings->_logout();
+        QTRY_VERIFY(!live());
+        auto* login = window->findChild<LoginScreenState*>("loginState");
+        QVERIFY(login);
+        provider.release();
+        // Signing in again takes the new session's first requests: whatever the old one still
+        // had to do would have come by then.
+        waitForStack();
+        login->setServer(provider.baseUrl());
+        login->setRemember(false);
+        login->setUsernameInput(QStringLiteral("u"));
+        login->setPasswordInput(QStringLiteral("p"));
+        login->_login();
+        QTRY_VERIFY(live());
+        QTRY_VERIFY(!live()->loading());
+        QCOMPARE(pushes, before);
+        QCOMPARE(playerPages(), 0);
+        QCOMPARE(connectionsTo("/movie/u/p/5.mkv").size(), movieConnections);
     }
 };
 

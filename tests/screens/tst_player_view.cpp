@@ -174,10 +174,9 @@ private slots:
     // again" plays it once the provider serves it.
     void aDeadStreamSaysSoAndTryAgainPlays() {
         const QString uri = provider.baseUrl() + "/movie/u/p/9.mkv";
-        auto page = navigator->playOnPlayerPage({{"title", "Film"},
-                                                 {"uri", QUrl(uri)},
-                                                 {"live", false},
-                                                 {"subtitles", QVariantList()}});
+        auto page = navigator->playOnPlayerPage(
+            {{"title", "Film"}, {"uri", QUrl(uri)}, {"live", false}, {"subtitles", QVariantList()}},
+            navigator->stackGeneration());
         QTRY_VERIFY(window->findChild<PlayerScreenState*>("playerState"));
         QTRY_VERIFY(!item("stack")->property("busy").toBool());
         QQuickItem* shown = item("stack")->property("currentItem").value<QQuickItem*>();

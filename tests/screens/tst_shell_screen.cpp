@@ -9,11 +9,11 @@
 #include <QTest>
 
 namespace {
-QCoro::Task<> noteFailure(QCoro::Task<ProviderRecords> request, bool* failed) {
+QCoro::Task<> noteCancelled(QCoro::Task<ProviderRecords> request, bool* cancelled) {
     try {
         co_await std::move(request);
-    } catch (const TransportFailure&) {
-        *failed = true;
+    } catch (const CancelledFailure&) {
+        *cancelled = true;
     }
 }
 } // namespace
@@ -71,12 +71,13 @@ private slots:
         held.held = true;
         provider.on("get_vod_categories", held);
         auto shell = std::make_unique<ShellScreenState>();
-        bool failed = false;
-        auto running = noteFailure(
-            shell->api()->vodCategories(ZelvoCredentials("u", "p", provider.baseUrl())), &failed);
+        bool cancelled = false;
+        auto running = noteCancelled(
+            shell->api()->vodCategories(ZelvoCredentials("u", "p", provider.baseUrl())),
+            &cancelled);
         QTRY_COMPARE(provider.pending(), 1);
         shell.reset();
-        QTRY_VERIFY(failed);
+        QVERIFY(cancelled);
         provider.release();
     }
 };

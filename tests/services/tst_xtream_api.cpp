@@ -28,11 +28,11 @@ Reply status(int code) {
 }
 
 // Parameters, not captures: a coroutine lambda's captures die with the lambda object.
-QCoro::Task<> noteTransportFailure(QCoro::Task<ProviderRecords> request, bool* failed) {
+QCoro::Task<> noteCancelled(QCoro::Task<ProviderRecords> request, bool* cancelled) {
     try {
         co_await std::move(request);
-    } catch (const TransportFailure&) {
-        *failed = true;
+    } catch (const CancelledFailure&) {
+        *cancelled = true;
     }
 }
 
@@ -306,23 +306,26 @@ private slots:
         QVERIFY(await(std::move(streams)).empty());
     }
 
+    // A request cut short by closing its client ends as cancelled, not as a failure a page
+    // might step over, and before close() returns: whether or when the toolkit reports the
+    // aborted reply as finished does not matter.
     void closeEndsRunningRequests() {
         Reply held = json("[]");
         held.held = true;
         provider->on("get_live_streams", held);
-        bool failed = false;
-        auto running = noteTransportFailure(api->liveStreams(credentials()), &failed);
+        bool cancelled = false;
+        auto running = noteCancelled(api->liveStreams(credentials()), &cancelled);
         QTRY_COMPARE(provider->pending(), 1);
         api->close();
-        QTRY_VERIFY(failed);
-        QVERIFY(failureOf<TransportFailure>(api->liveCategories(credentials())));
+        QVERIFY(cancelled);
+        QVERIFY(failureOf<CancelledFailure>(api->liveCategories(credentials())));
         // Destroying a client with a request in flight is as safe as closing it.
         auto api2 = std::make_unique<XtreamApi>();
-        bool failed2 = false;
-        auto running2 = noteTransportFailure(api2->liveStreams(credentials()), &failed2);
+        bool cancelled2 = false;
+        auto running2 = noteCancelled(api2->liveStreams(credentials()), &cancelled2);
         QTRY_COMPARE(provider->pending(), 2);
         api2.reset();
-        QTRY_VERIFY(failed2);
+        QVERIFY(cancelled2);
         provider->release();
     }
 

@@ -22,9 +22,11 @@ public:
     }
     void replace(QString page, QVariantMap inputs) override {
         calls.append({QStringLiteral("replace"), page, inputs});
+        Navigator::replace(page, inputs); // a new stack generation; nothing shows it
     }
     void clearAndShow(QString page, QVariantMap inputs) override {
         calls.append({QStringLiteral("clear"), page, inputs});
+        Navigator::clearAndShow(page, inputs);
     }
     // Closes the page pushed last.
     void closeTop() { pageClosed(m_pushes); }
