@@ -42,6 +42,18 @@ class TestOneStream : public QObject {
         QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
     }
     void waitForStack() { QTRY_VERIFY(!item("stack")->property("busy").toBool()); }
+    // Signs in on the sign-in page shown and waits for the live page's lists.
+    void signIn() {
+        auto* login = window->findChild<LoginScreenState*>("loginState");
+        QVERIFY(login);
+        login->setServer(provider.baseUrl());
+        login->setRemember(false);
+        login->setUsernameInput(QStringLiteral("u"));
+        login->setPasswordInput(QStringLiteral("p"));
+        login->_login();
+        QTRY_VERIFY(live());
+        QTRY_VERIFY(!live()->loading());
+    }
     int playerPages() const { return int(window->findChildren<PlayerScreenState*>().size()); }
     void back() {
         waitForStack();
@@ -98,14 +110,7 @@ private slots:
         navigator = window->findChild<Navigator*>();
         connect(navigator, &Navigator::pushRequested, this, [this] { ++pushes; });
         QTRY_VERIFY(window->findChild<LoginScreenState*>("loginState"));
-        auto* login = window->findChild<LoginScreenState*>("loginState");
-        login->setServer(provider.baseUrl());
-        login->setRemember(false);
-        login->setUsernameInput(QStringLiteral("u"));
-        login->setPasswordInput(QStringLiteral("p"));
-        login->_login();
-        QTRY_VERIFY(live());
-        QTRY_VERIFY(!live()->loading());
+        signIn();
         waitForStack();
     }
     void cleanupTestCase() { app.reset(); }
@@ -235,19 +240,12 @@ private slots:
         QVERIFY(settings);
         settings->_logout();
         QTRY_VERIFY(!live());
-        auto* login = window->findChild<LoginScreenState*>("loginState");
-        QVERIFY(login);
+        QVERIFY(window->findChild<LoginScreenState*>("loginState"));
         provider.release();
         // Signing in again takes the new session's first requests: whatever the old one still
         // had to do would have come by then.
         waitForStack();
-        login->setServer(provider.baseUrl());
-        login->setRemember(false);
-        login->setUsernameInput(QStringLiteral("u"));
-        login->setPasswordInput(QStringLiteral("p"));
-        login->_login();
-        QTRY_VERIFY(live());
-        QTRY_VERIFY(!live()->loading());
+        signIn();
         QCOMPARE(pushes, before);
         QCOMPARE(playerPages(), 0);
         QCOMPARE(connectionsTo("/movie/u/p/5.mkv").size(), movieConnections);
