@@ -155,11 +155,17 @@ private:
         QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
     }
     // Turns the mouse wheel over the page until `target` is inside the window, as a user scrolls
-    // to a control below the fold.
+    // to a control below the fold. Qt 6.8 scrolls by the wheel smoothly: the page goes on moving
+    // after a turn, and a press on a moving page only stops it. A user waits until it stands.
     void scrollTo(QQuickItem* target) {
         QVERIFY(target);
+        QQuickItem* page = target->parentItem();
+        while (page && !page->inherits("QQuickFlickable"))
+            page = page->parentItem();
         const QPoint over(window->width() * 2 / 3, window->height() / 2);
         for (int i = 0; i < 40; ++i) {
+            if (page)
+                QTRY_VERIFY(!page->property("moving").toBool());
             const QRectF r =
                 target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
             if (r.top() >= 0 && r.bottom() <= window->height())
