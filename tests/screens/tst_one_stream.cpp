@@ -13,6 +13,7 @@
 #include <QQuickWindow>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
@@ -114,6 +115,38 @@ private slots:
         waitForStack();
     }
     void cleanupTestCase() { app.reset(); }
+
+    // The count the tests below rely on: two connections held at once are two, however close
+    // together, and one left before the next opens is not, however late the server notices.
+    void theCountSeesConnectionsHeldTogether_data() {
+        QTest::addColumn<bool>("leaveFirst");
+        QTest::addColumn<int>("most");
+        QTest::newRow("both held") << false << 2;
+        QTest::newRow("the first left") << true << 1;
+    }
+    void theCountSeesConnectionsHeldTogether() {
+        QFETCH(bool, leaveFirst);
+        QFETCH(int, most);
+        FakeProvider server;
+        FakeProvider::Reply channel = FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t");
+        channel.liveSeconds = 4;
+        server.on("/live/u/p/1.ts", channel);
+        const QUrl url(server.baseUrl());
+        const auto open = [&](QTcpSocket& socket) {
+            socket.connectToHost(url.host(), quint16(url.port()));
+            QVERIFY(socket.waitForConnected(5000));
+            socket.write("GET /live/u/p/1.ts HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            QVERIFY(socket.waitForBytesWritten(5000));
+            QVERIFY(socket.waitForReadyRead(5000)); // answered: the server counts it
+        };
+        QTcpSocket first, second;
+        open(first);
+        if (leaveFirst)
+            first.abort();
+        open(second);
+        QCOMPARE(server.streamConnections().size(), 2);
+        QCOMPARE(server.mostStreamsAtOnce(), most);
+    }
 
     // A movie from the Movies page: the preview stops first (its connection closed before the
     // movie's opens), and plays again after back (the movie's closed before it reopens).

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -33,7 +34,8 @@ struct FakeProvider::State {
     int pending = 0;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     QList<StreamConnection> connections;
-    QSet<QByteArray> cut; // paced paths whose first connection was cut
+    QList<int> clientPorts; // of `connections`, the client's end
+    QSet<QByteArray> cut;   // paced paths whose first connection was cut
 
     qint64 now() const {
         return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -51,6 +53,30 @@ QByteArray rawQuery(const httplib::Request& req) {
     const auto q = req.target.find('?');
     return q == std::string::npos ? QByteArray()
                                   : QByteArray::fromStdString(req.target.substr(q + 1));
+}
+
+// Whether the client still holds its end of the connection from `clientPort` to `serverPort`:
+// the kernel's own state (/proc/net/tcp) at this instant, not the moment the server's thread
+// next looks at the socket, which a busy machine can delay by milliseconds.
+bool clientHolds(int serverPort, int clientPort) {
+    // Read as a stream: the file's size shows as 0.
+    std::ifstream table("/proc/net/tcp");
+    if (!table)
+        return true; // unknown: counted as held
+    const QByteArray local =
+        ":" + QByteArray::number(serverPort, 16).toUpper().rightJustified(4, '0');
+    const QByteArray remote =
+        ":" + QByteArray::number(clientPort, 16).toUpper().rightJustified(4, '0');
+    // An older connection between the same ports may linger (TIME_WAIT) beside this one.
+    for (std::string line; std::getline(table, line);) {
+        // "  sl  local_address rem_address   st ..."; "01" is ESTABLISHED, CLOSE_WAIT and
+        // later mean the client closed
+        const QList<QByteArray> fields = QByteArray::fromStdString(line).simplified().split(' ');
+        if (fields.size() > 3 && fields[1].endsWith(local) && fields[2].endsWith(remote) &&
+            fields[3] == "01")
+            return true;
+    }
+    return false;
 }
 
 // "/hop/<n>/player_api.php" is the n-th redirect of an API request.
@@ -132,11 +158,19 @@ void FakeProvider::State::handle(const httplib::Request& req, httplib::Response&
     if (target != "/player_api.php" && reply.status == 200) {
         // A stream: sent through a provider so that its connection's end is seen.
         const qsizetype index = connections.size();
-        connections.append({path, now(), -1});
+        const qint64 opened = now();
+        // A connection the client has already left ended before this one began, however late
+        // its own thread notices.
+        for (qsizetype i = 0; i < index; ++i)
+            if (connections[i].closed < 0 && !clientHolds(port, clientPorts[i]))
+                connections[i].closed = opened;
+        connections.append({path, opened, -1});
+        clientPorts.append(req.remote_port);
         const auto bytes = std::make_shared<const QByteArray>(reply.body);
         const auto closed = [this, index](bool) {
             std::lock_guard lock(mutex);
-            connections[index].closed = now();
+            if (connections[index].closed < 0)
+                connections[index].closed = now();
         };
         const std::string type = reply.contentType.toStdString();
         if (reply.dropped) {
@@ -145,15 +179,10 @@ void FakeProvider::State::handle(const httplib::Request& req, httplib::Response&
                 [](size_t, size_t, httplib::DataSink&) { return false; }, closed);
             return;
         }
-        // A live stream has no length to take a range of, and is sent whole whatever range is
-        // asked for ("bytes=0-"). Debian 12's server library answers such a request 206 by
-        // itself; Debian 13's refuses it with 416, and no preview played: both answer as the
-        // older one does.
-        const auto whole = [&req, &res] {
-            if (!req.ranges.empty())
-                res.status = 206;
-            const_cast<httplib::Request&>(req).ranges.clear();
-        };
+        // A live stream has no length to take a range of, and is sent whole, 200, whatever
+        // range is asked for ("bytes=0-"), as providers send it. Left to themselves, Debian 12's
+        // server library would answer 206 and Debian 13's 416.
+        const auto whole = [&req] { const_cast<httplib::Request&>(req).ranges.clear(); };
         if (reply.liveSeconds > 0) {
             const double rate = double(bytes->size()) / reply.liveSeconds;
             std::chrono::milliseconds cutAfter{0};
@@ -303,15 +332,13 @@ QList<FakeProvider::StreamConnection> FakeProvider::streamConnections() const {
 
 int FakeProvider::mostStreamsAtOnce() const {
     std::lock_guard lock(m_state->mutex);
-    // A close is seen a fraction of a millisecond late (the socket is looked at between
-    // writes), and an open only once its request has been read: a connection that opens within
-    // a millisecond of another's close followed it.
-    constexpr qint64 resolution = 1000;
+    // A close is recorded no later than the next open (see handle()): at equal times it
+    // came first.
     std::vector<std::pair<qint64, int>> events; // (time, +1 open / -1 close), closes first
     for (const StreamConnection& c : m_state->connections) {
         events.push_back({c.opened, +1});
         if (c.closed >= 0)
-            events.push_back({std::max(c.opened, c.closed - resolution), -1});
+            events.push_back({c.closed, -1});
     }
     std::sort(events.begin(), events.end());
     int open = 0, most = 0;

@@ -67,7 +67,7 @@ public:
 
     QList<Request> requests() const;
     QList<StreamConnection> streamConnections() const;
-    // The most stream connections that were open at one time (to a millisecond).
+    // The most stream connections that the client held open at one time.
     int mostStreamsAtOnce() const;
     // Requests whose reply has not been sent yet.
     int pending() const;
