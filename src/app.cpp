@@ -90,3 +90,15 @@ bool ZelvoApp::show() {
                          &prepareMediaEngineInBackground, Qt::SingleShotConnection);
     return true;
 }
+
+void ZelvoApp::bringToFront() {
+    auto* window = m_engine.rootObjects().isEmpty()
+                       ? nullptr
+                       : qobject_cast<QQuickWindow*>(m_engine.rootObjects().constFirst());
+    if (!window)
+        return;
+    window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->requestActivate();
+}

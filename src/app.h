@@ -10,6 +10,8 @@ public:
     // Shows the window; false when it could not be made.
     bool show();
     QQmlApplicationEngine& engine() { return m_engine; }
+    // Shows the window again where it was (full screen stays full screen) and asks for focus.
+    void bringToFront();
 
     // Style, locale, icon font: what must be set before any QML is loaded. Tests that load pages
     // call it too.

@@ -1,5 +1,6 @@
 #include "app.h"
 #include "media_layer.h"
+#include "single_instance.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -15,9 +16,14 @@ int main(int argc, char* argv[]) {
     // can only be chosen before the application object exists.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication application(argc, argv);
+    SingleInstance instance;
+    if (!instance.claim())
+        return 0; // the running program comes to the front instead
     initialiseMediaLayer();
     ZelvoApp app;
     if (!app.show())
         return 1;
+    QObject::connect(&instance, &SingleInstance::activationRequested,
+                     [&app] { app.bringToFront(); });
     return application.exec();
 }
