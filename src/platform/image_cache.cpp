@@ -104,6 +104,9 @@ void ImageCache::install(QQmlEngine& engine) {
     engine.setNetworkAccessManagerFactory(&factory);
 }
 
+// On Windows %LOCALAPPDATA%\ZELVO\ZELVO IPTV Player\cache: per user, not roaming, and left in
+// place by the uninstaller. The files in it are named by the disk cache from a hash of the
+// address, never from a provider's text.
 QString ImageCache::directory() {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
            QStringLiteral("/images");

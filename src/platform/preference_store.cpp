@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+// The user's own preferences: an INI file under the user's configuration folder, on Windows the
+// registry key "HKCU\Software\ZELVO\ZELVO IPTV Player" (never one of the installer's keys: its
+// uninstaller deletes those whole).
 PreferenceStore::PreferenceStore()
     : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                              QStringLiteral("ZELVO"),

@@ -10,6 +10,11 @@
 
 namespace {
 
+// On Windows this relies on QtKeychain's Credential Manager backend (USE_CREDENTIAL_STORE, its
+// default there): each entry is a generic credential of the user, named by the key (newer
+// releases: "key@service"). A value under CRED_MAX_CREDENTIAL_BLOB_SIZE (2,560 bytes) is kept as
+// it is, a longer one DPAPI-protected across the credential's attributes (up to about 18 KB;
+// older releases refuse it, a store failure here). The values kept are passwords in UTF-8.
 const QString service = QStringLiteral("ZELVO IPTV Player");
 
 // Runs a keychain job to its end or its time limit. The job owns itself: a job that outlives

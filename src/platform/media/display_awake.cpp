@@ -34,6 +34,10 @@ bool DisplayAwake::held() {
 
 #ifdef Q_OS_WIN
 
+// Relies on the thread execution state, which belongs to the calling thread and lasts while it
+// lives: inhibit and release both run on the UI thread (the count above is kept there), which
+// lives as long as the process. It resets the display's and the system's idle timers; it does not
+// hold back a screen saver the user set up.
 void DisplayAwake::inhibit() {
     SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED);
 }

@@ -4,9 +4,9 @@
 #include <QtQmlIntegration/qqmlintegration.h>
 
 // Keeps the display from sleeping while `active` is set on any of these objects (one per playing
-// view): the display may sleep only when no view plays. On Windows through the thread execution
-// state, elsewhere through the desktop's screen-saver inhibit over D-Bus; both are process-wide,
-// so the objects share one count.
+// view): the display may sleep only when no view plays. On Windows through the UI thread's
+// execution state, elsewhere through the desktop's screen-saver inhibit over D-Bus; both hold for
+// the whole process, so the objects share one count. UI thread only.
 class DisplayAwake : public QObject {
     Q_OBJECT
     QML_ELEMENT
