@@ -21,10 +21,6 @@ QStringList ids(const QList<MediaTrack>& tracks) {
         out << t.id;
     return out;
 }
-// The engine of Debian 13 and current Windows builds (0.38 and later), not Debian 12's 0.35.
-bool newerEngine() {
-    return mpv_client_api_version() >= MPV_MAKE_VERSION(2, 3);
-}
 QString titledId(const QList<MediaTrack>& tracks, const QString& title) {
     for (const auto& t : tracks)
         if (t.title == title)
@@ -128,11 +124,6 @@ private slots:
         QCOMPARE(property("aid"), QStringLiteral("2"));
         await(player->setSubtitleTrack(SubtitleChoice::track("1")));
         QCOMPARE(property("sid"), QStringLiteral("1"));
-        if (newerEngine())
-            QEXPECT_FAIL("",
-                         "libmpv 0.38+: an embedded subtitle chosen while an item on demand "
-                         "plays over HTTP shows no line (not mended yet)",
-                         Continue);
         QTRY_COMPARE(player->subtitleText(), QStringLiteral("Embedded English line"));
     }
 
@@ -283,11 +274,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(server.streamConnections().value(0).closed >= 0, 10000);
         if (ranges) {
             QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() > 7, 15000);
-            if (newerEngine())
-                QEXPECT_FAIL("",
-                             "libmpv 0.38+: the engine takes a cut movie up from its start "
-                             "rather than asking for the rest (not mended yet)",
-                             Abort);
             QVERIFY2(lowestAfterCut > 2.5, qPrintable(QString::number(lowestAfterCut)));
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(server.streamConnections().size() == 2 && player->playing(),

@@ -154,9 +154,11 @@ void FakeProvider::State::handle(const httplib::Request& req, httplib::Response&
         wake.wait(lock, [this] { return stopping.load() || released; });
     --pending;
 
-    res.status = reply.status;
     if (target != "/player_api.php" && reply.status == 200) {
-        // A stream: sent through a provider so that its connection's end is seen.
+        // A stream: sent through a provider so that its connection's end is seen. Its status is
+        // left to the server library, which answers a range 206 with its Content-Range. Set to
+        // 200 by hand, Debian 13's library sends the range's bytes under a 200 with the whole
+        // length and no Content-Range: a client takes such a server for one without ranges.
         const qsizetype index = connections.size();
         const qint64 opened = now();
         // A connection the client has already left ended before this one began, however late
@@ -262,6 +264,7 @@ void FakeProvider::State::handle(const httplib::Request& req, httplib::Response&
             closed);
         return;
     }
+    res.status = reply.status;
     if (reply.endless) {
         const std::string chunk = reply.body.toStdString();
         res.set_chunked_content_provider(
