@@ -35,6 +35,40 @@ if(WIN32)
     # The uninstaller removes only the files it installed (and then the folder, if empty). What
     # the program wrote for its user stays: the preferences (registry, above), the picture cache
     # (%LOCALAPPDATA%\ZELVO\ZELVO IPTV Player) and the remembered password (Credential Manager).
+elseif(UNIX)
+    include(GNUInstallDirs)
+    set(id com.zelvo.IptvPlayer) # the desktop entry's and the AppStream component's id
+    install(TARGETS zelvo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES packaging/${id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    configure_file(packaging/${id}.metainfo.xml ${id}.metainfo.xml @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${id}.metainfo.xml
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    foreach(size 16 32 48 64 128 256)
+        install(FILES packaging/icons/${size}x${size}/${id}.png
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    endforeach()
+    install(FILES packaging/${id}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+    install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME}
+            RENAME copyright)
+
+    set(CPACK_GENERATOR DEB)
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_SECTION video)
+    set(CPACK_PACKAGE_CONTACT "ZELVO <support@zelvo.invalid>")
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    # Without a Secret Service the program still signs in; it only cannot remember a password.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager | keepassxc")
+    # What no link shows is found when cpack runs (cmake/deb-depends.cmake.in).
+    pkg_get_variable(engine_libdir mpv libdir)
+    file(REAL_PATH "${engine_libdir}/libmpv.so.2" ZELVO_ENGINE_FILE)
+    get_target_property(qtpaths Qt6::qtpaths IMPORTED_LOCATION)
+    foreach(what QML PLUGINS LIBEXECS)
+        execute_process(COMMAND ${qtpaths} --query QT_INSTALL_${what}
+                        OUTPUT_VARIABLE ZELVO_QT_${what} OUTPUT_STRIP_TRAILING_WHITESPACE)
+    endforeach()
+    set(ZELVO_QMLIMPORTSCANNER "${ZELVO_QT_LIBEXECS}/qmlimportscanner")
+    configure_file(cmake/deb-depends.cmake.in deb-depends.cmake @ONLY)
+    set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/deb-depends.cmake)
 endif()
 
 include(CPack)

@@ -49,6 +49,7 @@ public:
 void ZelvoApp::prepareToolkit() {
     QGuiApplication::setApplicationName(QStringLiteral("ZELVO IPTV Player"));
     QGuiApplication::setOrganizationName(QStringLiteral("ZELVO"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(ZELVO_VERSION));
     // One supported locale: the toolkit's own texts (input context menus) are English.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // A second application in one process (tests) finds the style set and may not set it again.

@@ -294,6 +294,12 @@ Page {
                     iconName: "info_outline"
                     title: "Diagnostics"
                     detail: "Connection, codecs and app information"
+                    PlainLabel {
+                        objectName: "appVersion"
+                        text: "Version " + Qt.application.version
+                        color: Theme.textOnSurfaceVariant
+                        Accessible.name: text
+                    }
                     Icon { name: "chevron_right"; color: Theme.textOnSurfaceVariant }
                 }
             }

@@ -249,6 +249,11 @@ private slots:
         QTRY_COMPARE(item("destination1")->property("label").toString(), QStringLiteral("Filme"));
         QCOMPARE(item("destination3")->property("label").toString(),
                  QStringLiteral("Einstellungen"));
+        // The settings page says which build runs: the project's own version.
+        click(item("destination3"));
+        QTRY_VERIFY(item("appVersion") && item("appVersion")->isVisible());
+        QCOMPARE(item("appVersion")->property("text").toString(),
+                 QStringLiteral("Version " ZELVO_VERSION));
     }
 
     // Sign-out hands the sign-in page what it could not remove; the page shows it, readable by
