@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -33,6 +34,7 @@ struct Options {
     QString answers;
     int channels = 60;
     std::string hostile; // tools/hostile: what every answer but the sign-in does instead
+    QString streams;     // a file that gets a line per stream asked for ("live 1.ts")
 };
 
 QString base(int port) {
@@ -324,6 +326,8 @@ int main(int argc, char** argv) {
             options.cache = args[++i];
         else if (args[i] == "--answers" && i + 1 < args.size())
             options.answers = args[++i];
+        else if (args[i] == "--streams" && i + 1 < args.size())
+            options.streams = args[++i];
         else if (args[i] == "--channels" && i + 1 < args.size())
             options.channels = std::max(0, args[++i].toInt());
         else if (args[i] == "--hostile" && i + 1 < args.size() &&
@@ -336,7 +340,8 @@ int main(int argc, char** argv) {
             return 2;
         } else {
             std::fprintf(stderr, "usage: demo-provider [--port N (0: any free)] [--cache DIR] "
-                                 "[--answers DIR] [--channels N (60)] [--hostile KIND]\n");
+                                 "[--answers DIR] [--channels N (60)] [--hostile KIND] "
+                                 "[--streams FILE]\n");
             return 2;
         }
     }
@@ -420,6 +425,7 @@ int main(int argc, char** argv) {
     });
 
     const QString cache = options.cache;
+    std::mutex streamsMutex;
     // /live|movie|series|timeshift/<user>/<password>/.../<id>.<ext>
     server.Get(R"(/(live|movie|series|timeshift)/([^/]+)/([^/]+)/.*)",
                [&](const httplib::Request& req, httplib::Response& res) {
@@ -429,6 +435,14 @@ int main(int argc, char** argv) {
                        return;
                    }
                    const std::string kind = req.matches[1];
+                   if (!options.streams.isEmpty()) {
+                       // What was played, for a script to check; never the account.
+                       std::lock_guard lock(streamsMutex);
+                       QFile log(options.streams);
+                       if (log.open(QIODevice::Append))
+                           log.write(QByteArray::fromStdString(
+                               kind + ' ' + req.path.substr(req.path.rfind('/') + 1) + '\n'));
+                   }
                    if (Hostile::forStreams(options.hostile)) {
                        const QString file = kind == "movie"    ? cache + "/movie.mkv"
                                             : kind == "series" ? cache + "/episode.mp4"
