@@ -292,8 +292,12 @@ QCoro::Task<> LiveTvScreenState::_toggleFavorite(ProviderRecord channel) {
 QCoro::Task<> LiveTvScreenState::_preview(ProviderRecord channel) {
     QPointer<LiveTvScreenState> self(this);
     const QString streamId = textForm(channel, "stream_id");
+    // The same channel again (back from a player page, a second click): its guide stays in view
+    // while it is asked for again, so that a key pressed on an entry meanwhile is not lost.
+    const bool sameChannel = m_selectedChannel && sameStreamId(*m_selectedChannel, channel);
     selectChannel(ownedCopy(channel));
-    setEpg({});
+    if (!sameChannel)
+        setEpg({});
     emit changed();
 
     if (m_navigator && m_navigator->playerPageOpen()) {
@@ -318,6 +322,8 @@ QCoro::Task<> LiveTvScreenState::_preview(ProviderRecord channel) {
     }
     if (!self || !m_selectedChannel || !sameStreamId(*m_selectedChannel, channel))
         co_return;
+    if (m_epg && m_epg->records == entries)
+        co_return; // unchanged: the list, and the entry the user is on, stay
     setEpg(std::make_shared<const SearchableRecords>(std::move(entries)));
     emit changed();
 }

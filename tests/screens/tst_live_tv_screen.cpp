@@ -9,6 +9,7 @@
 #include "xtream_api.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -429,10 +430,20 @@ private slots:
         QVERIFY(call.inputs.value("subtitles").toList().isEmpty());
         QCOMPARE(count(state->epg()), size_t(2)); // kept while the player is on top
 
+        // Back: the guide stays in view while it is asked for again, and the same answer leaves
+        // the list as it is (a key pressed on an entry right after back is not lost).
+        provider->on("get_short_epg", held(guide));
+        QSignalSpy guideReset(state->guideModel(), &QAbstractItemModel::modelReset);
         navigator->closeTop();
+        QTRY_COMPARE(provider->pending(), 1);
+        QCOMPARE(count(state->epg()), size_t(2));
+        provider->release();
         await(std::move(full));
         QTRY_VERIFY(!enginePath().isEmpty()); // previewing the same channel again
-        QCOMPARE(requestsFor(*provider, "get_short_epg"), asked + 1);
+        QTRY_COMPARE(requestsFor(*provider, "get_short_epg"), asked + 1);
+        QTRY_COMPARE(provider->pending(), 0);
+        QCOMPARE(count(state->epg()), size_t(2));
+        QCOMPARE(guideReset.size(), 0);
         QCOMPARE(textForm(*state->selectedChannel(), "stream_id"), QStringLiteral("1"));
 
         // A channel without a name is "Live TV" on the player page.
