@@ -64,6 +64,10 @@ bool SingleInstance::claim() {
         m_server->listen(m_name); // without it later starts still end; they just raise nothing
         return true;
     }
+    // No lock could be made at all (a folder that cannot be written): the program runs unguarded
+    // rather than not at all.
+    if (m_lock.error() != QLockFile::LockFailedError)
+        return true;
 #ifdef Q_OS_WIN
     // Windows lets only the foreground process (this one, just started by the user) hand the
     // foreground on: without this the first window would only flash in the task bar.

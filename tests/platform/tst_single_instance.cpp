@@ -37,6 +37,12 @@ private slots:
         SingleInstance next(QStringLiteral("ended"));
         QVERIFY(next.claim());
     }
+
+    // A lock that cannot be made (here: its folder is missing) is no reason not to start.
+    void aLockThatCannotBeMadeLetsTheProgramRun() {
+        SingleInstance first(QStringLiteral("missing/folder"));
+        QVERIFY(first.claim());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
