@@ -424,6 +424,9 @@ private slots:
         // Settings: German, a switch, clearing, sign-out.
         STEP(click(item("destination3")));
         QTRY_VERIFY(item("languageBox") && item("languageBox")->isVisible());
+        // A page the stack has just shown is laid out at the next polish; a click before lands
+        // where the box is not yet.
+        QVERIFY(QQuickTest::qWaitForPolish(window));
         STEP(click(item("languageBox")));
         QQuickItem* box = item("languageBox");
         QTRY_VERIFY(box->property("popup").value<QObject*>()->property("opened").toBool());
