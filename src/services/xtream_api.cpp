@@ -1,6 +1,7 @@
 #include "xtream_api.h"
 
 #include "answer_decoding.h"
+#include "body_inflater.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -13,6 +14,7 @@
 
 #include <coroutine>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -163,10 +165,10 @@ QCoro::Task<XtreamApi::Answer> XtreamApi::fetch(QUrl url, std::chrono::milliseco
 
     QNetworkRequest request(url);
     request.setMaximumRedirectsAllowed(5);
-    // The answer's size is limited below, after decompression. Qt's own check for compression
-    // bombs raised its error twice and never finished the reply (Qt 6.4): it would hang every
-    // request with a strongly compressed answer until its time limit.
-    request.setDecompressedSafetyCheckThreshold(-1);
+    // Compressed answers are unpacked here, piece by piece up to the answer's limit (Qt unpacks
+    // them only when it chose the encodings itself). Qt's own unpacking held a compression bomb
+    // whole on a busy machine, and its bomb check never finished the reply (Qt 6.4).
+    request.setRawHeader("Accept-Encoding", "gzip, deflate");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     const auto wait = std::make_shared<Wait>();
@@ -189,33 +191,52 @@ QCoro::Task<XtreamApi::Answer> XtreamApi::fetch(QUrl url, std::chrono::milliseco
     // the announced length is believed only up to the limit, and reading stops past it.
     QByteArray body;
     bool tooLarge = false;
+    bool unreadable = false;
     const qint64 limitBytes = m_maximumAnswerBytes;
+    std::optional<BodyInflater> inflater;
     // The abort waits for the event loop: aborting inside the reply's own signal can leave a
-    // decompressing reply without its finished signal.
-    const auto refuse = [&tooLarge, &body, r = reply.get()] {
-        if (std::exchange(tooLarge, true))
+    // reply without its finished signal.
+    const auto refuse = [&body, r = reply.get()](bool& reason) {
+        if (std::exchange(reason, true))
             return;
         body = QByteArray();
         QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    // Takes what has arrived: unpacked when the answer is compressed, counted against the limit.
+    const auto take = [&body, &tooLarge, &unreadable, &inflater, limitBytes, refuse,
+                       r = reply.get()] {
+        if (tooLarge || unreadable)
+            return;
+        if (!inflater && BodyInflater::unpacks(r->rawHeader("Content-Encoding")))
+            inflater.emplace();
+        if (!inflater) {
+            if (body.size() + r->bytesAvailable() > limitBytes)
+                refuse(tooLarge);
+            else
+                body += r->readAll();
+            return;
+        }
+        switch (inflater->add(r->readAll(), body, limitBytes)) {
+        case BodyInflater::Outcome::Fine:
+            break;
+        case BodyInflater::Outcome::TooLarge:
+            refuse(tooLarge);
+            break;
+        case BodyInflater::Outcome::Broken:
+            refuse(unreadable);
+            break;
+        }
     };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &listening,
                      [&body, &tooLarge, limitBytes, refuse, r = reply.get()] {
                          const qint64 length =
                              r->header(QNetworkRequest::ContentLengthHeader).toLongLong();
                          if (length > limitBytes)
-                             refuse();
+                             refuse(tooLarge);
                          else if (length > 0 && !tooLarge) // a tiny body may claim a lot
                              body.reserve(qsizetype(std::min(length, reserveBytes)));
                      });
-    QObject::connect(reply.get(), &QIODevice::readyRead, &listening,
-                     [&body, &tooLarge, limitBytes, refuse, r = reply.get()] {
-                         if (tooLarge)
-                             return;
-                         if (body.size() + r->bytesAvailable() > limitBytes)
-                             refuse();
-                         else
-                             body += r->readAll();
-                     });
+    QObject::connect(reply.get(), &QIODevice::readyRead, &listening, take);
 
     // setTransferTimeout only measures silence; this limit covers the whole exchange.
     bool timedOut = false;
@@ -234,8 +255,14 @@ QCoro::Task<XtreamApi::Answer> XtreamApi::fetch(QUrl url, std::chrono::milliseco
     if (self)
         self->m_running.removeOne(wait);
 
+    const FormatFailure tooLargeFailure(
+        QStringLiteral("The server's answer is too large to read."));
+    // Bytes that do not unpack, or a packed answer cut short, are no JSON to read.
+    const FormatFailure unpackFailure(QStringLiteral("The server's answer is not valid JSON."));
     if (tooLarge)
-        throw FormatFailure(QStringLiteral("The server's answer is too large to read."));
+        throw tooLargeFailure;
+    if (unreadable)
+        throw unpackFailure;
     if (timedOut)
         throw TimeoutFailure(
             QStringLiteral("The server did not answer within %1 seconds.").arg(seconds(limit)));
@@ -247,9 +274,11 @@ QCoro::Task<XtreamApi::Answer> XtreamApi::fetch(QUrl url, std::chrono::milliseco
     Answer answer;
     answer.status = status.toInt();
     if (answer.status == 200) {
-        if (body.size() + reply->bytesAvailable() > limitBytes)
-            throw FormatFailure(QStringLiteral("The server's answer is too large to read."));
-        body += reply->readAll();
+        take();
+        if (tooLarge)
+            throw tooLargeFailure;
+        if (unreadable || (inflater && !inflater->complete()))
+            throw unpackFailure;
         answer.body = std::move(body);
         answer.contentType = reply->rawHeader("Content-Type");
     }

@@ -403,7 +403,11 @@ private slots:
 
         // A failing guide leaves it empty; a channel without a name is titled "Live preview".
         provider->on("get_short_epg", json("[]"));
-        provider->on("get_short_epg?stream_id=2", Reply{500, "", "", {}, false, 0});
+        Reply broken;
+        broken.status = 500;
+        broken.contentType = "";
+        broken.body = "";
+        provider->on("get_short_epg?stream_id=2", broken);
         await(state->_preview(channel(5)));
         QCOMPARE(count(state->epg()), size_t(0));
         QCOMPARE(state->previewTitle(), QStringLiteral("Live preview"));

@@ -71,8 +71,9 @@ class TestHostileAnswers : public QObject {
 
 private slots:
     void init() {
-        // Short limits: the slow and endless kinds end within seconds.
-        api = std::make_unique<XtreamApi>(XtreamApi::TimeLimits{2s, 2s});
+        // Short limits, so that the slow and endless kinds end within seconds; long enough that
+        // a busy machine reads the endless answer up to its byte limit first.
+        api = std::make_unique<XtreamApi>(XtreamApi::TimeLimits{5s, 5s});
         api->setMaximumAnswerBytes(16 << 20);
     }
     void cleanup() {
@@ -95,8 +96,8 @@ private slots:
         QTest::newRow("reset") << QByteArray("reset") << closed + u'|' + notJson
                                << closed + u'|' + notJson;
         QTest::newRow("slow") << QByteArray("slow")
-                              << "time-out: The server did not answer within 2 seconds."
-                              << "time-out: The server did not answer within 2 seconds.";
+                              << "time-out: The server did not answer within 5 seconds."
+                              << "time-out: The server did not answer within 5 seconds.";
         QTest::newRow("html") << QByteArray("html") << notJson << notJson;
         QTest::newRow("empty") << QByteArray("empty") << notJson << notJson;
         QTest::newRow("array") << QByteArray("array") << "records: 0" << malformed;

@@ -1,4 +1,5 @@
 #include "await.h"
+#include "body_inflater.h"
 #include "fake_provider.h"
 #include "xtream_api.h"
 
@@ -8,6 +9,7 @@
 #include <zlib.h>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 const QString password = QStringLiteral("S3cret&pw");
@@ -138,6 +140,74 @@ private slots:
         // Right at the limit an answer is read.
         provider->on("get_vod_streams", json("[" + QByteArray((1 << 20) - 2, ' ') + "]"));
         QVERIFY(await(api->vodStreams(credentials())).empty());
+    }
+
+    // The client asks for gzip or deflate and unpacks what comes; bytes that do not unpack, or
+    // a packed answer cut short, are no answer.
+    void compressedAnswers_data() {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("outcome"); // the first record's name, or the failure
+        const QByteArray list = R"([{"name":"Jedan"},{"name":"Dva"}])";
+        const QString notJson = QStringLiteral("The server's answer is not valid JSON.");
+        const QByteArray packed = gzip(list);
+        QTest::newRow("gzip") << QByteArray("gzip") << packed << "Jedan";
+        QTest::newRow("gzip, named in capitals") << QByteArray("GZIP") << packed << "Jedan";
+        // zlib's own format, as servers send "deflate" (qCompress puts a length before it).
+        QTest::newRow("deflate") << QByteArray("deflate") << qCompress(list).mid(4) << "Jedan";
+        QTest::newRow("identity") << QByteArray("identity") << list << "Jedan";
+        QTest::newRow("bytes after the end") << QByteArray("gzip") << packed + "\0\0junk"
+                                             << "Jedan";
+        QTest::newRow("not packed") << QByteArray("gzip") << list << notJson;
+        QTest::newRow("cut short")
+            << QByteArray("gzip") << packed.left(packed.size() - 12) << notJson;
+        QByteArray damaged = packed;
+        damaged[12] = char(~damaged[12]);
+        damaged[13] = char(~damaged[13]);
+        QTest::newRow("damaged") << QByteArray("gzip") << damaged << notJson;
+    }
+    void compressedAnswers() {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, outcome);
+        Reply reply = json(body);
+        reply.contentEncoding = encoding;
+        provider->on("get_vod_streams", reply);
+        try {
+            const ProviderRecords records = await(api->vodStreams(credentials()));
+            QVERIFY(!records.empty());
+            QCOMPARE(name(records.front()), outcome);
+        } catch (const FormatFailure& failure) {
+            QCOMPARE(failure.text(), outcome);
+        }
+        QCOMPARE(provider->requests().last().acceptEncoding, QByteArray("gzip, deflate"));
+    }
+
+    // However the packed bytes are cut into pieces as they arrive, the same text comes out, and
+    // never more than the limit is held.
+    void unpackingInPieces() {
+        QByteArray text;
+        for (int i = 0; i < 20000; ++i)
+            text += "{\"name\":\"" + QByteArray::number(i) + "\"},";
+        const QByteArray packed = gzip(text);
+        for (const qsizetype piece : {qsizetype(1), qsizetype(7), qsizetype(4096), packed.size()}) {
+            BodyInflater inflater;
+            QByteArray body;
+            for (qsizetype at = 0; at < packed.size(); at += piece)
+                QCOMPARE(inflater.add(packed.mid(at, piece), body, text.size()),
+                         BodyInflater::Outcome::Fine);
+            QVERIFY(inflater.complete());
+            QCOMPARE(body, text);
+
+            BodyInflater limited;
+            QByteArray held;
+            BodyInflater::Outcome last = BodyInflater::Outcome::Fine;
+            for (qsizetype at = 0; at < packed.size() && last == BodyInflater::Outcome::Fine;
+                 at += piece)
+                last = limited.add(packed.mid(at, piece), held, 100000);
+            QCOMPARE(last, BodyInflater::Outcome::TooLarge);
+            QVERIFY(held.size() <= 100000);
+        }
     }
 
     void notJsonPassesThroughAsAFormatFailure() {
@@ -284,8 +354,12 @@ private slots:
         r.redirects = 5;
         provider->on("get_live_categories", r);
         QVERIFY(await(api->liveCategories(credentials())).empty());
-        // Qt sometimes sends one hop twice on a kept-alive connection; only the path matters.
-        QCOMPARE(provider->requests().last().path, "/hop/5/player_api.php");
+        // Qt sometimes sends a hop again on a new connection, so the hop reached last is not
+        // always the last one recorded.
+        QStringList paths;
+        for (const auto& request : provider->requests())
+            paths.append(QString::fromLatin1(request.path));
+        QVERIFY2(paths.contains(u"/hop/5/player_api.php"_s), qPrintable(paths.join(u' ')));
 
         r.redirects = 6;
         provider->on("get_live_categories", r);

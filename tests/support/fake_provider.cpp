@@ -109,7 +109,8 @@ void FakeProvider::State::handle(const httplib::Request& req, httplib::Response&
     }
 
     std::unique_lock lock(mutex);
-    requests.append({path, query});
+    requests.append(
+        {path, query, QByteArray::fromStdString(req.get_header_value("Accept-Encoding"))});
     if (!hostile.empty()) {
         const Hostile::Context context{"http://127.0.0.1:" + std::to_string(port), elsewhere,
                                        &stopping};

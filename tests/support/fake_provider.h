@@ -36,6 +36,7 @@ public:
     struct Request {
         QByteArray path;  // e.g. "/player_api.php"
         QByteArray query; // raw, as sent
+        QByteArray acceptEncoding;
     };
 
     // One connection that carried a stream (any answer but the API's), in microseconds since
