@@ -76,10 +76,25 @@ private slots:
 private:
     // The program's windows on the display, as the window system lists them: those with a class
     // (the toolkit adds a nameless-class helper window of the same title).
+    // While a program starts, the toolkit makes and drops windows: a walk of the tree may end
+    // with an error and half a list when a window goes during it, and a count taken mid-change
+    // is not what a user sees. The count is the one two walks 200 ms apart agree on.
     static int windows() {
+        int last = walk();
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            QTest::qWait(200);
+            const int now = walk();
+            if (now == last && now >= 0)
+                return now;
+            last = now;
+        }
+        return -1;
+    }
+    static int walk() {
         QProcess list;
         list.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-        if (!list.waitForFinished())
+        if (!list.waitForFinished() || list.exitStatus() != QProcess::NormalExit ||
+            list.exitCode() != 0)
             return -1;
         return int(list.readAllStandardOutput().count("\"ZELVO IPTV Player\": (\""));
     }
