@@ -19,9 +19,12 @@ struct State {
     std::optional<QFuture<void>> load; // the worker's load while it runs
 };
 
+// Never destroyed: a worker may still wait on it while the process ends, and a condition
+// variable destroyed under a waiter blocks the exit for good (the worker is let go and joined by
+// the media layer's own clean-up, which runs after this file's statics would be gone).
 State& state() {
-    static State s;
-    return s;
+    static State* const s = new State;
+    return *s;
 }
 
 } // namespace

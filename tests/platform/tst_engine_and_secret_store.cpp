@@ -25,6 +25,21 @@ private slots:
                                              : QStringLiteral("exited"))));
         }
     }
+
+    // A worker still waiting at the end does not hold the process: ending it once took for ever
+    // (the wait's condition variable was destroyed under the worker).
+    void theProcessEndsWhileTheLoadWaits() {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(ZELVO_ENGINE_AND_SECRET_STORE),
+                    {QStringLiteral("--end-during-a-call")});
+        const bool ended = child.waitForFinished(15000);
+        if (!ended)
+            child.kill();
+        QVERIFY(ended);
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEngineAndSecretStore)

@@ -3,14 +3,24 @@
 // thread (a remembered sign-in being read, or a quick sign-in saving it). Exits 0 when both
 // are done; a crash or an abort is the fault the test looks for.
 #include "await.h"
+#include "crypto_setup.h"
 #include "media_layer.h"
 #include "secret_store.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     initialiseMediaLayer();
+    // The program closed while a secret-store call runs (a keyring prompt left open) and the
+    // engine's load waits for it: the process ends all the same.
+    if (application.arguments().contains(u"--end-during-a-call")) {
+        await(CryptoSetup::secretCallBegins());
+        prepareMediaEngineInBackground();
+        QThread::msleep(300); // the worker is waiting by now (nothing shows when it is)
+        return 0;
+    }
     prepareMediaEngineInBackground();
     SecretStore secrets;
     try {
