@@ -8,6 +8,7 @@ import Zelvo
 // posters with a search over their names. `title` is the page's own property.
 Page {
     id: page
+    Accessible.name: title
     required property Navigator navigator
     required property zelvoSession session
     required property XtreamApi api

@@ -8,6 +8,7 @@ import Zelvo
 // English ones; it does not follow the label language.
 Page {
     id: page
+    Accessible.name: title
     required property Navigator navigator
     required property zelvoSession session
     required property XtreamApi api

@@ -6,6 +6,8 @@ import Zelvo
 
 Page {
     id: page
+    title: "Prijava"
+    Accessible.name: title
     required property Navigator navigator
     // What the page that led here has to tell: sign-out, a password the vault kept. Not
     // required: the first page of a run has nothing to tell.

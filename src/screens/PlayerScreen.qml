@@ -7,6 +7,7 @@ import Zelvo
 
 Page {
     id: page
+    Accessible.name: title
     required property Navigator navigator
     // `title` is the page's own property, handed over with the others.
     required property url uri

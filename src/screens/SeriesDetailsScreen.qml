@@ -7,6 +7,8 @@ import Zelvo
 // A series: its seasons as expandable cards, one row per episode; a row plays its episode.
 Page {
     id: page
+    title: seriesState.title
+    Accessible.name: title
     required property Navigator navigator
     required property providerRecord series
     required property zelvoSession session

@@ -6,6 +6,8 @@ import Zelvo
 
 Page {
     id: page
+    title: ZelvoTexts.text(language, "settings")
+    Accessible.name: title
     required property Navigator navigator
     required property zelvoSession session
     // The shell's language: the page keeps none of its own.
@@ -128,6 +130,7 @@ Page {
             objectName: "switch_" + switchRow.name
             focusPolicy: Qt.NoFocus
             checked: switchRow.value
+            Accessible.name: switchRow.title
             onToggled: settingsState._toggle(switchRow.name)
         }
     }
@@ -211,6 +214,9 @@ Page {
                         currentIndex: page.languageIndex
                         Accessible.name: ZelvoTexts.text(page.language, "language")
                         onActiveFocusChanged: if (activeFocus) page.reveal(languageBox)
+                        // The style shows the choice in a text field of its own, which a screen
+                        // reader announces apart from the box.
+                        Component.onCompleted: contentItem.Accessible.name = Qt.binding(() => Accessible.name)
                         // Until the choice is stored the drop-down shows it; then it shows the
                         // shell's language again, whichever that is by then.
                         onActivated: index => settingsState._chooseLanguage(valueAt(index))

@@ -6,6 +6,8 @@ import Zelvo
 
 Page {
     id: page
+    title: "ZELVO IPTV Player"
+    Accessible.name: title
     required property Navigator navigator
     required property zelvoSession session
 
@@ -80,6 +82,7 @@ Page {
             currentIndex: shellState._selectedIndex
 
             LiveTvScreen {
+                title: ZelvoTexts.text(shellState._language, "live")
                 navigator: page.navigator
                 session: page.session
                 api: shellState._api

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -87,6 +88,7 @@ class TestRoad : public QObject {
     std::mutex teeMutex;
     QByteArray stderrBytes;
     QStringList accessibleLeaks;
+    QStringList unnamedControls;
 
 public:
     // The program gets a temp folder of its own, made before anything of it or its libraries
@@ -221,17 +223,32 @@ private:
         return coloured > 30;
     }
     // Every accessible name and description shown at this moment.
+    // What a screen reader hears of the shown page: no text carries the password, and every
+    // control a user can act on has a name (a bare "check box" or "button" says nothing).
     void checkAccessibleNames(const QString& step) {
+        static const QSet<QAccessible::Role> controls = {
+            QAccessible::Button,   QAccessible::CheckBox,     QAccessible::RadioButton,
+            QAccessible::ComboBox, QAccessible::EditableText, QAccessible::Slider,
+            QAccessible::SpinBox,  QAccessible::PageTab,      QAccessible::MenuItem,
+            QAccessible::Link,     QAccessible::ButtonMenu,   QAccessible::ButtonDropDown};
+        // As when a screen reader runs: the controls make their accessible parts only then.
+        QAccessible::setActive(true);
         QList<QQuickItem*> pending{window->contentItem()};
         while (!pending.isEmpty()) {
             QQuickItem* it = pending.takeLast();
+            if (!it->isVisible())
+                continue;
             pending.append(it->childItems());
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(it);
-            if (!iface)
+            if (!iface || iface->state().invisible)
                 continue;
             for (const auto kind : {QAccessible::Name, QAccessible::Description})
                 if (iface->text(kind).contains(password))
                     accessibleLeaks.append(step + u": "_s + it->metaObject()->className());
+            if (controls.contains(iface->role()) &&
+                iface->text(QAccessible::Name).trimmed().isEmpty())
+                unnamedControls.append(step + u": "_s + it->metaObject()->className() + u' ' +
+                                       it->objectName());
         }
     }
     void startProgram() {
@@ -389,6 +406,7 @@ private slots:
         type("demo");
         QTRY_COMPARE(item("grid")->property("count").toInt(), 1);
         QTRY_VERIFY(item("card0") && item("card0")->isVisible());
+        checkAccessibleNames(u"movies"_s);
         STEP(click(item("card0")));
         WAIT_FOR_PLAYER_PAGE();
         QCOMPARE(item("title")->property("text").toString(), QStringLiteral("Demo film"));
@@ -411,6 +429,7 @@ private slots:
         STEP(click(findShown(item("season1"), u"seasonHeader"_s)));
         QTRY_VERIFY(findShown(item("season1"), u"episode0"_s));
         QVERIFY(QQuickTest::qWaitForPolish(window));
+        checkAccessibleNames(u"series"_s);
         STEP(click(findShown(item("season1"), u"episode0"_s)));
         WAIT_FOR_PLAYER_PAGE();
         QCOMPARE(item("title")->property("text").toString(), QStringLiteral("Povratak"));
@@ -627,6 +646,11 @@ private slots:
         QTRY_VERIFY(settled());
         QCOMPARE(item("username")->property("text").toString(), QString());
         QCOMPARE(item("password")->property("text").toString(), QString());
+    }
+
+    // On every page walked above, a screen reader could name every control.
+    void everyControlHadAName() {
+        QVERIFY2(unnamedControls.isEmpty(), qPrintable(unnamedControls.join(u", "_s)));
     }
 
     // Nothing the program printed or wrote, and no accessible name, holds the password.
