@@ -13,6 +13,7 @@
 #include <thread>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -50,6 +51,22 @@ qint64 residentBytes() {
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+// The highest resident size since the last reset: memory held only for a moment counts too.
+void resetPeakResident() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+qint64 peakResidentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
     return 0;
 }
@@ -139,6 +156,7 @@ private slots:
         QFETCH(QString, signIn);
         provider.setHostile(kind, elsewhere.baseUrl());
         const qint64 before = residentBytes();
+        resetPeakResident();
         const Outcome listed = outcomeOf(api->vodStreams(credentials()));
         const Outcome signedIn = outcomeOf(api->login(credentials()));
         const QString listedText = listed.kind + QStringLiteral(": ") + listed.text;
@@ -146,11 +164,13 @@ private slots:
         QVERIFY2(list.split(u'|').contains(listedText), qPrintable(listedText));
         QVERIFY2(signIn.split(u'|').contains(signedInText), qPrintable(signedInText));
         QVERIFY(!listed.text.contains(password) && !signedIn.text.contains(password));
-        // Refused bodies are not kept: what a request holds stays under its limit. (Under the
-        // address sanitizer freed memory waits in its quarantine and counts as resident.)
+        // What a request holds, even for a moment, stays near its limit (16 MiB here, and the
+        // fake provider's copy of the answer in this same process). The peak, not what is left:
+        // what the allocator keeps after a row depends on the machine's load. (Under the address
+        // sanitizer freed memory waits in its quarantine and counts as resident.)
 #ifndef __SANITIZE_ADDRESS__
-        QVERIFY2(residentBytes() - before < (96 << 20),
-                 qPrintable(QString::number((residentBytes() - before) >> 20)));
+        QVERIFY2(peakResidentBytes() - before < (128 << 20),
+                 qPrintable(QString::number((peakResidentBytes() - before) >> 20) + u" MiB"_s));
 #else
         Q_UNUSED(before)
 #endif
