@@ -21,6 +21,7 @@ Page {
         navigator: page.navigator
         session: page.session
         api: page.api
+        hardwareDecoding: ZelvoSettings.hardwareDecoding
     }
 
     // A channel's logo in a 42 × 42 box; the TV icon when there is no web address or it fails.

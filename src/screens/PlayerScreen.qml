@@ -20,6 +20,7 @@ Page {
         id: playerState
         objectName: "playerState"
         navigator: page.navigator
+        settings: ZelvoSettings
         title: page.title
         uri: page.uri
         live: page.live
@@ -44,6 +45,14 @@ Page {
                 color: "white"
                 elide: Text.ElideRight
                 font.pixelSize: 18
+            }
+            PlainLabel {
+                objectName: "clock"
+                visible: ZelvoSettings.clock
+                text: playerState._clock
+                color: "white"
+                font.pixelSize: 16
+                Layout.rightMargin: 8
             }
             ToolButton {
                 id: audioButton

@@ -80,6 +80,14 @@ LiveTvScreenState::~LiveTvScreenState() {
     replaceRecords(m_allChannels, {});
 }
 
+void LiveTvScreenState::setHardwareDecoding(bool on) {
+    if (m_hardwareDecoding == on)
+        return;
+    m_hardwareDecoding = on;
+    m_previewPlayer->setHardwareDecoding(on);
+    emit inputsChanged();
+}
+
 void LiveTvScreenState::setNavigator(Navigator* navigator) {
     if (m_navigator == navigator)
         return;

@@ -44,6 +44,8 @@ class LiveTvScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool hasSelectedChannel READ hasSelectedChannel NOTIFY changed)
     Q_PROPERTY(QString previewTitle READ previewTitle NOTIFY changed)
     Q_PROPERTY(bool catchupAvailable READ catchupAvailable NOTIFY changed)
+    Q_PROPERTY(
+        bool hardwareDecoding READ hardwareDecoding WRITE setHardwareDecoding NOTIFY inputsChanged)
     Q_PROPERTY(MediaPlayer* _previewPlayer READ previewPlayer CONSTANT)
     Q_PROPERTY(VideoController* _video READ video CONSTANT)
 public:
@@ -86,6 +88,9 @@ public:
     QString previewTitle() const;
     bool catchupAvailable() const;
     MediaPlayer* previewPlayer() const { return m_previewPlayer; }
+    // The preview's decoder; a change takes effect at once.
+    bool hardwareDecoding() const { return m_hardwareDecoding; }
+    void setHardwareDecoding(bool on);
     // Made when a view first asks: a page without a view (as in tests) never waits for a surface.
     VideoController* video();
 
@@ -141,6 +146,7 @@ private:
     QPointer<XtreamApi> m_api;
     FavoriteStore m_favoriteStore;
     MediaPlayer* m_previewPlayer;
+    bool m_hardwareDecoding = false;
     VideoController* m_video = nullptr;
     RecordListModel* m_categoryModel;
     RecordListModel* m_channelModel;

@@ -3,6 +3,9 @@
 #include "media_player.h"
 #include "video_controller.h"
 
+#include <QLocale>
+#include <QTime>
+
 namespace {
 QString trackLabel(const MediaTrack& track, const QString& kind) {
     if (!track.title.isEmpty())
@@ -13,7 +16,26 @@ QString trackLabel(const MediaTrack& track, const QString& kind) {
 }
 } // namespace
 
-PlayerScreenState::PlayerScreenState(QObject* parent) : QObject(parent) {}
+namespace {
+// Until the start of the next minute, and a little past it so the time shown has turned.
+std::chrono::milliseconds untilNextMinute() {
+    const QTime now = QTime::currentTime();
+    return std::chrono::milliseconds(60'000 - (now.second() * 1000 + now.msec()) + 20);
+}
+} // namespace
+
+PlayerScreenState::PlayerScreenState(QObject* parent) : QObject(parent) {
+    m_minute.setSingleShot(true);
+    connect(&m_minute, &QTimer::timeout, this, [this] {
+        m_minute.start(untilNextMinute());
+        emit clockTextChanged();
+    });
+    m_minute.start(untilNextMinute());
+}
+
+QString PlayerScreenState::clockText() const {
+    return QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat);
+}
 
 QVariantMap PlayerScreenState::inputs(const QString& title, const QUrl& uri, bool live,
                                       const QList<ProviderSubtitle>& subtitles) {
@@ -64,8 +86,10 @@ void PlayerScreenState::componentComplete() {
     if (m_navigator)
         m_navigator->setForegroundPlayer(m_player); // back stops it before the page goes
     emit started();
+    m_player->setHardwareDecoding(!m_settings || m_settings->hardwareDecoding());
     m_player->open(m_uri.toString(QUrl::FullyEncoded));
-    if (!m_subtitles.isEmpty())
+    // Switched off, the provider's subtitles are still offered in the menu.
+    if (!m_subtitles.isEmpty() && (!m_settings || m_settings->providerSubtitles()))
         m_player->setSubtitleTrack(
             SubtitleChoice::file(m_subtitles.first().url, m_subtitles.first().label));
 }

@@ -4,10 +4,12 @@
 #include "navigator.h"
 #include "provider_subtitles.h"
 #include "video_controller.h"
+#include "zelvo_settings.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QTimer>
 #include <QUrl>
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -23,6 +25,8 @@ class PlayerScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QUrl uri READ uri WRITE setUri NOTIFY inputsChanged)
     Q_PROPERTY(bool live READ live WRITE setLive NOTIFY inputsChanged)
     Q_PROPERTY(QVariant subtitles READ subtitlesVariant WRITE setSubtitles NOTIFY inputsChanged)
+    Q_PROPERTY(ZelvoSettings* settings READ settings WRITE setSettings NOTIFY inputsChanged)
+    Q_PROPERTY(QString _clock READ clockText NOTIFY clockTextChanged)
     Q_PROPERTY(MediaPlayer* _player READ player NOTIFY started)
     Q_PROPERTY(VideoController* _controller READ controller NOTIFY started)
 public:
@@ -45,6 +49,14 @@ public:
     QVariant subtitlesVariant() const { return QVariant::fromValue(m_subtitles); }
     void setSubtitles(const QVariant& subtitles);
 
+    // What the player starts with: hardware decoding, the first provider subtitle switched on.
+    // None: all on.
+    ZelvoSettings* settings() const { return m_settings; }
+    void setSettings(ZelvoSettings* settings) { m_settings = settings; }
+
+    // The local time, hours and minutes in the system's own form; it changes on the minute.
+    QString clockText() const;
+
     MediaPlayer* player() const { return m_player; }
     VideoController* controller() const { return m_controller; }
 
@@ -66,6 +78,7 @@ public:
 signals:
     void inputsChanged();
     void started();
+    void clockTextChanged();
 
 private:
     QPointer<Navigator> m_navigator;
@@ -73,6 +86,8 @@ private:
     QUrl m_uri;
     bool m_live = false;
     QList<ProviderSubtitle> m_subtitles;
+    QPointer<ZelvoSettings> m_settings;
+    QTimer m_minute;
     QString m_audioOutput;
     QPointer<MediaPlayer> m_player;
     QPointer<VideoController> m_controller;

@@ -13,7 +13,9 @@ const QString languageKey = u"zelvo.language"_s;
 constexpr auto noticeTime = std::chrono::seconds(4);
 } // namespace
 
-SettingsScreenState::SettingsScreenState(QObject* parent) : QObject(parent) {
+SettingsScreenState::SettingsScreenState(QObject* parent)
+    : QObject(parent), m_settings(ZelvoSettings::shared()) {
+    connect(m_settings, &ZelvoSettings::changed, this, &SettingsScreenState::switchesChanged);
     m_noticeTimer.setSingleShot(true);
     m_noticeTimer.setInterval(noticeTime);
     connect(&m_noticeTimer, &QTimer::timeout, this, [this] { showNotice(QString()); });
@@ -22,6 +24,9 @@ SettingsScreenState::SettingsScreenState(QObject* parent) : QObject(parent) {
 void SettingsScreenState::setStores(PreferenceStore* preferences, CredentialStore credentials) {
     m_preferences = preferences;
     m_credentials = credentials;
+    disconnect(m_settings, nullptr, this, nullptr);
+    m_settings = new ZelvoSettings(preferences, this);
+    connect(m_settings, &ZelvoSettings::changed, this, &SettingsScreenState::switchesChanged);
 }
 
 void SettingsScreenState::setNavigator(Navigator* navigator) {
@@ -45,61 +50,6 @@ void SettingsScreenState::showNotice(const QString& text) {
         return;
     m_notice = text;
     emit noticeChanged();
-}
-
-bool* SettingsScreenState::valueOf(const QString& name) {
-    if (name == u"autoplay")
-        return &m_autoplay;
-    if (name == u"resume")
-        return &m_resume;
-    if (name == u"hardware")
-        return &m_hardware;
-    if (name == u"subtitles")
-        return &m_subtitles;
-    if (name == u"clock")
-        return &m_clock;
-    return nullptr;
-}
-
-QCoro::Task<> SettingsScreenState::load() {
-    QPointer<SettingsScreenState> self(this);
-    AppSettings settings(m_preferences);
-    static const std::array names = {u"autoplay"_s, u"resume"_s, u"hardware"_s, u"subtitles"_s,
-                                     u"clock"_s};
-    std::array<QCoro::Task<bool>, names.size()> reads = {
-        settings.boolean(names[0]), settings.boolean(names[1]), settings.boolean(names[2]),
-        settings.boolean(names[3]), settings.boolean(names[4])};
-    std::array<bool, names.size()> values{};
-    try {
-        for (size_t i = 0; i < names.size(); ++i)
-            values[i] = co_await std::move(reads[i]);
-    } catch (...) {
-        co_return; // the switches stay on; nothing is shown
-    }
-    if (!self)
-        co_return;
-    for (size_t i = 0; i < names.size(); ++i)
-        *valueOf(names[i]) = values[i];
-    emit switchesChanged();
-}
-
-namespace {
-// Not waited for; a failed write leaves the stored value as it was and says nothing.
-QCoro::Task<> storeSwitch(PreferenceStore* preferences, QString name, bool value) {
-    try {
-        co_await AppSettings(preferences).setBoolean(name, value);
-    } catch (...) {
-    }
-}
-} // namespace
-
-void SettingsScreenState::_toggle(const QString& name) {
-    bool* value = valueOf(name);
-    if (!value)
-        return;
-    *value = !*value;
-    emit switchesChanged();
-    storeSwitch(m_preferences, name, *value);
 }
 
 QCoro::Task<> SettingsScreenState::chooseLanguage(QString code) {
@@ -165,6 +115,10 @@ QCoro::Task<> SettingsScreenState::clearLocalCache() {
     // The row promises images too: the posters and logos kept on disk go as well.
     if (!ImageCache::clear())
         notCleared.append(u"the images"_s);
+    if (!self)
+        co_return;
+    // The switches show what is stored now: on, unless the clear failed.
+    co_await m_settings->load();
     if (!self)
         co_return;
     setBusy(false);

@@ -3,6 +3,7 @@
 #include "app_settings.h"
 #include "credential_store.h"
 #include "navigator.h"
+#include "zelvo_settings.h"
 
 #include <QObject>
 #include <QPointer>
@@ -36,11 +37,11 @@ public:
 
     Navigator* navigator() const { return m_navigator; }
     void setNavigator(Navigator* navigator);
-    bool autoplay() const { return m_autoplay; }
-    bool resume() const { return m_resume; }
-    bool hardware() const { return m_hardware; }
-    bool subtitles() const { return m_subtitles; }
-    bool clock() const { return m_clock; }
+    bool autoplay() const { return m_settings->autoplay(); }
+    bool resume() const { return m_settings->resume(); }
+    bool hardware() const { return m_settings->hardwareDecoding(); }
+    bool subtitles() const { return m_settings->providerSubtitles(); }
+    bool clock() const { return m_settings->clock(); }
     const QString& notice() const { return m_notice; }
     bool busy() const { return m_busy; }
 
@@ -48,9 +49,9 @@ public:
     void componentComplete() override { load(); }
 
     // Reads the five switches together; applies them in one change when all are in.
-    QCoro::Task<> load();
+    QCoro::Task<> load() { return m_settings->load(); }
     // Flips the named switch at once; its write follows and is not waited for.
-    Q_INVOKABLE void _toggle(const QString& name);
+    Q_INVOKABLE void _toggle(const QString& name) { m_settings->toggle(name); }
     // The running task of each action, for tests; the view calls the invokables.
     QCoro::Task<> chooseLanguage(QString code);
     QCoro::Task<> clearLocalCache();
@@ -70,18 +71,13 @@ signals:
     void languageChoiceSettled();
 
 private:
-    bool* valueOf(const QString& name);
     void setBusy(bool on);
     void showNotice(const QString& text);
 
     QPointer<Navigator> m_navigator;
     PreferenceStore* m_preferences = nullptr;
     CredentialStore m_credentials;
-    bool m_autoplay = true;
-    bool m_resume = true;
-    bool m_hardware = true;
-    bool m_subtitles = true;
-    bool m_clock = true;
+    QPointer<ZelvoSettings> m_settings;
     QString m_notice;
     QTimer m_noticeTimer;
     bool m_busy = false;

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDirIterator>
 #include <QImage>
+#include <QLocale>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -410,6 +411,13 @@ private slots:
         STEP(click(item("card0")));
         WAIT_FOR_PLAYER_PAGE();
         QCOMPARE(item("title")->property("text").toString(), QStringLiteral("Demo film"));
+        // The clock is on until switched off: the local time in the system's form.
+        QVERIFY(item("clock")->isVisible());
+        const QString shown = item("clock")->property("text").toString();
+        const QTime now = QTime::currentTime();
+        QVERIFY2(shown == QLocale::system().toString(now, QLocale::ShortFormat) ||
+                     shown == QLocale::system().toString(now.addSecs(-60), QLocale::ShortFormat),
+                 qPrintable(shown));
         QTRY_COMPARE_WITH_TIMEOUT(item("subtitleLine")->property("text").toString(),
                                   QStringLiteral("Provider line one"), 15000);
         QVERIFY(item("subtitleLine")->isVisible());

@@ -1,11 +1,14 @@
+#include "await.h"
 #include "engine_property.h"
 #include "fake_provider.h"
 #include "media_layer.h"
 #include "media_player.h"
 #include "player_screen.h"
+#include "preference_store.h"
 #include "test_media.h"
 #include "video_controller.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 // The page's state against the real engine; no window: the video view would say it cannot show
@@ -14,8 +17,10 @@ class TestPlayerScreen : public QObject {
     Q_OBJECT
     FakeProvider provider;
 
-    std::unique_ptr<PlayerScreenState> show(const char* path, QList<ProviderSubtitle> subtitles) {
+    std::unique_ptr<PlayerScreenState> show(const char* path, QList<ProviderSubtitle> subtitles,
+                                            ZelvoSettings* settings = nullptr) {
         auto state = std::make_unique<PlayerScreenState>();
+        state->setSettings(settings);
         state->setTitle("Film");
         state->setUri(QUrl(provider.baseUrl() + path));
         state->setSubtitles(QVariant::fromValue(subtitles));
@@ -63,6 +68,36 @@ private slots:
         auto state = show("/movie/u/p/1.mkv", {});
         QTRY_COMPARE(state->subtitleMenu(),
                      (QStringList{"Subtitles off", "Subtitle auto", "Subtitle no", "English"}));
+    }
+
+    // The two switches the player starts with: the decoder, and whether the first provider
+    // subtitle is switched on by itself (it is offered in the menu either way).
+    void whatThePlayerStartsWith_data() {
+        QTest::addColumn<QStringList>("off");
+        QTest::addColumn<QString>("decoder");
+        QTest::addColumn<int>("providerTracks"); // provider files the engine has loaded
+        QTest::newRow("all on") << QStringList() << "auto-copy-safe" << 1;
+        QTest::newRow("hardware decoding off") << QStringList{"hardware"} << "no" << 1;
+        QTest::newRow("provider subtitles off")
+            << QStringList{"subtitles"} << "auto-copy-safe" << 0;
+    }
+    void whatThePlayerStartsWith() {
+        QFETCH(QStringList, off);
+        QFETCH(QString, decoder);
+        QFETCH(int, providerTracks);
+        QTemporaryDir dir;
+        PreferenceStore preferences(dir.filePath("prefs.ini"));
+        ZelvoSettings settings(&preferences);
+        for (const QString& name : off)
+            settings.toggle(name);
+        auto state =
+            show("/movie/u/p/1.mkv", {{provider.baseUrl() + "/subs/a.srt", "Hrvatski"}}, &settings);
+        // Operations run in call order: once this one is done, so is everything the page began.
+        await(state->player()->setAudioTrack("auto"));
+        QCOMPARE(engineProperty(*state->player(), "hwdec"), decoder);
+        const QStringList menu = state->subtitleMenu();
+        QCOMPARE(menu.count("Hrvatski"), 1 + providerTracks);
+        QCOMPARE(sid(*state) == u"2", providerTracks == 1);
     }
 
     void closingThePageDisposesThePlayer() {

@@ -191,7 +191,9 @@ private slots:
 
         QCOMPARE(state->notice(), QStringLiteral("Local cache cleared"));
         QVERIFY(!state->busy());
-        QCOMPARE(switches(), (QList<bool>{1, 0, 1, 1, 1})); // the page keeps what it shows
+        // The switches were cleared with the rest: the page and the player follow what is
+        // stored now, as the next start would.
+        QCOMPARE(switches(), (QList<bool>{1, 1, 1, 1, 1}));
         QVERIFY(!await(credentials().read()));
         QVERIFY(!await(secrets.read("zelvo.password")));
         const auto disk = reopened();

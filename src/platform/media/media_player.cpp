@@ -488,6 +488,12 @@ QCoro::Task<> MediaPlayer::setAudioTrack(QString id) {
     return enqueue([this, id]() -> QCoro::Task<> { co_await setProperty("aid", id.toUtf8()); });
 }
 
+QCoro::Task<> MediaPlayer::setHardwareDecoding(bool on) {
+    // Made before the co_await: GCC 12 destroys a conditional's temporary inside one twice.
+    QByteArray decoder = on ? QByteArray("auto-copy-safe") : QByteArray("no");
+    return enqueue([this, decoder]() -> QCoro::Task<> { co_await setProperty("hwdec", decoder); });
+}
+
 void MediaPlayer::togglePause() {
     setPaused(!m_paused);
 }

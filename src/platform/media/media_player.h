@@ -118,6 +118,10 @@ public:
     QCoro::Task<> setSubtitleTrack(SubtitleChoice choice);
     // "auto" or an embedded track's id.
     QCoro::Task<> setAudioTrack(QString id);
+    // On: the platform's hardware decoder where one works beside the render API in use (copied
+    // back, so the picture reaches the view as any other), software where none does. Off:
+    // software only. The engine's default is off.
+    QCoro::Task<> setHardwareDecoding(bool on);
     // Stops and releases the engine (on a thread of its own); the player is not used afterwards.
     void dispose();
 

@@ -1,0 +1,105 @@
+#include "zelvo_settings.h"
+
+#include "app_settings.h"
+
+#include <QQmlEngine>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The stored names, in the order of the values.
+const std::array<QString, 5> names = {u"autoplay"_s, u"resume"_s, u"hardware"_s, u"subtitles"_s,
+                                      u"clock"_s};
+
+int indexOf(const QString& name) {
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name)
+            return int(i);
+    return -1;
+}
+
+// Not waited for; a failed write leaves the stored value as it was and says nothing.
+QCoro::Task<> store(PreferenceStore* preferences, QString name, bool value) {
+    try {
+        co_await AppSettings(preferences).setBoolean(name, value);
+    } catch (...) {
+    }
+}
+} // namespace
+
+ZelvoSettings::ZelvoSettings(PreferenceStore* preferences, QObject* parent)
+    : QObject(parent), m_preferences(preferences) {}
+
+ZelvoSettings* ZelvoSettings::shared() {
+    static ZelvoSettings* const settings = [] {
+        auto* made = new ZelvoSettings;
+        made->load();
+        return made;
+    }();
+    return settings;
+}
+
+ZelvoSettings* ZelvoSettings::create(QQmlEngine*, QJSEngine*) {
+    ZelvoSettings* settings = shared();
+    QJSEngine::setObjectOwnership(settings, QJSEngine::CppOwnership); // outlives every engine
+    return settings;
+}
+
+bool ZelvoSettings::value(const QString& name) const {
+    const int index = indexOf(name);
+    return index >= 0 && m_values[index];
+}
+
+QCoro::Task<> ZelvoSettings::load() {
+    QPointer<ZelvoSettings> self(this);
+    AppSettings settings(m_preferences);
+    std::array<QCoro::Task<bool>, names.size()> reads = {
+        settings.boolean(names[0]), settings.boolean(names[1]), settings.boolean(names[2]),
+        settings.boolean(names[3]), settings.boolean(names[4])};
+    std::array<bool, names.size()> values{};
+    try {
+        for (size_t i = 0; i < names.size(); ++i)
+            values[i] = co_await std::move(reads[i]);
+    } catch (...) {
+        co_return;
+    }
+    if (!self)
+        co_return;
+    for (size_t i = 0; i < names.size(); ++i)
+        apply(int(i), values[i]);
+    emit changed();
+}
+
+void ZelvoSettings::toggle(const QString& name) {
+    const int index = indexOf(name);
+    if (index < 0)
+        return;
+    apply(index, !m_values[index]);
+    emit changed();
+    store(m_preferences, name, m_values[index]);
+}
+
+void ZelvoSettings::apply(int index, bool on) {
+    if (m_values[index] == on)
+        return;
+    m_values[index] = on;
+    switch (index) {
+    case 0:
+        emit autoplayChanged();
+        break;
+    case 1:
+        emit resumeChanged();
+        break;
+    case 2:
+        emit hardwareDecodingChanged();
+        break;
+    case 3:
+        emit providerSubtitlesChanged();
+        break;
+    case 4:
+        emit clockChanged();
+        break;
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <QCoro/QCoroTask>
+
+class PreferenceStore;
+class QQmlEngine;
+class QJSEngine;
+
+// The five on/off preferences as every page and the player read them: one object per run over
+// the run's preference store, so that a switch flipped on the settings page reaches whatever
+// shows or plays next. All are on until stored otherwise.
+class ZelvoSettings : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool autoplay READ autoplay NOTIFY autoplayChanged)
+    Q_PROPERTY(bool resume READ resume NOTIFY resumeChanged)
+    Q_PROPERTY(bool hardwareDecoding READ hardwareDecoding NOTIFY hardwareDecodingChanged)
+    Q_PROPERTY(bool providerSubtitles READ providerSubtitles NOTIFY providerSubtitlesChanged)
+    Q_PROPERTY(bool clock READ clock NOTIFY clockChanged)
+public:
+    // Over a store of the tests' own; null: the run's shared store.
+    explicit ZelvoSettings(PreferenceStore* preferences = nullptr, QObject* parent = nullptr);
+
+    // The run's settings, loading from the run's store at first use.
+    static ZelvoSettings* shared();
+    // What QML's `ZelvoSettings` is: the run's.
+    static ZelvoSettings* create(QQmlEngine*, QJSEngine*);
+
+    bool autoplay() const { return m_values[0]; }
+    bool resume() const { return m_values[1]; }
+    bool hardwareDecoding() const { return m_values[2]; }
+    bool providerSubtitles() const { return m_values[3]; }
+    bool clock() const { return m_values[4]; }
+    // By the stored name ("autoplay", "resume", "hardware", "subtitles", "clock").
+    bool value(const QString& name) const;
+
+    // Reads all five; they change together once all are in. A read that fails leaves them.
+    QCoro::Task<> load();
+    // Flips the named switch at once; its write follows and is not waited for (a failed write
+    // leaves what is stored as it was and says nothing).
+    Q_INVOKABLE void toggle(const QString& name);
+
+signals:
+    void autoplayChanged();
+    void resumeChanged();
+    void hardwareDecodingChanged();
+    void providerSubtitlesChanged();
+    void clockChanged();
+    // Any of the five.
+    void changed();
+
+private:
+    void apply(int index, bool on);
+
+    PreferenceStore* m_preferences;
+    bool m_values[5] = {true, true, true, true, true};
+};
