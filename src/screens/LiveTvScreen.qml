@@ -22,6 +22,7 @@ Page {
         session: page.session
         api: page.api
         hardwareDecoding: ZelvoSettings.hardwareDecoding
+        autoplay: ZelvoSettings.autoplay
     }
 
     // A channel's logo in a 42 × 42 box; the TV icon when there is no web address or it fails.
@@ -385,10 +386,46 @@ Page {
                 }
                 // Made with the page: its picture surface starts with the first selected channel,
                 // and the preview player waits for it before it opens anything.
+                // Without autoplay: the selected channel's logo and name, and a play button.
+                ColumnLayout {
+                    objectName: "previewWaiting"
+                    anchors.centerIn: parent
+                    visible: liveState._previewWaiting
+                    spacing: 8
+                    ChannelLogo {
+                        Layout.alignment: Qt.AlignHCenter
+                        implicitWidth: 64
+                        implicitHeight: 64
+                        address: liveState._previewLogo
+                    }
+                    PlainLabel {
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.maximumWidth: videoArea.width - 32
+                        text: liveState.previewTitle
+                        color: "white"
+                        elide: Text.ElideRight
+                        font.pixelSize: 18
+                    }
+                    RoundButton {
+                        objectName: "playPreview"
+                        Layout.alignment: Qt.AlignHCenter
+                        implicitWidth: 56
+                        implicitHeight: 56
+                        highlighted: true
+                        Accessible.name: "Play " + liveState.previewTitle
+                        contentItem: Icon { name: "play_arrow"; color: "white" }
+                        onClicked: liveState.playPreview()
+                        Keys.onReturnPressed: liveState.playPreview()
+                        Keys.onEnterPressed: liveState.playPreview()
+                    }
+                    TapHandler {
+                        onDoubleTapped: liveState.playPreview()
+                    }
+                }
                 VideoView {
                     objectName: "previewVideo"
                     anchors.fill: parent
-                    visible: liveState.hasSelectedChannel
+                    visible: liveState.hasSelectedChannel && !liveState._previewWaiting
                     controller: liveState._video
                     togglesWindow: false
                     showsFocus: true

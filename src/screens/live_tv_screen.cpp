@@ -88,6 +88,17 @@ void LiveTvScreenState::setHardwareDecoding(bool on) {
     emit inputsChanged();
 }
 
+void LiveTvScreenState::setAutoplay(bool on) {
+    if (m_autoplay == on)
+        return;
+    m_autoplay = on;
+    emit inputsChanged();
+}
+
+QString LiveTvScreenState::previewLogo() const {
+    return m_selectedChannel ? textForm(*m_selectedChannel, "stream_icon") : QString();
+}
+
 void LiveTvScreenState::setNavigator(Navigator* navigator) {
     if (m_navigator == navigator)
         return;
@@ -103,7 +114,9 @@ void LiveTvScreenState::setNavigator(Navigator* navigator) {
 }
 
 QCoro::Task<> LiveTvScreenState::pauseForPlayerPage() {
-    m_resumeChannel = m_selectedChannel;
+    // A channel that waits for a play still waits when the player page closes.
+    if (!previewWaiting())
+        m_resumeChannel = m_selectedChannel;
     co_await m_previewPlayer->stop();
 }
 
@@ -317,9 +330,18 @@ QCoro::Task<> LiveTvScreenState::_preview(ProviderRecord channel) {
     if (!m_session.isValid())
         co_return;
     const ZelvoCredentials credentials = m_session.session().credentials();
-    // Not stopped first: opening replaces whatever plays.
-    co_await m_previewPlayer->open(
-        credentials.liveStreamUri(streamId).toString(QUrl::FullyEncoded));
+    // Without autoplay a selection only selects; the same channel again (a second click,
+    // Enter, back from a player page after it played) plays it.
+    const bool play = m_autoplay || sameChannel;
+    if (m_previewWaiting == play) {
+        m_previewWaiting = !play;
+        emit changed();
+    }
+    if (play) // not stopped first: opening replaces whatever plays
+        co_await m_previewPlayer->open(
+            credentials.liveStreamUri(streamId).toString(QUrl::FullyEncoded));
+    else // nothing plays that was not asked for
+        co_await m_previewPlayer->stop();
     if (!self || !m_api)
         co_return;
     ProviderRecords entries;
@@ -334,6 +356,12 @@ QCoro::Task<> LiveTvScreenState::_preview(ProviderRecord channel) {
         co_return; // unchanged: the list, and the entry the user is on, stay
     setEpg(std::make_shared<const SearchableRecords>(std::move(entries)));
     emit changed();
+}
+
+QCoro::Task<> LiveTvScreenState::_playPreview() {
+    if (!previewWaiting())
+        co_return;
+    co_await _preview(*m_selectedChannel);
 }
 
 QCoro::Task<> LiveTvScreenState::_fullScreen() {

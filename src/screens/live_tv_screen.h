@@ -46,6 +46,9 @@ class LiveTvScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool catchupAvailable READ catchupAvailable NOTIFY changed)
     Q_PROPERTY(
         bool hardwareDecoding READ hardwareDecoding WRITE setHardwareDecoding NOTIFY inputsChanged)
+    Q_PROPERTY(bool autoplay READ autoplay WRITE setAutoplay NOTIFY inputsChanged)
+    Q_PROPERTY(bool _previewWaiting READ previewWaiting NOTIFY changed)
+    Q_PROPERTY(QString _previewLogo READ previewLogo NOTIFY changed)
     Q_PROPERTY(MediaPlayer* _previewPlayer READ previewPlayer CONSTANT)
     Q_PROPERTY(VideoController* _video READ video CONSTANT)
 public:
@@ -88,6 +91,15 @@ public:
     QString previewTitle() const;
     bool catchupAvailable() const;
     MediaPlayer* previewPlayer() const { return m_previewPlayer; }
+    // Off: a selected channel shows its logo and name and waits for a play (its button, a
+    // second click or Enter, full screen) instead of playing.
+    bool autoplay() const { return m_autoplay; }
+    void setAutoplay(bool on);
+    bool previewWaiting() const { return m_previewWaiting && m_selectedChannel; }
+    QString previewLogo() const;
+    // Plays the selected channel that waits for it.
+    QCoro::Task<> _playPreview();
+    Q_INVOKABLE void playPreview() { _playPreview(); }
     // The preview's decoder; a change takes effect at once.
     bool hardwareDecoding() const { return m_hardwareDecoding; }
     void setHardwareDecoding(bool on);
@@ -147,6 +159,8 @@ private:
     FavoriteStore m_favoriteStore;
     MediaPlayer* m_previewPlayer;
     bool m_hardwareDecoding = false;
+    bool m_autoplay = true;
+    bool m_previewWaiting = false;
     VideoController* m_video = nullptr;
     RecordListModel* m_categoryModel;
     RecordListModel* m_channelModel;

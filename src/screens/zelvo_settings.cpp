@@ -34,7 +34,7 @@ ZelvoSettings::ZelvoSettings(PreferenceStore* preferences, QObject* parent)
 
 ZelvoSettings* ZelvoSettings::shared() {
     static ZelvoSettings* const settings = [] {
-        auto* made = new ZelvoSettings;
+        auto* made = new ZelvoSettings(nullptr);
         made->load();
         return made;
     }();

@@ -23,7 +23,7 @@ class ZelvoSettings : public QObject {
     Q_PROPERTY(bool clock READ clock NOTIFY clockChanged)
 public:
     // Over a store of the tests' own; null: the run's shared store.
-    explicit ZelvoSettings(PreferenceStore* preferences = nullptr, QObject* parent = nullptr);
+    explicit ZelvoSettings(PreferenceStore* preferences, QObject* parent = nullptr);
 
     // The run's settings, loading from the run's store at first use.
     static ZelvoSettings* shared();

@@ -491,12 +491,17 @@ private slots:
         STEP(click(item("clockRow")));
         QVERIFY(!settings->clock());
         QTRY_VERIFY(!item("switch_clock")->property("checked").toBool());
+        // The live page reads the same switches as the settings page shows.
+        STEP(scrollTo(item("autoplayRow")));
+        STEP(click(item("autoplayRow")));
+        QTRY_VERIFY(!live->autoplay());
 
         STEP(scrollTo(item("clearCacheRow")));
         STEP(click(item("clearCacheRow")));
         QTRY_VERIFY(item("notice")->isVisible());
         QCOMPARE(settings->notice(), QStringLiteral("Local cache cleared"));
         QCOMPARE(railLabel(1), QStringLiteral("Filme")); // the language stayed
+        QVERIFY(live->autoplay());                       // cleared with the rest
         checkAccessibleNames(u"settings"_s);
 
         STEP(scrollTo(item("logout")));

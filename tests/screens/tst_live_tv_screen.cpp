@@ -460,6 +460,57 @@ private slots:
         await(std::move(unnamed));
     }
 
+    // Without autoplay a selection selects and loads the guide, but nothing plays until asked:
+    // the play button, the same channel again (a second click, Enter), or full screen.
+    void withoutAutoplayASelectionWaitsForAPlay() {
+        loadedPage();
+        state->setAutoplay(false);
+        const auto streamRequests = [this] {
+            int n = 0;
+            for (const auto& request : provider->requests())
+                n += request.path.startsWith("/live/");
+            return n;
+        };
+        await(state->_preview(channel(1)));
+        QVERIFY(state->previewWaiting());
+        QCOMPARE(count(state->epg()), size_t(2));
+        await(state->_preview(channel(0)));
+        QVERIFY(state->previewWaiting());
+        QCOMPARE(state->previewTitle(), QStringLiteral("Sport Eins"));
+        QVERIFY(enginePath().isEmpty());
+
+        await(state->_playPreview());
+        QVERIFY(!state->previewWaiting());
+        QTRY_VERIFY(enginePath().endsWith(QStringLiteral("/live/u/p/1.ts")));
+        QTRY_COMPARE(streamRequests(), 1);
+
+        // Another channel: the one playing stops, the new one waits.
+        await(state->_preview(channel(1)));
+        QVERIFY(state->previewWaiting());
+        QVERIFY(enginePath().isEmpty());
+        // The same channel again plays it.
+        await(state->_preview(channel(1)));
+        QVERIFY(!state->previewWaiting());
+        QTRY_VERIFY(!enginePath().isEmpty());
+
+        // Full screen from a waiting channel plays on the player page only; back, it waits.
+        await(state->_preview(channel(0)));
+        QVERIFY(state->previewWaiting());
+        auto full = state->_fullScreen();
+        QTRY_COMPARE(navigator->calls.size(), 1);
+        QCOMPARE(navigator->calls.first().inputs.value("uri").toUrl(),
+                 credentials().liveStreamUri("1"));
+        navigator->closeTop();
+        await(std::move(full));
+        QVERIFY(state->previewWaiting());
+        QVERIFY(enginePath().isEmpty());
+
+        state->setAutoplay(true);
+        await(state->_preview(channel(1)));
+        QVERIFY(!state->previewWaiting());
+        QTRY_VERIFY(!enginePath().isEmpty());
+    }
+
     void longPressWaitsForTheWholePreview() {
         provider->on("get_short_epg", held(guide));
         loadedPage();

@@ -95,9 +95,9 @@ private slots:
         // Operations run in call order: once this one is done, so is everything the page began.
         await(state->player()->setAudioTrack("auto"));
         QCOMPARE(engineProperty(*state->player(), "hwdec"), decoder);
-        const QStringList menu = state->subtitleMenu();
-        QCOMPARE(menu.count("Hrvatski"), 1 + providerTracks);
-        QCOMPARE(sid(*state) == u"2", providerTracks == 1);
+        // The engine lists an added file a moment after the command is done.
+        QTRY_COMPARE(state->subtitleMenu().count("Hrvatski"), 1 + providerTracks);
+        QTRY_COMPARE(sid(*state) == u"2", providerTracks == 1);
     }
 
     void closingThePageDisposesThePlayer() {
