@@ -14,9 +14,7 @@ QString trackLabel(const MediaTrack& track, const QString& kind) {
         return track.language;
     return kind + track.id;
 }
-} // namespace
 
-namespace {
 // Until the start of the next minute, and a little past it so the time shown has turned.
 std::chrono::milliseconds untilNextMinute() {
     const QTime now = QTime::currentTime();

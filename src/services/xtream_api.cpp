@@ -165,9 +165,10 @@ QCoro::Task<XtreamApi::Answer> XtreamApi::fetch(QUrl url, std::chrono::milliseco
 
     QNetworkRequest request(url);
     request.setMaximumRedirectsAllowed(5);
-    // Compressed answers are unpacked here, piece by piece up to the answer's limit (Qt unpacks
-    // them only when it chose the encodings itself). Qt's own unpacking held a compression bomb
-    // whole on a busy machine, and its bomb check never finished the reply (Qt 6.4).
+    // Compressed answers are unpacked here, piece by piece and never past the answer's limit
+    // (Qt unpacks only when it chose the encodings itself): how far Qt's own unpacking runs
+    // ahead of the reads is not in this code's hands, and its bomb check never finished the
+    // reply (Qt 6.4).
     request.setRawHeader("Accept-Encoding", "gzip, deflate");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
