@@ -345,7 +345,9 @@ Page {
                             ToolButton {
                                 objectName: "heart"
                                 focusPolicy: Qt.NoFocus
-                                Accessible.name: row.favorite ? "Remove from favorites" : "Add to favorites"
+                                // The channel's name too: a list of "Add to favorites" says nothing.
+                                Accessible.name: row.favorite ? "Remove " + row.name + " from favorites"
+                                                              : "Add " + row.name + " to favorites"
                                 contentItem: Icon {
                                     name: row.favorite ? "favorite" : "favorite_border"
                                     color: row.favorite ? Theme.favorite : Theme.textOnSurfaceVariant

@@ -61,6 +61,8 @@ Page {
                 ToolTip.visible: hovered
                 ToolTip.text: "Audio tracks"
                 Accessible.name: "Audio tracks"
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 onClicked: {
                     audioMenu.entries = playerState.audioMenu()
                     audioMenu.popup(audioButton, 0, audioButton.height)
@@ -73,6 +75,8 @@ Page {
                 ToolTip.visible: hovered
                 ToolTip.text: "Subtitles"
                 Accessible.name: "Subtitles"
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 onClicked: {
                     subtitleMenu.entries = playerState.subtitleMenu()
                     subtitleMenu.popup(subtitleButton, 0, subtitleButton.height)
@@ -106,6 +110,7 @@ Page {
     Menu {
         id: subtitleMenu
         objectName: "subtitleMenu"
+        title: "Subtitles" // what a screen reader names the open menu
         property list<string> entries
         Instantiator {
             model: subtitleMenu.entries
@@ -122,6 +127,7 @@ Page {
     Menu {
         id: audioMenu
         objectName: "audioMenu"
+        title: "Audio tracks"
         property list<string> entries
         Instantiator {
             model: audioMenu.entries

@@ -4,6 +4,7 @@
 #include "video_controller.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTime>
 
 namespace {
@@ -32,7 +33,11 @@ PlayerScreenState::PlayerScreenState(QObject* parent) : QObject(parent) {
 }
 
 QString PlayerScreenState::clockText() const {
-    return QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat);
+    // The system's short form decides 12 or 24 hours; some (the C locale's on Qt 6.8) carry
+    // seconds, which a clock that turns on the minute does not show.
+    QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
+    return QLocale::system().toString(QTime::currentTime(), format);
 }
 
 QVariantMap PlayerScreenState::inputs(const QString& title, const QUrl& uri, bool live,

@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
@@ -411,13 +412,15 @@ private slots:
         STEP(click(item("card0")));
         WAIT_FOR_PLAYER_PAGE();
         QCOMPARE(item("title")->property("text").toString(), QStringLiteral("Demo film"));
-        // The clock is on until switched off: the local time in the system's form.
+        // The clock is on until switched off: the local time, hours and minutes.
         QVERIFY(item("clock")->isVisible());
         const QString shown = item("clock")->property("text").toString();
+        const QRegularExpressionMatch clock =
+            QRegularExpression(u"^(\\d{1,2})[:.](\\d{2})( ?[AaPp][Mm])?$"_s).match(shown);
+        QVERIFY2(clock.hasMatch(), qPrintable(shown));
+        const int minute = clock.captured(2).toInt();
         const QTime now = QTime::currentTime();
-        QVERIFY2(shown == QLocale::system().toString(now, QLocale::ShortFormat) ||
-                     shown == QLocale::system().toString(now.addSecs(-60), QLocale::ShortFormat),
-                 qPrintable(shown));
+        QVERIFY2(minute == now.minute() || minute == now.addSecs(-60).minute(), qPrintable(shown));
         QTRY_COMPARE_WITH_TIMEOUT(item("subtitleLine")->property("text").toString(),
                                   QStringLiteral("Provider line one"), 15000);
         QVERIFY(item("subtitleLine")->isVisible());
@@ -601,7 +604,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(item("subtitleLine")->property("text").toString(),
                                   QStringLiteral("Provider line one"), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
+        // The track menus open with Return as with Space, and Escape closes only the menu.
+        QVERIFY(tabTo(u"subtitleButton"_s));
+        key(Qt::Key_Return);
+        QObject* subtitleMenu = stackTop()->findChild<QObject*>(u"subtitleMenu"_s);
+        QVERIFY(subtitleMenu);
+        QTRY_VERIFY(subtitleMenu->property("opened").toBool());
         key(Qt::Key_Escape);
+        QTRY_VERIFY(!subtitleMenu->property("opened").toBool());
+        QVERIFY(stackTop()->findChild<QObject*>(u"subtitleMenu"_s));
+        QVERIFY(tabTo(u"back"_s));
+        key(Qt::Key_Space);
         WAIT_FOR_PLAYER_PAGE_CLOSED();
 
         // Series: the second season opened, its episode played.
