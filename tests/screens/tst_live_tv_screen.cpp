@@ -478,11 +478,12 @@ private slots:
         QVERIFY(state->previewWaiting());
         QCOMPARE(state->previewTitle(), QStringLiteral("Sport Eins"));
         QVERIFY(enginePath().isEmpty());
+        QCOMPARE(streamRequests(), 0);
 
         await(state->_playPreview());
         QVERIFY(!state->previewWaiting());
         QTRY_VERIFY(enginePath().endsWith(QStringLiteral("/live/u/p/1.ts")));
-        QTRY_COMPARE(streamRequests(), 1);
+        QTRY_VERIFY(streamRequests() > 0); // the engine may ask in ranges
 
         // Another channel: the one playing stops, the new one waits.
         await(state->_preview(channel(1)));
