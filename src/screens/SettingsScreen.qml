@@ -220,6 +220,17 @@ Page {
                         // Until the choice is stored the drop-down shows it; then it shows the
                         // shell's language again, whichever that is by then.
                         onActivated: index => settingsState._chooseLanguage(valueAt(index))
+                        // Each option named, so that a screen reader says it (Qt 6.8's own rows
+                        // have no name).
+                        delegate: MenuItem {
+                            required property int index
+                            required property var modelData
+                            width: ListView.view ? ListView.view.width : implicitWidth
+                            text: modelData.name
+                            highlighted: languageBox.highlightedIndex === index
+                            hoverEnabled: languageBox.hoverEnabled
+                            Accessible.name: text
+                        }
                     }
                 }
                 Divider {}
