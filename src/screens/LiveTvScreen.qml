@@ -386,8 +386,6 @@ Page {
                     text: "Select a channel for preview"
                     color: Theme.textOnSurfaceVariant
                 }
-                // Made with the page: its picture surface starts with the first selected channel,
-                // and the preview player waits for it before it opens anything.
                 // Without autoplay: the selected channel's logo and name, and a play button.
                 ColumnLayout {
                     objectName: "previewWaiting"
@@ -424,6 +422,8 @@ Page {
                         onDoubleTapped: liveState.playPreview()
                     }
                 }
+                // Made with the page: its picture surface starts with the first selected channel,
+                // and the preview player waits for it before it opens anything.
                 VideoView {
                     objectName: "previewVideo"
                     anchors.fill: parent

@@ -4,8 +4,6 @@
 #include "image_cache.h"
 #include "preference_store.h"
 
-#include <array>
-
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -45,14 +45,18 @@ template <typename T> Outcome outcomeOf(QCoro::Task<T>&& task) {
     }
 }
 
-qint64 residentBytes() {
+// A size from /proc/self/status ("VmRSS", "VmHWM"), in bytes.
+qint64 statusBytes(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
     return 0;
+}
+qint64 residentBytes() {
+    return statusBytes("VmRSS");
 }
 
 // The highest resident size since the last reset: memory held only for a moment counts too.
@@ -62,13 +66,7 @@ void resetPeakResident() {
         clear.write("5");
 }
 qint64 peakResidentBytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
+    return statusBytes("VmHWM");
 }
 
 } // namespace
