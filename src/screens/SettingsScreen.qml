@@ -279,9 +279,33 @@ Page {
             Card {
                 objectName: "moreCard"
                 SettingRow {
+                    id: subtitleLanguageRow
                     iconName: "translate"
                     title: "Preferred subtitle language"
                     detail: "Auto / English / BCS / German / Slovenian"
+                    ComboBox {
+                        id: subtitleLanguageBox
+                        objectName: "subtitleLanguageBox"
+                        Layout.preferredWidth: 180
+                        model: ZelvoSettings.subtitleLanguages
+                        textRole: "name"
+                        valueRole: "code"
+                        currentIndex: ZelvoSettings.subtitleLanguages.findIndex(
+                                          choice => choice.code === ZelvoSettings.subtitleLanguage)
+                        Accessible.name: subtitleLanguageRow.title
+                        onActiveFocusChanged: if (activeFocus) page.reveal(subtitleLanguageBox)
+                        Component.onCompleted: contentItem.Accessible.name = Qt.binding(() => Accessible.name)
+                        onActivated: index => ZelvoSettings.chooseSubtitleLanguage(valueAt(index))
+                        delegate: MenuItem {
+                            required property int index
+                            required property var modelData
+                            width: ListView.view ? ListView.view.width : implicitWidth
+                            text: modelData.name
+                            highlighted: subtitleLanguageBox.highlightedIndex === index
+                            hoverEnabled: subtitleLanguageBox.hoverEnabled
+                            Accessible.name: text
+                        }
+                    }
                 }
                 Divider {}
                 SettingRow {

@@ -1,11 +1,14 @@
 #include "player_screen.h"
 
 #include "media_player.h"
+#include "subtitle_language.h"
 #include "video_controller.h"
 
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
+
+#include <optional>
 
 namespace {
 QString trackLabel(const MediaTrack& track, const QString& kind) {
@@ -14,6 +17,38 @@ QString trackLabel(const MediaTrack& track, const QString& kind) {
     if (!track.language.isEmpty())
         return track.language;
     return kind + track.id;
+}
+
+bool isPseudoTrack(const MediaTrack& track) {
+    return track.id == u"auto" || track.id == u"no";
+}
+
+// The stream has been read once a real track is listed: its embedded subtitles are known.
+bool tracksRead(const MediaPlayer& player) {
+    for (const QList<MediaTrack>& list :
+         {player.videoTracks(), player.audioTracks(), player.subtitleTracks()})
+        for (const MediaTrack& track : list)
+            if (!isPseudoTrack(track))
+                return true;
+    return false;
+}
+
+// The subtitle switched on at the start: an embedded track in the preferred language, else a
+// provider file in it, else the first provider file; provider files only with their switch on.
+std::optional<SubtitleChoice> startSubtitle(const QString& preferred,
+                                            const QList<MediaTrack>& embedded,
+                                            const QList<ProviderSubtitle>& provided,
+                                            bool providerOn) {
+    for (const MediaTrack& track : embedded)
+        if (!isPseudoTrack(track) &&
+            subtitleLanguageMatches(preferred, track.language, track.title))
+            return SubtitleChoice::track(track.id);
+    if (!providerOn || provided.isEmpty())
+        return std::nullopt;
+    for (const ProviderSubtitle& subtitle : provided)
+        if (subtitleLanguageMatches(preferred, {}, subtitle.label))
+            return SubtitleChoice::file(subtitle.url, subtitle.label);
+    return SubtitleChoice::file(provided.first().url, provided.first().label);
 }
 
 // Until the start of the next minute, and a little past it so the time shown has turned.
@@ -92,9 +127,23 @@ void PlayerScreenState::componentComplete() {
     m_player->setHardwareDecoding(!m_settings || m_settings->hardwareDecoding());
     m_player->open(m_uri.toString(QUrl::FullyEncoded));
     // Switched off, the provider's subtitles are still offered in the menu.
-    if (!m_subtitles.isEmpty() && (!m_settings || m_settings->providerSubtitles()))
-        m_player->setSubtitleTrack(
-            SubtitleChoice::file(m_subtitles.first().url, m_subtitles.first().label));
+    const bool providerOn = !m_settings || m_settings->providerSubtitles();
+    const QString preferred = m_settings ? m_settings->subtitleLanguage() : QString();
+    if (preferred.isEmpty() || preferred == u"auto") {
+        if (const auto choice = startSubtitle({}, {}, m_subtitles, providerOn))
+            m_player->setSubtitleTrack(*choice);
+        return;
+    }
+    // A preferred language waits for the stream's own tracks, which may be in it.
+    m_startSubtitle =
+        connect(m_player, &MediaPlayer::tracksChanged, this, [this, preferred, providerOn] {
+            if (!tracksRead(*m_player))
+                return;
+            disconnect(m_startSubtitle);
+            if (const auto choice =
+                    startSubtitle(preferred, m_player->subtitleTracks(), m_subtitles, providerOn))
+                m_player->setSubtitleTrack(*choice);
+        });
 }
 
 QStringList PlayerScreenState::subtitleMenu() {

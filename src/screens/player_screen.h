@@ -15,7 +15,7 @@
 #include <QtQmlIntegration/qqmlintegration.h>
 
 // The full-window player page: its own player, opened on the page's address when first shown
-// with the first provider subtitle switched on, and the audio and subtitle menus.
+// with a subtitle switched on as the settings say, and the audio and subtitle menus.
 class PlayerScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -49,8 +49,8 @@ public:
     QVariant subtitlesVariant() const { return QVariant::fromValue(m_subtitles); }
     void setSubtitles(const QVariant& subtitles);
 
-    // What the player starts with: hardware decoding, the first provider subtitle switched on.
-    // None: all on.
+    // What the player starts with: hardware decoding, the subtitle switched on (the preferred
+    // language's, or the first provider file). None: all on, no preferred language.
     ZelvoSettings* settings() const { return m_settings; }
     void setSettings(ZelvoSettings* settings) { m_settings = settings; }
 
@@ -65,7 +65,8 @@ public:
 
     void classBegin() override {}
     // The page is shown: make the player and its video output, open the address without
-    // waiting, and switch the first provider subtitle on right after.
+    // waiting, and switch the start subtitle on right after (with a preferred language, once
+    // the stream's tracks are known).
     void componentComplete() override;
 
     // The menus, built when opened from the player's latest lists: labels in order. Choosing
@@ -91,6 +92,7 @@ private:
     QString m_audioOutput;
     QPointer<MediaPlayer> m_player;
     QPointer<VideoController> m_controller;
+    QMetaObject::Connection m_startSubtitle;
     std::vector<std::function<void()>> m_subtitleActions;
     std::vector<std::function<void()>> m_audioActions;
 };

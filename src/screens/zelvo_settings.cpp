@@ -1,6 +1,7 @@
 #include "zelvo_settings.h"
 
 #include "app_settings.h"
+#include "subtitle_language.h"
 
 #include <QQmlEngine>
 
@@ -12,6 +13,16 @@ namespace {
 // The stored names, in the order of the values.
 const std::array<QString, 5> names = {u"autoplay"_s, u"resume"_s, u"hardware"_s, u"subtitles"_s,
                                       u"clock"_s};
+
+const QString subtitleLanguageName = u"subtitleLanguage"_s;
+const QString automatic = u"auto"_s;
+
+bool offered(const QString& code) {
+    for (const SubtitleLanguage& language : subtitleLanguages())
+        if (language.code == code)
+            return true;
+    return false;
+}
 
 int indexOf(const QString& name) {
     for (size_t i = 0; i < names.size(); ++i)
@@ -27,10 +38,17 @@ QCoro::Task<> store(PreferenceStore* preferences, QString name, bool value) {
     } catch (...) {
     }
 }
+
+QCoro::Task<> storeText(PreferenceStore* preferences, QString name, QString value) {
+    try {
+        co_await AppSettings(preferences).setText(name, value);
+    } catch (...) {
+    }
+}
 } // namespace
 
 ZelvoSettings::ZelvoSettings(PreferenceStore* preferences, QObject* parent)
-    : QObject(parent), m_preferences(preferences) {}
+    : QObject(parent), m_preferences(preferences), m_subtitleLanguage(automatic) {}
 
 ZelvoSettings* ZelvoSettings::shared() {
     static ZelvoSettings* const settings = [] {
@@ -58,10 +76,13 @@ QCoro::Task<> ZelvoSettings::load() {
     std::array<QCoro::Task<bool>, names.size()> reads = {
         settings.boolean(names[0]), settings.boolean(names[1]), settings.boolean(names[2]),
         settings.boolean(names[3]), settings.boolean(names[4])};
+    QCoro::Task<QString> languageRead = settings.text(subtitleLanguageName, automatic);
     std::array<bool, names.size()> values{};
+    QString language;
     try {
         for (size_t i = 0; i < names.size(); ++i)
             values[i] = co_await std::move(reads[i]);
+        language = co_await std::move(languageRead);
     } catch (...) {
         co_return;
     }
@@ -69,6 +90,8 @@ QCoro::Task<> ZelvoSettings::load() {
         co_return;
     for (size_t i = 0; i < names.size(); ++i)
         apply(int(i), values[i]);
+    // A code no longer offered, or a damaged value, reads as the default.
+    setSubtitleLanguage(offered(language) ? language : automatic);
     emit changed();
 }
 
@@ -79,6 +102,28 @@ void ZelvoSettings::toggle(const QString& name) {
     apply(index, !m_values[index]);
     emit changed();
     store(m_preferences, name, m_values[index]);
+}
+
+QVariantList ZelvoSettings::subtitleLanguageChoices() const {
+    QVariantList choices;
+    for (const SubtitleLanguage& language : subtitleLanguages())
+        choices << QVariantMap{{u"code"_s, language.code}, {u"name"_s, language.label}};
+    return choices;
+}
+
+void ZelvoSettings::chooseSubtitleLanguage(const QString& code) {
+    if (!offered(code))
+        return;
+    setSubtitleLanguage(code);
+    emit changed();
+    storeText(m_preferences, subtitleLanguageName, code);
+}
+
+void ZelvoSettings::setSubtitleLanguage(const QString& code) {
+    if (m_subtitleLanguage == code)
+        return;
+    m_subtitleLanguage = code;
+    emit subtitleLanguageChanged();
 }
 
 void ZelvoSettings::apply(int index, bool on) {

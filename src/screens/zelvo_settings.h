@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <QCoro/QCoroTask>
@@ -9,9 +10,10 @@ class PreferenceStore;
 class QQmlEngine;
 class QJSEngine;
 
-// The five on/off preferences as every page and the player read them: one object per run over
-// the run's preference store, so that a switch flipped on the settings page reaches whatever
-// shows or plays next. All are on until stored otherwise.
+// The settings page's preferences as every page and the player read them: one object per run
+// over the run's preference store, so that a choice made on the settings page reaches whatever
+// shows or plays next. The five switches are on and the subtitle language is "auto" until
+// stored otherwise.
 class ZelvoSettings : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -21,6 +23,9 @@ class ZelvoSettings : public QObject {
     Q_PROPERTY(bool hardwareDecoding READ hardwareDecoding NOTIFY hardwareDecodingChanged)
     Q_PROPERTY(bool providerSubtitles READ providerSubtitles NOTIFY providerSubtitlesChanged)
     Q_PROPERTY(bool clock READ clock NOTIFY clockChanged)
+    Q_PROPERTY(QString subtitleLanguage READ subtitleLanguage NOTIFY subtitleLanguageChanged)
+    // The subtitle languages offered, as [{code, name}], in the settings page's order.
+    Q_PROPERTY(QVariantList subtitleLanguages READ subtitleLanguageChoices CONSTANT)
 public:
     // Over a store of the tests' own; null: the run's shared store.
     explicit ZelvoSettings(PreferenceStore* preferences, QObject* parent = nullptr);
@@ -35,14 +40,19 @@ public:
     bool hardwareDecoding() const { return m_values[2]; }
     bool providerSubtitles() const { return m_values[3]; }
     bool clock() const { return m_values[4]; }
+    // One of subtitleLanguages()' codes.
+    const QString& subtitleLanguage() const { return m_subtitleLanguage; }
     // By the stored name ("autoplay", "resume", "hardware", "subtitles", "clock").
     bool value(const QString& name) const;
 
-    // Reads all five; they change together once all are in. A read that fails leaves them.
+    // Reads them all; they change together once all are in. A read that fails leaves them.
     QCoro::Task<> load();
     // Flips the named switch at once; its write follows and is not waited for (a failed write
     // leaves what is stored as it was and says nothing).
     Q_INVOKABLE void toggle(const QString& name);
+    QVariantList subtitleLanguageChoices() const;
+    // As toggle(), for one of subtitleLanguages()' codes; another is ignored.
+    Q_INVOKABLE void chooseSubtitleLanguage(const QString& code);
 
 signals:
     void autoplayChanged();
@@ -50,12 +60,15 @@ signals:
     void hardwareDecodingChanged();
     void providerSubtitlesChanged();
     void clockChanged();
-    // Any of the five.
+    void subtitleLanguageChanged();
+    // Any of them.
     void changed();
 
 private:
     void apply(int index, bool on);
+    void setSubtitleLanguage(const QString& code);
 
     PreferenceStore* m_preferences;
     bool m_values[5] = {true, true, true, true, true};
+    QString m_subtitleLanguage;
 };

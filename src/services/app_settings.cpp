@@ -7,7 +7,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QString booleanKey(const QString& name) {
+QString storedKey(const QString& name) {
     return QStringLiteral("zelvo.") + name;
 }
 const QString languageKey = QStringLiteral("zelvo.language");
@@ -15,12 +15,22 @@ const QString languageKey = QStringLiteral("zelvo.language");
 
 QCoro::Task<bool> AppSettings::boolean(QString name) {
     PreferenceStore* prefs = co_await PreferenceStore::obtain(m_preferences);
-    co_return prefs->boolean(booleanKey(name)).value_or(true);
+    co_return prefs->boolean(storedKey(name)).value_or(true);
 }
 
 QCoro::Task<> AppSettings::setBoolean(QString name, bool value) {
     PreferenceStore* prefs = co_await PreferenceStore::obtain(m_preferences);
-    co_await prefs->setBoolean(booleanKey(name), value);
+    co_await prefs->setBoolean(storedKey(name), value);
+}
+
+QCoro::Task<QString> AppSettings::text(QString name, QString fallback) {
+    PreferenceStore* prefs = co_await PreferenceStore::obtain(m_preferences);
+    co_return prefs->text(storedKey(name)).value_or(fallback);
+}
+
+QCoro::Task<> AppSettings::setText(QString name, QString value) {
+    PreferenceStore* prefs = co_await PreferenceStore::obtain(m_preferences);
+    co_await prefs->setText(storedKey(name), value);
 }
 
 QCoro::Task<QString> AppSettings::language() {

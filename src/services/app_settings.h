@@ -7,8 +7,9 @@
 
 class PreferenceStore;
 
-// The five on/off preferences and the label language. Keeps nothing in memory: every call
-// goes to the preference store, so any number of instances may exist side by side.
+// The five on/off preferences, the other choices of the settings page and the label language. Keeps
+// nothing in memory: every call goes to the preference store, so any number of instances may exist
+// side by side.
 class AppSettings {
 public:
     explicit AppSettings(PreferenceStore* preferences = nullptr) : m_preferences(preferences) {}
@@ -16,6 +17,9 @@ public:
     // The value under "zelvo." + name; on when nothing is stored.
     QCoro::Task<bool> boolean(QString name);
     QCoro::Task<> setBoolean(QString name, bool value);
+    // The text under "zelvo." + name; `fallback` when nothing is stored.
+    QCoro::Task<QString> text(QString name, QString fallback);
+    QCoro::Task<> setText(QString name, QString value);
     // The stored code as it is, even one without labels of its own; "en" when none is stored.
     QCoro::Task<QString> language();
     QCoro::Task<> setLanguage(QString code);

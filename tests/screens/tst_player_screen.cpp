@@ -100,6 +100,39 @@ private slots:
         QTRY_COMPARE(sid(*state) == u"2", providerTracks == 1);
     }
 
+    // A preferred language switches on its track: the stream's own first, else a provider file
+    // in it (with their switch on), else as without one. The film has one embedded "English".
+    void thePreferredLanguagesTrackStarts_data() {
+        QTest::addColumn<QString>("preferred");
+        QTest::addColumn<bool>("providerOn");
+        QTest::addColumn<QString>("started"); // the title of the subtitle switched on, or none
+        QTest::newRow("auto: the first provider file") << "auto" << true << "Deutsch";
+        QTest::newRow("English: the embedded track") << "en" << true << "English";
+        QTest::newRow("BCS: the provider file in it") << "bcs" << true << "Hrvatski";
+        QTest::newRow("Slovenian, none in it: as auto") << "sl" << true << "Deutsch";
+        QTest::newRow("English, provider files off: embedded") << "en" << false << "English";
+        QTest::newRow("BCS, provider files off: none") << "bcs" << false << "";
+    }
+    void thePreferredLanguagesTrackStarts() {
+        QFETCH(QString, preferred);
+        QFETCH(bool, providerOn);
+        QFETCH(QString, started);
+        QTemporaryDir dir;
+        PreferenceStore preferences(dir.filePath("prefs.ini"));
+        ZelvoSettings settings(&preferences);
+        settings.chooseSubtitleLanguage(preferred);
+        if (!providerOn)
+            settings.toggle("subtitles");
+        auto state = show("/movie/u/p/1.mkv",
+                          {{provider.baseUrl() + "/subs/b.vtt", "Deutsch"},
+                           {provider.baseUrl() + "/subs/a.srt", "Hrvatski"}},
+                          &settings);
+        // Once the stream's tracks are listed the choice is issued; operations run in order.
+        QTRY_VERIFY(state->subtitleMenu().contains("English"));
+        await(state->player()->setAudioTrack("auto"));
+        QTRY_COMPARE(engineProperty(*state->player(), "current-tracks/sub/title"), started);
+    }
+
     void closingThePageDisposesThePlayer() {
         auto state = show("/movie/u/p/1.mkv", {});
         QPointer<MediaPlayer> player = state->player();

@@ -145,6 +145,45 @@ private slots:
         QCOMPARE(switches(), (QList<bool>{1, 1, 1, 1, 0}));
     }
 
+    // What a later start reads: the choice stored, and a stored value no longer offered (or
+    // damaged) as the default.
+    void thePreferredSubtitleLanguageIsKept_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("chosen"); // empty: nothing chosen this run
+        QTest::addColumn<QString>("read");
+        QTest::newRow("nothing stored") << ""
+                                        << ""
+                                        << "auto";
+        QTest::newRow("chosen and read back") << ""
+                                              << "bcs"
+                                              << "bcs";
+        QTest::newRow("stored before") << "sl"
+                                       << ""
+                                       << "sl";
+        QTest::newRow("not offered") << "fr"
+                                     << ""
+                                     << "auto";
+        QTest::newRow("an unoffered choice is ignored") << "de"
+                                                        << "fr"
+                                                        << "de";
+    }
+    void thePreferredSubtitleLanguageIsKept() {
+        QFETCH(QString, stored);
+        QFETCH(QString, chosen);
+        QFETCH(QString, read);
+        if (!stored.isEmpty())
+            await(prefs->setText("zelvo.subtitleLanguage", stored));
+        if (!chosen.isEmpty()) {
+            ZelvoSettings settings(prefs.get());
+            await(settings.load());
+            settings.chooseSubtitleLanguage(chosen);
+            QTest::qWait(50); // the write runs on
+        }
+        ZelvoSettings later(prefs.get());
+        await(later.load());
+        QCOMPARE(later.subtitleLanguage(), read);
+    }
+
     void aChosenLanguageIsStoredThenHandedToTheShell_data() { storedOrFailing(); }
     void aChosenLanguageIsStoredThenHandedToTheShell() {
         QFETCH(bool, storeFails);
