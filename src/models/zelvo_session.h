@@ -3,15 +3,23 @@
 #include "provider_record.h"
 #include "zelvo_credentials.h"
 
-// A successful sign-in: the credentials that signed in and the provider's "user_info" object,
-// unchanged. Immutable.
+#include <optional>
+
+// A successful sign-in: the credentials that signed in, the provider's "user_info" and
+// "server_info" objects unchanged, and how far the server's clock was from this machine's.
+// Immutable.
 class ZelvoSession {
 public:
-    ZelvoSession(ZelvoCredentials credentials, ProviderRecord userInfo)
-        : m_credentials(std::move(credentials)), m_userInfo(std::move(userInfo)) {}
+    ZelvoSession(ZelvoCredentials credentials, ProviderRecord userInfo,
+                 ProviderRecord serverInfo = {}, std::optional<qint64> clockAheadSeconds = {})
+        : m_credentials(std::move(credentials)), m_userInfo(std::move(userInfo)),
+          m_serverInfo(std::move(serverInfo)), m_clockAhead(clockAheadSeconds) {}
 
     const ZelvoCredentials& credentials() const { return m_credentials; }
     const ProviderRecord& userInfo() const { return m_userInfo; }
+    const ProviderRecord& serverInfo() const { return m_serverInfo; }
+    // The server's clock minus this machine's at sign-in; none when the server gave no time.
+    std::optional<qint64> clockAheadSeconds() const { return m_clockAhead; }
 
     // The provider's own account name when it gives a non-blank one, else the typed one.
     QString displayName() const;
@@ -19,4 +27,6 @@ public:
 private:
     ZelvoCredentials m_credentials;
     ProviderRecord m_userInfo;
+    ProviderRecord m_serverInfo;
+    std::optional<qint64> m_clockAhead;
 };

@@ -23,6 +23,14 @@ Page {
         return -1
     }
 
+    readonly property int subtitleLanguageIndex: {
+        const choices = ZelvoSettings.subtitleLanguages
+        for (let i = 0; i < choices.length; ++i)
+            if (choices[i].code === ZelvoSettings.subtitleLanguage)
+                return i
+        return -1
+    }
+
     // Scrolls the page so that a control reached with the keyboard is on screen.
     function reveal(item) {
         const top = item.mapToItem(flick.contentItem, 0, 0).y
@@ -290,8 +298,7 @@ Page {
                         model: ZelvoSettings.subtitleLanguages
                         textRole: "name"
                         valueRole: "code"
-                        currentIndex: ZelvoSettings.subtitleLanguages.findIndex(
-                                          choice => choice.code === ZelvoSettings.subtitleLanguage)
+                        currentIndex: page.subtitleLanguageIndex
                         Accessible.name: subtitleLanguageRow.title
                         onActiveFocusChanged: if (activeFocus) page.reveal(subtitleLanguageBox)
                         Component.onCompleted: contentItem.Accessible.name = Qt.binding(() => Accessible.name)
@@ -332,6 +339,9 @@ Page {
                 }
                 Divider {}
                 SettingRow {
+                    objectName: "diagnosticsRow"
+                    acts: true
+                    onClicked: settingsState._openDiagnostics(page.session)
                     iconName: "info_outline"
                     title: "Diagnostics"
                     detail: "Connection, codecs and app information"

@@ -151,3 +151,9 @@ QCoro::Task<> SettingsScreenState::logout() {
         m_navigator->clearAndShow(u"LoginScreen"_s, inputs);
     // The page stays busy-looking while it leaves.
 }
+
+void SettingsScreenState::_openDiagnostics(const SessionValue& session) {
+    if (m_navigator && session.isValid())
+        m_navigator->push(QStringLiteral("DiagnosticsScreen"),
+                          {{QStringLiteral("session"), QVariant::fromValue(session)}});
+}

@@ -3,6 +3,7 @@
 #include "app_settings.h"
 #include "credential_store.h"
 #include "navigator.h"
+#include "session_value.h"
 #include "zelvo_settings.h"
 
 #include <QObject>
@@ -59,6 +60,8 @@ public:
     Q_INVOKABLE void _chooseLanguage(const QString& code) { chooseLanguage(code); }
     Q_INVOKABLE void _clearLocalCache() { clearLocalCache(); }
     Q_INVOKABLE void _logout() { logout(); }
+    // The diagnostics page, over this one.
+    Q_INVOKABLE void _openDiagnostics(const SessionValue& session);
 
 signals:
     void navigatorChanged();

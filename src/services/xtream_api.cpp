@@ -3,6 +3,7 @@
 #include "answer_decoding.h"
 #include "body_inflater.h"
 
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -299,7 +300,17 @@ QCoro::Task<ZelvoSession> XtreamApi::login(ZelvoCredentials credentials) {
     auto* userInfo = value.get_object().if_contains("user_info");
     if (!userInfo || !userInfo->is_object() || textForm(userInfo->get_object(), "auth") != u"1")
         throw XtreamApiException(QStringLiteral("Username ili password nisu ispravni."));
-    co_return ZelvoSession(std::move(credentials), std::move(userInfo->get_object()));
+    ProviderRecord serverInfo;
+    if (auto* server = value.get_object().if_contains("server_info"); server && server->is_object())
+        serverInfo = std::move(server->get_object());
+    // Read the moment the answer is in, so that the difference is the clocks', not the wait's.
+    std::optional<qint64> clockAhead;
+    bool readable = false;
+    const qint64 serverNow = textForm(serverInfo, "timestamp_now").toLongLong(&readable);
+    if (readable && serverNow > 0)
+        clockAhead = serverNow - QDateTime::currentSecsSinceEpoch();
+    co_return ZelvoSession(std::move(credentials), std::move(userInfo->get_object()),
+                           std::move(serverInfo), clockAhead);
 }
 
 QCoro::Task<ProviderRecords> XtreamApi::listAction(ZelvoCredentials credentials, QString action,

@@ -1,4 +1,5 @@
 #include "app.h"
+#include "diagnostics_screen.h"
 #include "fake_provider.h"
 #include "live_tv_screen.h"
 #include "login_screen.h"
@@ -11,6 +12,7 @@
 #include "zelvo_credentials.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QDateTime>
 #include <QDirIterator>
 #include <QImage>
@@ -506,6 +508,22 @@ private slots:
         QCOMPARE(railLabel(1), QStringLiteral("Filme")); // the language stayed
         QVERIFY(live->autoplay());                       // cleared with the rest
         checkAccessibleNames(u"settings"_s);
+
+        // Diagnostics: what a user pastes for support holds the stream played and no secret.
+        STEP(scrollTo(item("diagnosticsRow")));
+        STEP(click(item("diagnosticsRow")));
+        QTRY_VERIFY(state<DiagnosticsScreenState>("diagnosticsState"));
+        QTRY_VERIFY(settled());
+        checkAccessibleNames(u"diagnostics"_s);
+        STEP(click(item("copyReport")));
+        const QString report = QGuiApplication::clipboard()->text();
+        QVERIFY(report.contains(u"Address: "_s + provider.baseUrl()));
+        QVERIFY(report.contains(u"Video codec: "_s));
+        for (const QByteArray& form : passwordForms())
+            QVERIFY(!report.contains(QString::fromUtf8(form)));
+        STEP(click(item("back")));
+        QTRY_VERIFY(!state<DiagnosticsScreenState>("diagnosticsState"));
+        QTRY_VERIFY(settled());
 
         STEP(scrollTo(item("logout")));
         STEP(click(item("logout")));

@@ -354,6 +354,22 @@ private slots:
         QCOMPARE(property("path"), QString());
     }
 
+    // The diagnostics page's figures: the stream playing now, and once it stopped the last one.
+    void theStreamsFactsOutliveItsStop() {
+        StreamFacts::latest() = {};
+        await(player->open(url("/media/movie.mkv")));
+        const StreamFacts& facts = StreamFacts::latest();
+        QTRY_COMPARE(facts.value(StreamFacts::width), QStringLiteral("320"));
+        QTRY_COMPARE(facts.value(StreamFacts::audioCodec), QStringLiteral("aac"));
+        QCOMPARE(facts.value(StreamFacts::videoCodec), QStringLiteral("h264"));
+        QCOMPARE(facts.value(StreamFacts::height), QStringLiteral("240"));
+        QCOMPARE(facts.value(StreamFacts::container), QStringLiteral("mkv"));
+        await(player->stop());
+        QTest::qWait(100); // the engine reports the facts gone after the stop
+        QCOMPARE(facts.value(StreamFacts::width), QStringLiteral("320"));
+        QCOMPARE(facts.value(StreamFacts::videoCodec), QStringLiteral("h264"));
+    }
+
     void destroyingThePlayerEndsWaitingOperations() {
         await(player->open(url("/media/two-audio.ts")));
         auto stopping = player->stop();

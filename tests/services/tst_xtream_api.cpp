@@ -3,6 +3,7 @@
 #include "fake_provider.h"
 #include "xtream_api.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -85,6 +86,14 @@ private slots:
         QCOMPARE(session.credentials(), credentials());
         QCOMPARE(textForm(session.userInfo(), "status"), QStringLiteral("Active"));
         QCOMPARE(session.userInfo().size(), 11u); // kept whole, unchanged
+        // The server's part, and how far its clock (the capture's) is from this machine's.
+        QCOMPARE(textForm(session.serverInfo(), "timezone"), QStringLiteral("Europe/Istanbul"));
+        QVERIFY(session.clockAheadSeconds());
+        QVERIFY(qAbs(*session.clockAheadSeconds() -
+                     (1765980141 - QDateTime::currentSecsSinceEpoch())) <= 5);
+
+        provider->on("", json(R"({"user_info":{"auth":1},"server_info":{"timestamp_now":"x"}})"));
+        QVERIFY(!await(api->login(credentials())).clockAheadSeconds());
     }
 
     void signInAnswer_data() {

@@ -10,6 +10,7 @@
 
 #include "media_layer.h"
 #include "signal_wait.h"
+#include "stream_facts.h"
 
 #include "mpv_library.h"
 
@@ -24,6 +25,8 @@ struct MediaPlayer::Wakeup {
 };
 
 namespace {
+// The observation ids of the stream's facts; the player's own observations use 0.
+constexpr uint64_t factIds = 1000;
 
 // Called on one of the engine's threads: only posts a drain to the player's thread, once until
 // that drain has run.
@@ -155,6 +158,8 @@ MediaPlayer::MediaPlayer(MediaPlayerOptions options, QObject* parent)
     mpv().mpv_observe_property(h, 0, "mute", MPV_FORMAT_FLAG);
     mpv().mpv_observe_property(h, 0, "sub-text", MPV_FORMAT_STRING);
     mpv().mpv_observe_property(h, 0, "eof-reached", MPV_FORMAT_FLAG);
+    StreamFacts::observe(h, factIds);
+    EngineVersions::note(h);
     m_wakeup->player = this;
     mpv().mpv_set_wakeup_callback(h, onWakeup, m_wakeup.get());
 
@@ -351,6 +356,7 @@ void MediaPlayer::setPhase(Phase phase, Failure failure) {
     m_phase = phase;
     m_failure = failure;
     if (phase == Phase::playing) {
+        StreamFacts::latest() = m_facts;
         m_progressAt = m_playingSince = nowMs();
         if (m_live)
             m_stallWatch.start();
@@ -619,6 +625,11 @@ void MediaPlayer::handleEvent(const mpv_event& event) {
         break;
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* property = static_cast<mpv_event_property*>(event.data);
+        if (const auto fact = m_facts.take(event.reply_userdata, factIds, *property)) {
+            if (m_phase == Phase::playing && !m_facts.value(*fact).isEmpty())
+                StreamFacts::latest().set(*fact, m_facts.value(*fact));
+            break;
+        }
         const QByteArray name(property->name);
         if (name == "track-list") {
             readTrackList(property->format == MPV_FORMAT_NODE

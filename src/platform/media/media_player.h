@@ -10,6 +10,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "stream_facts.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -226,5 +228,6 @@ private:
     double m_volume = 100;
     bool m_muted = false;
     QString m_subtitleText;
+    StreamFacts m_facts; // as the engine has them now
     QList<MediaTrack> m_audio, m_subtitles, m_video;
 };
