@@ -21,6 +21,11 @@ public:
     // The server's clock minus this machine's at sign-in; none when the server gave no time.
     std::optional<qint64> clockAheadSeconds() const { return m_clockAhead; }
 
+    // Whose playback history this is: the user name at the server, never the password.
+    QString historyAccount() const {
+        return m_credentials.username() + u'@' + m_credentials.server();
+    }
+
     // The provider's own account name when it gives a non-blank one, else the typed one.
     QString displayName() const;
 

@@ -13,6 +13,9 @@ Page {
     required property url uri
     required property bool live
     required property var subtitles
+    // Only movies and episodes have them.
+    property string historyAccount: ""
+    property string historyItem: ""
 
     background: Rectangle { color: "black" }
 
@@ -25,6 +28,8 @@ Page {
         uri: page.uri
         live: page.live
         subtitles: page.subtitles
+        historyAccount: page.historyAccount
+        historyItem: page.historyItem
     }
 
     header: ToolBar {
@@ -101,6 +106,38 @@ Page {
         anchors.fill: parent
         focus: true
         controller: playerState._controller
+    }
+    // "Resumed at 12:34 · Start over", for a few seconds after a resumed start.
+    Rectangle {
+        objectName: "resumedNotice"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 96
+        visible: playerState._resumedAt !== ""
+        width: resumedRow.implicitWidth + 32
+        height: 48
+        radius: 8
+        color: Theme.inverseSurface
+        RowLayout {
+            id: resumedRow
+            anchors.centerIn: parent
+            spacing: 8
+            PlainLabel {
+                text: "Resumed at " + playerState._resumedAt + " ·"
+                color: Theme.surface
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+            Button {
+                objectName: "startOver"
+                flat: true
+                text: "Start over"
+                Accessible.name: text
+                onClicked: playerState._startOver()
+                Keys.onReturnPressed: playerState._startOver()
+                Keys.onEnterPressed: playerState._startOver()
+            }
+        }
     }
     // The view passes on Escape unless it leaves full screen with it.
     Keys.onEscapePressed: page.navigator.pop()

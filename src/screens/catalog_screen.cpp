@@ -228,8 +228,10 @@ QCoro::Task<> CatalogScreenState::_openItem(ProviderRecord item) {
     if (!self || !m_navigator)
         co_return;
     const QString title = textFormOr(item, {"name", "title"}, QStringLiteral("ZELVO"));
-    co_await m_navigator->playOnPlayerPage(
-        PlayerScreenState::inputs(title, uri, m_type == Live, subtitles), m_stackGeneration);
+    const QString historyItem = m_type == Movie ? QStringLiteral("movie:") + streamId : QString();
+    const QVariantMap inputs = PlayerScreenState::inputs(
+        title, uri, m_type == Live, subtitles, m_session.session().historyAccount(), historyItem);
+    co_await m_navigator->playOnPlayerPage(inputs, m_stackGeneration);
 }
 
 void CatalogScreenState::refresh() {

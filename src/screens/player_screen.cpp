@@ -4,6 +4,7 @@
 #include "subtitle_language.h"
 #include "video_controller.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
@@ -51,6 +52,29 @@ std::optional<SubtitleChoice> startSubtitle(const QString& preferred,
     return SubtitleChoice::file(provided.first().url, provided.first().label);
 }
 
+// A start this close to the beginning is no resumption.
+constexpr double shortestResume = 10;
+
+// "12:34", or "1:02:03" past an hour.
+QString playTime(double seconds) {
+    const qint64 whole = qint64(seconds);
+    const auto twoDigits = [](qint64 value) {
+        return QStringLiteral("%1").arg(value, 2, 10, QChar(u'0'));
+    };
+    if (whole < 3600)
+        return QString::number(whole / 60) + u':' + twoDigits(whole % 60);
+    return QString::number(whole / 3600) + u':' + twoDigits(whole / 60 % 60) + u':' +
+           twoDigits(whole % 60);
+}
+
+// Not waited for: a position that cannot be written is lost and nothing else.
+QCoro::Task<> keep(HistoryStore* store, HistoryEntry entry) {
+    try {
+        co_await store->save(std::move(entry));
+    } catch (...) {
+    }
+}
+
 // Until the start of the next minute, and a little past it so the time shown has turned.
 std::chrono::milliseconds untilNextMinute() {
     const QTime now = QTime::currentTime();
@@ -65,6 +89,9 @@ PlayerScreenState::PlayerScreenState(QObject* parent) : QObject(parent) {
         emit clockTextChanged();
     });
     m_minute.start(untilNextMinute());
+    m_resumedNotice.setSingleShot(true);
+    m_resumedNotice.setInterval(8000);
+    connect(&m_resumedNotice, &QTimer::timeout, this, [this] { setResumedAt({}); });
 }
 
 QString PlayerScreenState::clockText() const {
@@ -76,7 +103,8 @@ QString PlayerScreenState::clockText() const {
 }
 
 QVariantMap PlayerScreenState::inputs(const QString& title, const QUrl& uri, bool live,
-                                      const QList<ProviderSubtitle>& subtitles) {
+                                      const QList<ProviderSubtitle>& subtitles,
+                                      const QString& historyAccount, const QString& historyItem) {
     // Plain maps: a list of a C++ type does not survive the trip through the page's properties.
     QVariantList subtitleMaps;
     for (const ProviderSubtitle& subtitle : subtitles)
@@ -87,10 +115,13 @@ QVariantMap PlayerScreenState::inputs(const QString& title, const QUrl& uri, boo
         {QStringLiteral("uri"), uri},
         {QStringLiteral("live"), live},
         {QStringLiteral("subtitles"), subtitleMaps},
+        {QStringLiteral("historyAccount"), historyAccount},
+        {QStringLiteral("historyItem"), historyItem},
     };
 }
 
 PlayerScreenState::~PlayerScreenState() {
+    keepPosition();
     if (m_player)
         m_player->dispose(); // the sound stops at once; the engine goes on its own thread
 }
@@ -125,7 +156,45 @@ void PlayerScreenState::componentComplete() {
         m_navigator->setForegroundPlayer(m_player); // back stops it before the page goes
     emit started();
     m_player->setHardwareDecoding(!m_settings || m_settings->hardwareDecoding());
-    m_player->open(m_uri.toString(QUrl::FullyEncoded));
+    if (m_live || m_historyItem.isEmpty()) {
+        open(0);
+        return;
+    }
+    // A pause is a place the user may not come back from; the program's end is another.
+    connect(m_player, &MediaPlayer::pausedChanged, this, [this] {
+        if (m_player->paused())
+            keepPosition();
+    });
+    connect(m_player, &MediaPlayer::positionChanged, this, [this] {
+        if (m_player->phase() == MediaPlayer::Phase::playing && m_player->position() > 0) {
+            m_leftAt = m_player->position();
+            m_leftOf = m_player->duration();
+        }
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &PlayerScreenState::keepPosition);
+    if (!m_settings || m_settings->resume())
+        openWhereLeft();
+    else
+        open(0);
+}
+
+QCoro::Task<> PlayerScreenState::openWhereLeft() {
+    QPointer<PlayerScreenState> self(this);
+    HistoryStore* store = m_history ? m_history : &HistoryStore::shared();
+    const std::optional<HistoryEntry> left = co_await store->find(m_historyAccount, m_historyItem);
+    if (!self || !m_player)
+        co_return;
+    if (!left || left->finished || left->position < shortestResume) {
+        open(0);
+        co_return;
+    }
+    open(left->position);
+    setResumedAt(playTime(left->position));
+    m_resumedNotice.start();
+}
+
+void PlayerScreenState::open(double start) {
+    m_player->open(m_uri.toString(QUrl::FullyEncoded), start);
     // Switched off, the provider's subtitles are still offered in the menu.
     const bool providerOn = !m_settings || m_settings->providerSubtitles();
     const QString preferred = m_settings ? m_settings->subtitleLanguage() : QString();
@@ -144,6 +213,27 @@ void PlayerScreenState::componentComplete() {
                     startSubtitle(preferred, m_player->subtitleTracks(), m_subtitles, providerOn))
                 m_player->setSubtitleTrack(*choice);
         });
+}
+
+void PlayerScreenState::_startOver() {
+    if (m_player)
+        m_player->seekTo(0);
+    m_resumedNotice.stop();
+    setResumedAt({});
+}
+
+void PlayerScreenState::setResumedAt(const QString& text) {
+    if (m_resumedAt == text)
+        return;
+    m_resumedAt = text;
+    emit resumedAtChanged();
+}
+
+void PlayerScreenState::keepPosition() {
+    if (m_live || m_historyItem.isEmpty() || m_leftAt < 1)
+        return;
+    HistoryStore* store = m_history ? m_history : &HistoryStore::shared();
+    keep(store, {m_historyAccount, m_historyItem, m_title, m_leftAt, m_leftOf, {}, false});
 }
 
 QStringList PlayerScreenState::subtitleMenu() {

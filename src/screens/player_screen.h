@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history_store.h"
 #include "media_player.h"
 #include "navigator.h"
 #include "provider_subtitles.h"
@@ -26,6 +27,12 @@ class PlayerScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool live READ live WRITE setLive NOTIFY inputsChanged)
     Q_PROPERTY(QVariant subtitles READ subtitlesVariant WRITE setSubtitles NOTIFY inputsChanged)
     Q_PROPERTY(ZelvoSettings* settings READ settings WRITE setSettings NOTIFY inputsChanged)
+    // Whose history and which movie or episode ("movie:<id>", "episode:<id>"); empty for live.
+    Q_PROPERTY(
+        QString historyAccount READ historyAccount WRITE setHistoryAccount NOTIFY inputsChanged)
+    Q_PROPERTY(QString historyItem READ historyItem WRITE setHistoryItem NOTIFY inputsChanged)
+    // "12:34" while the notice of a resumed start shows; empty otherwise.
+    Q_PROPERTY(QString _resumedAt READ resumedAt NOTIFY resumedAtChanged)
     Q_PROPERTY(QString _clock READ clockText NOTIFY clockTextChanged)
     Q_PROPERTY(MediaPlayer* _player READ player NOTIFY started)
     Q_PROPERTY(VideoController* _controller READ controller NOTIFY started)
@@ -33,9 +40,11 @@ public:
     explicit PlayerScreenState(QObject* parent = nullptr);
     ~PlayerScreenState() override;
 
-    // What a page hands the navigator to open the player page.
+    // What a page hands the navigator to open the player page; with a history item, where it
+    // was left is kept (and resumed, with the setting on).
     static QVariantMap inputs(const QString& title, const QUrl& uri, bool live,
-                              const QList<ProviderSubtitle>& subtitles = {});
+                              const QList<ProviderSubtitle>& subtitles = {},
+                              const QString& historyAccount = {}, const QString& historyItem = {});
 
     Navigator* navigator() const { return m_navigator; }
     void setNavigator(Navigator* navigator) { m_navigator = navigator; }
@@ -53,6 +62,16 @@ public:
     // language's, or the first provider file). None: all on, no preferred language.
     ZelvoSettings* settings() const { return m_settings; }
     void setSettings(ZelvoSettings* settings) { m_settings = settings; }
+
+    const QString& historyAccount() const { return m_historyAccount; }
+    void setHistoryAccount(const QString& account) { m_historyAccount = account; }
+    const QString& historyItem() const { return m_historyItem; }
+    void setHistoryItem(const QString& item) { m_historyItem = item; }
+    // A store of the tests' own; the program uses the run's.
+    void setHistoryStore(HistoryStore* store) { m_history = store; }
+    const QString& resumedAt() const { return m_resumedAt; }
+    // "Start over" on the notice of a resumed start.
+    Q_INVOKABLE void _startOver();
 
     // The local time, hours and minutes in the system's own form; it changes on the minute.
     QString clockText() const;
@@ -80,14 +99,28 @@ signals:
     void inputsChanged();
     void started();
     void clockTextChanged();
+    void resumedAtChanged();
 
 private:
+    QCoro::Task<> openWhereLeft();
+    void open(double start);
+    // Where the item is now, unless nothing of it was played.
+    void keepPosition();
+    void setResumedAt(const QString& text);
+
     QPointer<Navigator> m_navigator;
     QString m_title;
     QUrl m_uri;
     bool m_live = false;
     QList<ProviderSubtitle> m_subtitles;
     QPointer<ZelvoSettings> m_settings;
+    QString m_historyAccount;
+    QString m_historyItem;
+    HistoryStore* m_history = nullptr;
+    QString m_resumedAt;
+    double m_leftAt = 0; // the last position played, kept past a stop (which reads as 0)
+    double m_leftOf = 0; // the duration then
+    QTimer m_resumedNotice;
     QTimer m_minute;
     QString m_audioOutput;
     QPointer<MediaPlayer> m_player;

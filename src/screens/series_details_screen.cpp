@@ -131,8 +131,10 @@ QCoro::Task<> SeriesDetailsScreenState::_play(ProviderRecord episode, ProviderRe
     else
         sources.emplace_back(nullptr);
     const QList<ProviderSubtitle> subtitles = findProviderSubtitles(boost::json::value(sources));
-    co_await m_navigator->playOnPlayerPage(PlayerScreenState::inputs(title, uri, false, subtitles),
-                                           m_stackGeneration);
+    const QVariantMap inputs = PlayerScreenState::inputs(title, uri, false, subtitles,
+                                                         m_session.session().historyAccount(),
+                                                         QStringLiteral("episode:") + id);
+    co_await m_navigator->playOnPlayerPage(inputs, m_stackGeneration);
 }
 
 void SeriesDetailsScreenState::playEpisode(int season, int episode) {

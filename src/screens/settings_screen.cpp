@@ -1,6 +1,7 @@
 #include "settings_screen.h"
 
 #include "failures.h"
+#include "history_store.h"
 #include "image_cache.h"
 #include "preference_store.h"
 
@@ -84,6 +85,7 @@ QCoro::Task<> SettingsScreenState::clearLocalCache() {
         co_return;
     QPointer<SettingsScreenState> self(this);
     CredentialStore credentials = m_credentials; // the page may go while a step runs
+    HistoryStore* history = m_history ? m_history : &HistoryStore::shared();
     setBusy(true);
     PreferenceStore* prefs = co_await PreferenceStore::obtain(m_preferences);
     const std::optional<QString> language = prefs->text(languageKey);
@@ -109,6 +111,11 @@ QCoro::Task<> SettingsScreenState::clearLocalCache() {
     } catch (...) {
         // Only a clear that reached the disk took the language with it.
         languageLost = !notCleared.contains(settingsPart);
+    }
+    try {
+        co_await history->clear();
+    } catch (...) {
+        notCleared.append(u"the playback history"_s);
     }
     // The row promises images too: the posters and logos kept on disk go as well.
     if (!ImageCache::clear())

@@ -14,6 +14,7 @@
 
 #include <QCoro/QCoroTask>
 
+class HistoryStore;
 class PreferenceStore;
 
 // The settings page's state: the five switches, the notice, and the page's three actions
@@ -35,6 +36,7 @@ public:
 
     // Stores of the tests' own; the program uses the run's shared preference store and vault.
     void setStores(PreferenceStore* preferences, CredentialStore credentials);
+    void setHistoryStore(HistoryStore* history) { m_history = history; }
 
     Navigator* navigator() const { return m_navigator; }
     void setNavigator(Navigator* navigator);
@@ -79,6 +81,7 @@ private:
 
     QPointer<Navigator> m_navigator;
     PreferenceStore* m_preferences = nullptr;
+    HistoryStore* m_history = nullptr; // none: the run's
     CredentialStore m_credentials;
     QPointer<ZelvoSettings> m_settings;
     QString m_notice;

@@ -1,6 +1,7 @@
 #include "await.h"
 #include "engine_property.h"
 #include "fake_provider.h"
+#include "history_store.h"
 #include "media_layer.h"
 #include "media_player.h"
 #include "player_screen.h"
@@ -18,9 +19,15 @@ class TestPlayerScreen : public QObject {
     FakeProvider provider;
 
     std::unique_ptr<PlayerScreenState> show(const char* path, QList<ProviderSubtitle> subtitles,
-                                            ZelvoSettings* settings = nullptr) {
+                                            ZelvoSettings* settings = nullptr,
+                                            HistoryStore* history = nullptr) {
         auto state = std::make_unique<PlayerScreenState>();
         state->setSettings(settings);
+        if (history) {
+            state->setHistoryStore(history);
+            state->setHistoryAccount("anna@tv");
+            state->setHistoryItem("movie:1");
+        }
         state->setTitle("Film");
         state->setUri(QUrl(provider.baseUrl() + path));
         state->setSubtitles(QVariant::fromValue(subtitles));
@@ -131,6 +138,69 @@ private slots:
         QTRY_VERIFY(state->subtitleMenu().contains("English"));
         await(state->player()->setAudioTrack("auto"));
         QTRY_COMPARE(engineProperty(*state->player(), "current-tracks/sub/title"), started);
+    }
+
+    // The film lasts 20 s; where it was left decides where it starts, with the switch on.
+    void aMovieStartsWhereItWasLeft_data() {
+        QTest::addColumn<bool>("resumeOn");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<QString>("resumedAt"); // empty: from the start
+        QTest::newRow("left mid-way") << true << 12.0 << "0:12";
+        QTest::newRow("switched off") << false << 12.0 << "";
+        QTest::newRow("seen to the end") << true << 19.5 << "";
+        QTest::newRow("left near the start") << true << 4.0 << "";
+        QTest::newRow("never played") << true << -1.0 << "";
+    }
+    void aMovieStartsWhereItWasLeft() {
+        QFETCH(bool, resumeOn);
+        QFETCH(double, left);
+        QFETCH(QString, resumedAt);
+        QTemporaryDir dir;
+        PreferenceStore preferences(dir.filePath("prefs.ini"));
+        ZelvoSettings settings(&preferences);
+        if (!resumeOn)
+            settings.toggle("resume");
+        HistoryStore history(dir.filePath("history.sqlite"));
+        if (left >= 0)
+            await(history.save({"anna@tv", "movie:1", "Film", left, 20, {}, false}));
+        auto state = show("/movie/u/p/1.mkv", {}, &settings, &history);
+        QTRY_VERIFY(state->player()->playing());
+        QTRY_VERIFY(state->player()->position() > 0);
+        if (resumedAt.isEmpty()) {
+            QVERIFY(state->player()->position() < left || left < 10);
+            QCOMPARE(state->resumedAt(), QString());
+            return;
+        }
+        QVERIFY(state->player()->position() >= left - 0.5);
+        QCOMPARE(state->resumedAt(), resumedAt);
+        state->_startOver();
+        QCOMPARE(state->resumedAt(), QString());
+        QTRY_VERIFY(state->player()->position() < 3);
+    }
+
+    // Leaving keeps the place (back stops the player first, which reads as 0:00), and a pause
+    // does too.
+    void leavingOrPausingKeepsThePlace() {
+        QTemporaryDir dir;
+        HistoryStore history(dir.filePath("history.sqlite"));
+        auto state = show("/movie/u/p/1.mkv", {}, nullptr, &history);
+        QTRY_VERIFY(state->player()->playing());
+        state->player()->seekTo(8);
+        QTRY_VERIFY(state->player()->position() >= 7.5);
+        state->player()->setPaused(true); // a pause writes
+        QTRY_VERIFY(await(history.find("anna@tv", "movie:1")).value_or(HistoryEntry{}).position >=
+                    7.5);
+        state->player()->setPaused(false);
+        state->player()->seekTo(11);
+        QTRY_VERIFY(state->player()->position() >= 10.5);
+        await(state->player()->stop());
+        state.reset();
+        history.waitForWrites();
+        const auto kept = await(history.find("anna@tv", "movie:1"));
+        QVERIFY(kept);
+        QVERIFY2(kept->position >= 10.5 && kept->position < 12,
+                 qPrintable(QString::number(kept->position)));
+        QCOMPARE(kept->title, QStringLiteral("Film"));
     }
 
     void closingThePageDisposesThePlayer() {

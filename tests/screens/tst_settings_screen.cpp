@@ -2,6 +2,7 @@
 #include "credential_store.h"
 #include "failures.h"
 #include "favorite_store.h"
+#include "history_store.h"
 #include "image_cache.h"
 #include "preference_store.h"
 #include "recording_navigator.h"
@@ -37,6 +38,8 @@ class TestSettingsScreen : public QObject {
     std::unique_ptr<PreferenceStore> prefs;
     RecordingNavigator navigator;
     std::unique_ptr<SettingsScreenState> state;
+    std::unique_ptr<HistoryStore> history;
+    HistoryStore unwritable{"/proc/zelvo-none/history.sqlite"};
 
     QString file() const { return dir.filePath("prefs.ini"); }
     CredentialStore credentials() { return CredentialStore(prefs.get(), &secrets); }
@@ -49,6 +52,9 @@ class TestSettingsScreen : public QObject {
         state = std::make_unique<SettingsScreenState>();
         state->setStores(prefs.get(), credentials());
         state->setNavigator(&navigator);
+        if (!history)
+            history = std::make_unique<HistoryStore>(dir.filePath("history.sqlite"));
+        state->setHistoryStore(history.get());
     }
     QList<bool> switches() const {
         return {state->autoplay(), state->resume(), state->hardware(), state->subtitles(),
@@ -219,6 +225,7 @@ private slots:
         if (!language.isEmpty())
             await(prefs->setText("zelvo.language", language));
         await(FavoriteStore(prefs.get()).toggle("live:7"));
+        await(history->save({"anna@tv", "movie:3", "Film", 600, 6000, {}, false}));
         state->_toggle("resume");
         QTest::qWait(50);
         const QString picture = ImageCache::directory() + "/data8/3/poster.d";
@@ -243,6 +250,7 @@ private slots:
         QCOMPARE(disk->text("zelvo.username"), std::nullopt);
         QVERIFY(!QFile::exists(picture));
         QVERIFY(QDir(QFileInfo(picture).path()).exists()); // running caches keep their layout
+        QVERIFY(!await(history->find("anna@tv", "movie:3")));
         QTRY_COMPARE_WITH_TIMEOUT(state->notice(), QString(), 5000); // gone after 4 s
     }
 
@@ -254,6 +262,8 @@ private slots:
                                           << "Could not clear the settings.";
         QTest::newRow("password vault") << "vault"
                                         << "Could not clear the saved password.";
+        QTest::newRow("playback history") << "history"
+                                          << "Could not clear the playback history.";
     }
     void aFailedStepOfClearingLetsTheOthersRun() {
         QFETCH(QString, failing);
@@ -265,8 +275,10 @@ private slots:
         QFile(picture).open(QIODevice::WriteOnly);
         if (failing == "preferences")
             blockPreferenceFile();
-        else
+        else if (failing == "vault")
             secrets.failing = true;
+        else // a place where no database can be made
+            state->setHistoryStore(&unwritable);
 
         await(state->clearLocalCache());
 

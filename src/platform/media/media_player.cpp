@@ -305,11 +305,11 @@ void MediaPlayer::setLive(bool live) {
     m_live = live;
 }
 
-QCoro::Task<> MediaPlayer::open(QString url) {
-    return enqueue([this, url]() -> QCoro::Task<> {
+QCoro::Task<> MediaPlayer::open(QString url, double start) {
+    return enqueue([this, url, start]() -> QCoro::Task<> {
         m_external.reset();
-        m_resumeAt = 0;
-        co_await load(url, 0, Phase::opening);
+        m_resumeAt = start;
+        co_await load(url, start, Phase::opening);
     });
 }
 

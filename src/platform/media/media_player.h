@@ -106,7 +106,8 @@ public:
 
     // Stops what plays, makes `url` the only item and starts it; completes once the engine has
     // accepted it and been told to play, not at the first picture.
-    QCoro::Task<> open(QString url);
+    // From `start` seconds when above 0 (an item on demand taken up where it was left).
+    QCoro::Task<> open(QString url, double start = 0);
     // A live stream that drops or stalls is opened again by itself after about 1, 2 and 4 s,
     // then given up; an item on demand (the default) resumes where it dropped, and keeps its
     // last picture at its end.

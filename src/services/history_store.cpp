@@ -1,0 +1,225 @@
+#include "history_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// One prepared statement, finalised however its use ends.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    explicit operator bool() const { return m_stmt; }
+    sqlite3_stmt* get() const { return m_stmt; }
+    void bind(int index, const QString& text) {
+        const QByteArray bytes = text.toUtf8();
+        sqlite3_bind_text(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    void bind(int index, double value) { sqlite3_bind_double(m_stmt, index, value); }
+    void bind(int index, qint64 value) { sqlite3_bind_int64(m_stmt, index, value); }
+    QString text(int column) const {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return QString::fromUtf8(bytes, sqlite3_column_bytes(m_stmt, column));
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+bool run(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+HistoryEntry entryOf(const Statement& row) {
+    HistoryEntry entry;
+    entry.account = row.text(0);
+    entry.item = row.text(1);
+    entry.title = row.text(2);
+    entry.position = sqlite3_column_double(row.get(), 3);
+    entry.duration = sqlite3_column_double(row.get(), 4);
+    entry.watched = QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(row.get(), 5));
+    entry.finished = sqlite3_column_int(row.get(), 6) != 0;
+    return entry;
+}
+} // namespace
+
+// Lives on the store's one thread; shared with the jobs so that one still queued at the store's
+// end finds it whole.
+struct HistoryStore::Worker {
+    QString path;
+    int capacity;
+    sqlite3* db = nullptr;
+
+    ~Worker() { sqlite3_close(db); }
+
+    // Opens the database at first use. A file that is not a database (damaged, or something
+    // else) is set aside as ".broken", and the history starts empty.
+    bool ready() {
+        if (db)
+            return true;
+        QDir().mkpath(QFileInfo(path).path());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (open())
+                return true;
+            sqlite3_close(db);
+            db = nullptr;
+            const QString broken = path + u".broken"_s;
+            QFile::remove(broken);
+            if (!QFile::rename(path, broken))
+                return false;
+            QFile::remove(path + u"-wal"_s);
+            QFile::remove(path + u"-shm"_s);
+        }
+        return false;
+    }
+
+    bool open() {
+        const QByteArray file = QFile::encodeName(path);
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK)
+            return false;
+        sqlite3_busy_timeout(db, 2000);
+        // A write-ahead log with a full sync: a kill or a power cut keeps each transaction
+        // whole or leaves it out.
+        return run(db, "PRAGMA journal_mode=WAL") && run(db, "PRAGMA synchronous=FULL") &&
+               run(db, "CREATE TABLE IF NOT EXISTS history(account TEXT NOT NULL, item TEXT "
+                       "NOT NULL, title TEXT NOT NULL, position REAL NOT NULL, duration REAL NOT "
+                       "NULL, watched INTEGER NOT NULL, finished INTEGER NOT NULL, PRIMARY "
+                       "KEY(account, item))") &&
+               run(db, "CREATE INDEX IF NOT EXISTS history_watched ON history(watched)");
+    }
+
+    std::optional<HistoryEntry> find(const QString& account, const QString& item) {
+        if (!ready())
+            return std::nullopt;
+        Statement row(db, "SELECT account, item, title, position, duration, watched, finished "
+                          "FROM history WHERE account = ?1 AND item = ?2");
+        if (!row)
+            return std::nullopt;
+        row.bind(1, account);
+        row.bind(2, item);
+        if (sqlite3_step(row.get()) != SQLITE_ROW)
+            return std::nullopt;
+        return entryOf(row);
+    }
+
+    bool save(const HistoryEntry& entry) {
+        if (!ready() || !run(db, "BEGIN IMMEDIATE"))
+            return false;
+        Statement write(db, "INSERT OR REPLACE INTO history VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        bool written = bool(write);
+        if (written) {
+            write.bind(1, entry.account);
+            write.bind(2, entry.item);
+            write.bind(3, entry.title);
+            write.bind(4, entry.position);
+            write.bind(5, entry.duration);
+            write.bind(6, entry.watched.toMSecsSinceEpoch());
+            write.bind(7, qint64(entry.finished));
+            written = sqlite3_step(write.get()) == SQLITE_DONE;
+        }
+        // The oldest beyond the bound go in the same transaction.
+        Statement trim(db, "DELETE FROM history WHERE rowid IN (SELECT rowid FROM history "
+                           "ORDER BY watched DESC LIMIT -1 OFFSET ?1)");
+        if (written && trim) {
+            trim.bind(1, qint64(capacity));
+            written = sqlite3_step(trim.get()) == SQLITE_DONE;
+        }
+        if (written && run(db, "COMMIT"))
+            return true;
+        run(db, "ROLLBACK");
+        return false;
+    }
+
+    QList<HistoryEntry> unfinished(const QString& account, int limit) {
+        QList<HistoryEntry> entries;
+        if (!ready())
+            return entries;
+        Statement rows(db, "SELECT account, item, title, position, duration, watched, finished "
+                           "FROM history WHERE account = ?1 AND finished = 0 ORDER BY watched "
+                           "DESC LIMIT ?2");
+        if (!rows)
+            return entries;
+        rows.bind(1, account);
+        rows.bind(2, qint64(limit));
+        while (sqlite3_step(rows.get()) == SQLITE_ROW)
+            entries.append(entryOf(rows));
+        return entries;
+    }
+
+    bool clear() { return ready() && run(db, "DELETE FROM history"); }
+};
+
+HistoryStore::HistoryStore(QString path, int capacity) : m_worker(std::make_shared<Worker>()) {
+    m_worker->path =
+        path.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/history.sqlite"_s
+            : path;
+    m_worker->capacity = capacity;
+    m_pool.setMaxThreadCount(1);
+    m_pool.setExpiryTimeout(-1); // the database stays with the thread that opened it
+}
+
+HistoryStore::~HistoryStore() {
+    m_pool.waitForDone();
+}
+
+HistoryStore& HistoryStore::shared() {
+    // Never destroyed (it may be written to until the very end); the program waits for its
+    // writes when it quits.
+    static HistoryStore* const store = [] {
+        auto* made = new HistoryStore;
+        if (auto* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app,
+                             [made] { made->waitForWrites(); });
+        return made;
+    }();
+    return *store;
+}
+
+void HistoryStore::waitForWrites() {
+    m_pool.waitForDone();
+}
+
+QCoro::Task<std::optional<HistoryEntry>> HistoryStore::find(QString account, QString item) {
+    QFuture<std::optional<HistoryEntry>> found = QtConcurrent::run(
+        &m_pool, [worker = m_worker, account, item] { return worker->find(account, item); });
+    co_return co_await found;
+}
+
+QCoro::Task<> HistoryStore::save(HistoryEntry entry) {
+    if (!entry.watched.isValid())
+        entry.watched = QDateTime::currentDateTimeUtc();
+    entry.finished = entry.duration > 0 && entry.position >= entry.duration * finishedShare;
+    QFuture<bool> saved =
+        QtConcurrent::run(&m_pool, [worker = m_worker, entry] { return worker->save(entry); });
+    if (!co_await saved)
+        throw HistoryFailure("The playback history could not be written.");
+}
+
+QCoro::Task<QList<HistoryEntry>> HistoryStore::unfinished(QString account, int limit) {
+    QFuture<QList<HistoryEntry>> entries =
+        QtConcurrent::run(&m_pool, [worker = m_worker, account, limit] {
+            return worker->unfinished(account, limit);
+        });
+    co_return co_await entries;
+}
+
+QCoro::Task<> HistoryStore::clear() {
+    QFuture<bool> cleared =
+        QtConcurrent::run(&m_pool, [worker = m_worker] { return worker->clear(); });
+    if (!co_await cleared)
+        throw HistoryFailure("The playback history could not be cleared.");
+}

@@ -1,0 +1,145 @@
+#include "await.h"
+#include "history_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+HistoryEntry entry(const QString& item, double position, double duration,
+                   const QString& account = u"anna@tv.example"_s) {
+    return {account, item, u"Title of "_s + item, position, duration, {}, false};
+}
+} // namespace
+
+class TestHistoryStore : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(u"history.sqlite"_s); }
+
+private slots:
+    void init() {
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(dir.filePath(name));
+    }
+
+    void anEntryIsReadBack_data() {
+        QTest::addColumn<double>("position");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<bool>("finished");
+        QTest::newRow("mid-way") << 600.0 << 6000.0 << false;
+        QTest::newRow("just short of 95 %") << 5699.0 << 6000.0 << false;
+        QTest::newRow("95 % seen") << 5700.0 << 6000.0 << true;
+        QTest::newRow("no length known") << 600.0 << 0.0 << false;
+    }
+    void anEntryIsReadBack() {
+        QFETCH(double, position);
+        QFETCH(double, duration);
+        QFETCH(bool, finished);
+        {
+            HistoryStore store(path());
+            await(store.save(entry(u"movie:7"_s, position, duration)));
+        }
+        HistoryStore reopened(path());
+        const std::optional<HistoryEntry> found =
+            await(reopened.find(u"anna@tv.example"_s, u"movie:7"_s));
+        QVERIFY(found);
+        QCOMPARE(found->title, u"Title of movie:7"_s);
+        QCOMPARE(found->position, position);
+        QCOMPARE(found->duration, duration);
+        QCOMPARE(found->finished, finished);
+        QVERIFY(qAbs(found->watched.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+        QCOMPARE(await(reopened.unfinished(u"anna@tv.example"_s, 10)).size(), finished ? 0 : 1);
+        QVERIFY(!await(reopened.find(u"other@tv.example"_s, u"movie:7"_s)));
+    }
+
+    // Only the most recent entries stay; a later save of the same item replaces it.
+    void theHistoryIsBounded() {
+        HistoryStore store(path(), 3);
+        for (int n = 1; n <= 5; ++n) {
+            HistoryEntry e = entry(u"movie:%1"_s.arg(n), n * 60, 6000);
+            e.watched = QDateTime::fromSecsSinceEpoch(1'800'000'000 + n);
+            await(store.save(e));
+        }
+        HistoryEntry again = entry(u"movie:5"_s, 900, 6000);
+        again.watched = QDateTime::fromSecsSinceEpoch(1'800'000'100);
+        await(store.save(again));
+        QStringList items;
+        for (const HistoryEntry& e : await(store.unfinished(u"anna@tv.example"_s, 10)))
+            items << e.item + u'@' + QString::number(e.position);
+        QCOMPARE(items, (QStringList{u"movie:5@900"_s, u"movie:4@240"_s, u"movie:3@180"_s}));
+        QVERIFY(!await(store.find(u"anna@tv.example"_s, u"movie:1"_s)));
+    }
+
+    void clearingEmptiesIt() {
+        HistoryStore store(path());
+        await(store.save(entry(u"episode:3"_s, 60, 1200)));
+        await(store.clear());
+        QVERIFY(!await(store.find(u"anna@tv.example"_s, u"episode:3"_s)));
+        await(store.save(entry(u"episode:4"_s, 60, 1200))); // still usable
+        QVERIFY(await(store.find(u"anna@tv.example"_s, u"episode:4"_s)));
+    }
+
+    // A file that is no database is kept aside, and the history starts again.
+    void aDamagedFileIsSetAside() {
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        HistoryStore store(path());
+        QVERIFY(!await(store.find(u"anna@tv.example"_s, u"movie:1"_s)));
+        await(store.save(entry(u"movie:1"_s, 60, 6000)));
+        QVERIFY(await(store.find(u"anna@tv.example"_s, u"movie:1"_s)));
+        QFile broken(path() + u".broken"_s);
+        QVERIFY(broken.open(QIODevice::ReadOnly));
+        QCOMPARE(broken.readAll(), QByteArray(4096, 'x'));
+    }
+
+    // Killed while it writes, a program leaves a database whose every entry is whole.
+    void aKillMidWriteLosesNothingWritten_data() {
+        QTest::addColumn<int>("afterMs");
+        QTest::newRow("at once") << 0;
+        QTest::newRow("after a while") << 150;
+        QTest::newRow("later") << 400;
+    }
+    void aKillMidWriteLosesNothingWritten() {
+        QFETCH(int, afterMs);
+        QProcess writer;
+        writer.start(QStringLiteral(ZELVO_WRITE_HISTORY), {path()});
+        QVERIFY(writer.waitForReadyRead(10000)); // 20 entries are in
+        QTest::qWait(afterMs);
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        QVERIFY(writer.waitForFinished(5000));
+
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(path()).constData(), &db, SQLITE_OPEN_READWRITE,
+                                 nullptr),
+                 SQLITE_OK);
+        sqlite3_stmt* check = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
+        QCOMPARE(sqlite3_step(check), SQLITE_ROW);
+        const QString verdict =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+        sqlite3_finalize(check);
+        sqlite3_close(db);
+        QCOMPARE(verdict, u"ok"_s);
+
+        HistoryStore store(path(), 40);
+        const QList<HistoryEntry> entries = await(store.unfinished(u"walker@tv"_s, 100));
+        QVERIFY(entries.size() >= 20);
+        QVERIFY(entries.size() <= 40);
+        for (const HistoryEntry& e : entries) // each row as it was written, none half
+            QCOMPARE(e.title, QString::number(qint64(e.position)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistoryStore)
+#include "tst_history_store.moc"
