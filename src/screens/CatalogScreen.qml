@@ -43,6 +43,7 @@ Page {
         id: card
         property string name
         property string poster
+        property real progress: -1
         // The grid's current card while the grid has the keyboard.
         property bool current
 
@@ -79,6 +80,21 @@ Page {
                 objectName: "fallback"
                 anchors.fill: parent
                 visible: card.poster === "" || posterImage.status === Image.Error
+            }
+            // How much of it was seen, when it was left part-seen.
+            Rectangle {
+                objectName: "progress"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 4
+                visible: card.progress >= 0
+                color: Qt.rgba(0, 0, 0, 0.6)
+                Rectangle {
+                    width: parent.width * Math.min(1, Math.max(0, card.progress))
+                    height: parent.height
+                    color: Theme.primary
+                }
             }
         }
         Text {
@@ -218,6 +234,54 @@ Page {
             }
         }
 
+        // "Continue watching": what was left part-seen, above the grid.
+        ColumnLayout {
+            objectName: "continueRow"
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            spacing: 6
+            visible: continueList.count > 0 && catalogState._search === ""
+            PlainLabel {
+                text: "Continue watching"
+                font.pixelSize: Theme.bodyLarge
+                font.weight: Font.DemiBold
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            ListView {
+                id: continueList
+                objectName: "continueList"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 200
+                orientation: ListView.Horizontal
+                spacing: 12
+                clip: true
+                model: catalogState.continueModel
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                boundsBehavior: Flickable.StopAtBounds
+                Accessible.role: Accessible.List
+                Accessible.name: "Continue watching"
+                Keys.onReturnPressed: catalogState.openContinueAt(currentIndex)
+                Keys.onEnterPressed: catalogState.openContinueAt(currentIndex)
+                delegate: CatalogCard {
+                    required property int index
+                    required name
+                    required poster
+                    required progress
+                    objectName: "continue" + index
+                    width: 130
+                    height: 200
+                    focusPolicy: Qt.NoFocus
+                    current: ListView.isCurrentItem && continueList.activeFocus
+                    onClicked: {
+                        continueList.currentIndex = index
+                        catalogState.openContinueAt(index)
+                    }
+                }
+            }
+        }
+
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -279,6 +343,7 @@ Page {
                     required property int index
                     required name
                     required poster
+                    required progress
                     objectName: "card" + index
                     width: grid.tileWidth
                     height: 260

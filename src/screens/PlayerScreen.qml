@@ -16,6 +16,7 @@ Page {
     // Only movies and episodes have them.
     property string historyAccount: ""
     property string historyItem: ""
+    property string historySource: ""
 
     background: Rectangle { color: "black" }
 
@@ -30,6 +31,7 @@ Page {
         subtitles: page.subtitles
         historyAccount: page.historyAccount
         historyItem: page.historyItem
+        historySource: page.historySource
     }
 
     header: ToolBar {

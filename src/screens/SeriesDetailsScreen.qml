@@ -112,6 +112,9 @@ Page {
                     focusPolicy: Qt.NoFocus
                     focus: season.keyRow === episodeRow.index
                     Accessible.name: modelData.title
+                    Accessible.description: modelData.finished
+                        ? "Seen"
+                        : modelData.progress >= 0 ? "Seen " + Math.round(modelData.progress * 100) + " %" : ""
                     background: Rectangle {
                         color: episodeRow.hovered ? Theme.surfaceContainerHigh : "transparent"
                         border.width: episodeRow.activeFocus ? Theme.focusStrokeWidth : 0
@@ -147,6 +150,25 @@ Page {
                                 font.pixelSize: Theme.bodySmall
                                 color: Theme.textOnSurfaceVariant
                             }
+                            // How much of it was seen, when it was left part-seen.
+                            Rectangle {
+                                objectName: "progress"
+                                Layout.preferredWidth: 160
+                                implicitHeight: 3
+                                visible: episodeRow.modelData.progress >= 0
+                                color: Theme.outlineVariant
+                                Rectangle {
+                                    width: parent.width * Math.min(1, Math.max(0, episodeRow.modelData.progress))
+                                    height: parent.height
+                                    color: Theme.primary
+                                }
+                            }
+                        }
+                        Icon {
+                            objectName: "seen"
+                            visible: episodeRow.modelData.finished
+                            name: "check_circle"
+                            color: Theme.primary
                         }
                         Icon {
                             name: "chevron_right"

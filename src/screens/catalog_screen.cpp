@@ -1,5 +1,8 @@
 #include "catalog_screen.h"
 
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
 #include "catalog_rules.h"
 #include "failures.h"
 #include "player_screen.h"
@@ -20,20 +23,87 @@ CatalogScreenState::CatalogScreenState(QObject* parent) : QObject(parent) {
              }},
         },
         this);
-    m_itemModel = new RecordListModel(
-        {
-            {"name", [](const ProviderRecord& r) { return cardName(r); }},
-            {"poster",
-             [](const ProviderRecord& r) {
-                 const QString poster = posterText(r);
-                 return isPosterAddress(poster) ? poster : QString();
-             }},
-        },
-        this);
+    const QList<QPair<QByteArray, RecordListModel::Role>> cardRoles = {
+        {"name", [](const ProviderRecord& r) { return cardName(r); }},
+        {"poster",
+         [](const ProviderRecord& r) {
+             const QString poster = posterText(r);
+             return isPosterAddress(poster) ? poster : QString();
+         }},
+        // The share seen, or -1 when it was never left part-seen.
+        {"progress",
+         [this](const ProviderRecord& r) { return m_progress.value(historyKey(r), -1.0); }},
+    };
+    m_itemModel = new RecordListModel(cardRoles, this);
+    m_continueModel = new RecordListModel(cardRoles, this);
+}
+
+QString CatalogScreenState::historyKey(const ProviderRecord& record) const {
+    if (m_type == Movie)
+        return QStringLiteral("movie:") + textForm(record, "stream_id");
+    if (m_type == Series)
+        return QStringLiteral("series:") + textForm(record, "series_id");
+    return {};
+}
+
+void CatalogScreenState::setHistoryStore(HistoryStore* history) {
+    if (m_history)
+        disconnect(m_history, nullptr, this, nullptr);
+    m_history = history;
+    connect(history, &HistoryStore::changed, this, &CatalogScreenState::_loadHistory);
+}
+
+HistoryStore* CatalogScreenState::history() const {
+    return m_history ? m_history.data() : &HistoryStore::shared();
+}
+
+// Movies left part-seen, or the series of episodes left part-seen (each series once, as its
+// episode left last), from the records kept with them.
+QCoro::Task<> CatalogScreenState::_loadHistory() {
+    if (m_type == Live || !m_session.isValid())
+        co_return;
+    QPointer<CatalogScreenState> self(this);
+    const int load = ++m_historyLoad;
+    HistoryStore* store = history();
+    const QString account = m_session.session().historyAccount();
+    const QList<HistoryEntry> entries = co_await store->unfinished(account, 200);
+    if (!self || load != m_historyLoad)
+        co_return;
+    const QString kind = m_type == Movie ? QStringLiteral("movie:") : QStringLiteral("episode:");
+    ProviderRecords records;
+    QHash<QString, double> progress;
+    for (const HistoryEntry& entry : entries) {
+        if (!entry.item.startsWith(kind) || entry.duration <= 0)
+            continue;
+        boost::system::error_code failed;
+        boost::json::value source = boost::json::parse(
+            std::string_view(entry.source.constData(), size_t(entry.source.size())), failed);
+        if (failed || !source.is_object())
+            continue; // kept by an older version, or damaged: nothing to open it from
+        ProviderRecord record = std::move(source.get_object());
+        const QString key = historyKey(record);
+        if (progress.contains(key))
+            continue;
+        progress.insert(key, entry.position / entry.duration);
+        records.push_back(std::move(record));
+        if (records.size() == 20)
+            break;
+    }
+    m_progress = std::move(progress);
+    SharedRecords shared = std::make_shared<const SearchableRecords>(std::move(records));
+    m_continueModel->setRecords(shared);
+    replaceRecords(m_continue, std::move(shared));
+    m_itemModel->refresh("progress");
+}
+
+void CatalogScreenState::openContinueAt(int row) {
+    if (const ProviderRecord* record = m_continueModel->recordAt(row))
+        _openItem(*record);
 }
 
 CatalogScreenState::~CatalogScreenState() {
     replaceRecords(m_items, {});
+    replaceRecords(m_continue, {});
 }
 
 void CatalogScreenState::setNavigator(Navigator* navigator) {
@@ -92,7 +162,10 @@ void CatalogScreenState::setItems(SharedRecords items) {
 }
 
 void CatalogScreenState::componentComplete() {
+    if (!m_history)
+        setHistoryStore(&HistoryStore::shared());
     _load();
+    _loadHistory();
 }
 
 QCoro::Task<ProviderRecords> CatalogScreenState::loadCategories() {
@@ -228,9 +301,12 @@ QCoro::Task<> CatalogScreenState::_openItem(ProviderRecord item) {
     if (!self || !m_navigator)
         co_return;
     const QString title = textFormOr(item, {"name", "title"}, QStringLiteral("ZELVO"));
-    const QString historyItem = m_type == Movie ? QStringLiteral("movie:") + streamId : QString();
-    const QVariantMap inputs = PlayerScreenState::inputs(
-        title, uri, m_type == Live, subtitles, m_session.session().historyAccount(), historyItem);
+    PlayerScreenState::History history;
+    if (m_type == Movie)
+        history = {m_session.session().historyAccount(), QStringLiteral("movie:") + streamId,
+                   QByteArray::fromStdString(boost::json::serialize(item))};
+    const QVariantMap inputs =
+        PlayerScreenState::inputs(title, uri, m_type == Live, subtitles, history);
     co_await m_navigator->playOnPlayerPage(inputs, m_stackGeneration);
 }
 

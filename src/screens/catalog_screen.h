@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history_store.h"
 #include "navigator.h"
 #include "record_list_model.h"
 #include "record_search.h"
@@ -29,6 +30,8 @@ class CatalogScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(Kind type READ type WRITE setType NOTIFY typeChanged)
     Q_PROPERTY(RecordListModel* categoryModel READ categoryModel CONSTANT)
     Q_PROPERTY(RecordListModel* itemModel READ itemModel CONSTANT)
+    // "Continue watching": the movies (or series) left unfinished, the last left first.
+    Q_PROPERTY(RecordListModel* continueModel READ continueModel CONSTANT)
     Q_PROPERTY(QString _search READ search WRITE setSearch NOTIFY searchChanged)
     Q_PROPERTY(bool allSelected READ allSelected NOTIFY selectedCategoryChanged)
     Q_PROPERTY(bool _loading READ loading NOTIFY loadingChanged)
@@ -53,6 +56,9 @@ public:
 
     RecordListModel* categoryModel() const { return m_categoryModel; }
     RecordListModel* itemModel() const { return m_itemModel; }
+    RecordListModel* continueModel() const { return m_continueModel; }
+    // A store of the tests' own; the program uses the run's.
+    void setHistoryStore(HistoryStore* history);
     const SharedRecords& categories() const { return m_categories; }
     const SharedRecords& items() const { return m_items; }
     const QString& search() const { return m_search; }
@@ -71,12 +77,15 @@ public:
     // No category: every item.
     QCoro::Task<> _selectCategory(std::optional<QString> categoryId);
     QCoro::Task<> _openItem(ProviderRecord item);
+    // Reads the history again: the row and the cards' progress.
+    QCoro::Task<> _loadHistory();
 
     // What the view's chips, cards and buttons ask for; rows are rows of the models as shown.
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void chooseAll();
     Q_INVOKABLE void chooseCategory(int row);
     Q_INVOKABLE void openItemAt(int row);
+    Q_INVOKABLE void openContinueAt(int row);
     Q_INVOKABLE int columnsFor(qreal gridWidth) const;
 
 signals:
@@ -96,6 +105,8 @@ private:
     void setLoading(bool loading);
     void setError(std::optional<QString> error);
     void setItems(SharedRecords items);
+    HistoryStore* history() const;
+    QString historyKey(const ProviderRecord& record) const;
 
     QPointer<Navigator> m_navigator;
     int m_stackGeneration = 0; // the navigator's when the page was shown
@@ -104,6 +115,12 @@ private:
     Kind m_type = Movie;
     RecordListModel* m_categoryModel;
     RecordListModel* m_itemModel;
+    RecordListModel* m_continueModel;
+    SharedRecords m_continue;
+    QPointer<HistoryStore> m_history;
+    // The share seen of each movie ("movie:<id>") or series ("series:<id>") left unfinished.
+    QHash<QString, double> m_progress;
+    int m_historyLoad = 0;
 
     SharedRecords m_categories;
     SharedRecords m_items;

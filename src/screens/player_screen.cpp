@@ -104,7 +104,7 @@ QString PlayerScreenState::clockText() const {
 
 QVariantMap PlayerScreenState::inputs(const QString& title, const QUrl& uri, bool live,
                                       const QList<ProviderSubtitle>& subtitles,
-                                      const QString& historyAccount, const QString& historyItem) {
+                                      const History& history) {
     // Plain maps: a list of a C++ type does not survive the trip through the page's properties.
     QVariantList subtitleMaps;
     for (const ProviderSubtitle& subtitle : subtitles)
@@ -115,8 +115,9 @@ QVariantMap PlayerScreenState::inputs(const QString& title, const QUrl& uri, boo
         {QStringLiteral("uri"), uri},
         {QStringLiteral("live"), live},
         {QStringLiteral("subtitles"), subtitleMaps},
-        {QStringLiteral("historyAccount"), historyAccount},
-        {QStringLiteral("historyItem"), historyItem},
+        {QStringLiteral("historyAccount"), history.account},
+        {QStringLiteral("historyItem"), history.item},
+        {QStringLiteral("historySource"), QString::fromUtf8(history.source)},
     };
 }
 
@@ -233,7 +234,9 @@ void PlayerScreenState::keepPosition() {
     if (m_live || m_historyItem.isEmpty() || m_leftAt < 1)
         return;
     HistoryStore* store = m_history ? m_history : &HistoryStore::shared();
-    keep(store, {m_historyAccount, m_historyItem, m_title, m_leftAt, m_leftOf, {}, false});
+    keep(
+        store,
+        {m_historyAccount, m_historyItem, m_title, m_leftAt, m_leftOf, {}, false, m_historySource});
 }
 
 QStringList PlayerScreenState::subtitleMenu() {

@@ -31,6 +31,7 @@ class PlayerScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(
         QString historyAccount READ historyAccount WRITE setHistoryAccount NOTIFY inputsChanged)
     Q_PROPERTY(QString historyItem READ historyItem WRITE setHistoryItem NOTIFY inputsChanged)
+    Q_PROPERTY(QString historySource READ historySource WRITE setHistorySource NOTIFY inputsChanged)
     // "12:34" while the notice of a resumed start shows; empty otherwise.
     Q_PROPERTY(QString _resumedAt READ resumedAt NOTIFY resumedAtChanged)
     Q_PROPERTY(QString _clock READ clockText NOTIFY clockTextChanged)
@@ -42,9 +43,14 @@ public:
 
     // What a page hands the navigator to open the player page; with a history item, where it
     // was left is kept (and resumed, with the setting on).
+    struct History {
+        QString account;
+        QString item;      // "movie:<id>", "episode:<id>"
+        QByteArray source; // the record the pages open it from again, as JSON
+    };
     static QVariantMap inputs(const QString& title, const QUrl& uri, bool live,
                               const QList<ProviderSubtitle>& subtitles = {},
-                              const QString& historyAccount = {}, const QString& historyItem = {});
+                              const History& history = {});
 
     Navigator* navigator() const { return m_navigator; }
     void setNavigator(Navigator* navigator) { m_navigator = navigator; }
@@ -67,6 +73,8 @@ public:
     void setHistoryAccount(const QString& account) { m_historyAccount = account; }
     const QString& historyItem() const { return m_historyItem; }
     void setHistoryItem(const QString& item) { m_historyItem = item; }
+    QString historySource() const { return QString::fromUtf8(m_historySource); }
+    void setHistorySource(const QString& source) { m_historySource = source.toUtf8(); }
     // A store of the tests' own; the program uses the run's.
     void setHistoryStore(HistoryStore* store) { m_history = store; }
     const QString& resumedAt() const { return m_resumedAt; }
@@ -116,6 +124,7 @@ private:
     QPointer<ZelvoSettings> m_settings;
     QString m_historyAccount;
     QString m_historyItem;
+    QByteArray m_historySource;
     HistoryStore* m_history = nullptr;
     QString m_resumedAt;
     double m_leftAt = 0; // the last position played, kept past a stop (which reads as 0)

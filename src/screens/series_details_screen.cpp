@@ -1,5 +1,7 @@
 #include "series_details_screen.h"
 
+#include <boost/json/serialize.hpp>
+
 #include "failures.h"
 #include "player_screen.h"
 #include "provider_subtitles.h"
@@ -31,13 +33,28 @@ QVariant SeasonListModel::data(const QModelIndex& index, int role) const {
         return m_seasons.size() == 1;
     case episodesRole: {
         QVariantList rows;
-        for (const ProviderRecord& episode : season.episodes)
-            rows << QVariantMap{{QStringLiteral("title"), episodeRowTitle(episode)},
-                                {QStringLiteral("number"), episodeNumberLine(episode)}};
+        for (const ProviderRecord& episode : season.episodes) {
+            const auto left = m_history.constFind(QStringLiteral("episode:") + episodeId(episode));
+            const bool known = left != m_history.constEnd() && left->duration > 0;
+            rows << QVariantMap{
+                {QStringLiteral("title"), episodeRowTitle(episode)},
+                {QStringLiteral("number"), episodeNumberLine(episode)},
+                // The share seen, -1 when never left part-seen.
+                {QStringLiteral("progress"),
+                 known && !left->finished ? left->position / left->duration : -1.0},
+                {QStringLiteral("finished"), known && left->finished},
+            };
+        }
         return rows;
     }
     }
     return {};
+}
+
+void SeasonListModel::setHistory(QHash<QString, HistoryEntry> history) {
+    m_history = std::move(history);
+    if (!m_seasons.empty()) // the rows change in place: an open season stays open
+        emit dataChanged(index(0), index(int(m_seasons.size()) - 1), {episodesRole});
 }
 
 QHash<int, QByteArray> SeasonListModel::roleNames() const {
@@ -82,8 +99,32 @@ QString SeriesDetailsScreenState::title() const {
 void SeriesDetailsScreenState::componentComplete() {
     if (!m_started) {
         m_started = true;
+        if (!m_history)
+            setHistoryStore(&HistoryStore::shared());
         loadDetails();
     }
+}
+
+void SeriesDetailsScreenState::setHistoryStore(HistoryStore* history) {
+    if (m_history)
+        disconnect(m_history, nullptr, this, nullptr);
+    m_history = history;
+    connect(history, &HistoryStore::changed, this, &SeriesDetailsScreenState::_loadHistory);
+}
+
+QCoro::Task<> SeriesDetailsScreenState::_loadHistory() {
+    if (!m_session.isValid() || !m_history)
+        co_return;
+    QPointer<SeriesDetailsScreenState> self(this);
+    const int load = ++m_historyLoad;
+    QStringList items;
+    for (const Season& season : m_seasonModel->seasons())
+        for (const ProviderRecord& episode : season.episodes)
+            items << QStringLiteral("episode:") + episodeId(episode);
+    QHash<QString, HistoryEntry> entries =
+        co_await m_history->entries(m_session.session().historyAccount(), items);
+    if (self && load == m_historyLoad)
+        m_seasonModel->setHistory(std::move(entries));
 }
 
 QCoro::Task<> SeriesDetailsScreenState::loadDetails() {
@@ -111,6 +152,8 @@ QCoro::Task<> SeriesDetailsScreenState::loadDetails() {
             m_seasonModel->setSeasons(std::move(*seasons));
     }
     emit statusChanged();
+    if (m_status == Ready)
+        _loadHistory();
 }
 
 QCoro::Task<> SeriesDetailsScreenState::_play(ProviderRecord episode, ProviderRecord details) {
@@ -131,9 +174,10 @@ QCoro::Task<> SeriesDetailsScreenState::_play(ProviderRecord episode, ProviderRe
     else
         sources.emplace_back(nullptr);
     const QList<ProviderSubtitle> subtitles = findProviderSubtitles(boost::json::value(sources));
-    const QVariantMap inputs = PlayerScreenState::inputs(title, uri, false, subtitles,
-                                                         m_session.session().historyAccount(),
-                                                         QStringLiteral("episode:") + id);
+    const PlayerScreenState::History history{
+        m_session.session().historyAccount(), QStringLiteral("episode:") + id,
+        QByteArray::fromStdString(boost::json::serialize(m_series.record()))};
+    const QVariantMap inputs = PlayerScreenState::inputs(title, uri, false, subtitles, history);
     co_await m_navigator->playOnPlayerPage(inputs, m_stackGeneration);
 }
 

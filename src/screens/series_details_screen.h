@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history_store.h"
 #include "navigator.h"
 #include "record_value.h"
 #include "series_rules.h"
@@ -26,6 +27,8 @@ public:
 
     void setSeasons(std::vector<Season> seasons);
     const std::vector<Season>& seasons() const { return m_seasons; }
+    // Where episodes were left ("episode:<id>"): their rows show a bar, or a mark when seen.
+    void setHistory(QHash<QString, HistoryEntry> history);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -33,6 +36,7 @@ public:
 
 private:
     std::vector<Season> m_seasons;
+    QHash<QString, HistoryEntry> m_history;
 };
 
 // A series' details: its seasons and episodes, asked for once, and an episode played on click.
@@ -76,6 +80,10 @@ public:
     void componentComplete() override;
 
     QCoro::Task<> _play(ProviderRecord episode, ProviderRecord details);
+    // Reads where the episodes were left again.
+    QCoro::Task<> _loadHistory();
+    // A store of the tests' own; the program uses the run's.
+    void setHistoryStore(HistoryStore* history);
     Q_INVOKABLE void playEpisode(int season, int episode);
 
 signals:
@@ -98,4 +106,6 @@ private:
     Status m_status = Loading;
     QString m_failure;
     ProviderRecord m_details;
+    QPointer<HistoryStore> m_history;
+    int m_historyLoad = 0;
 };

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -51,6 +52,7 @@ HistoryEntry entryOf(const Statement& row) {
     entry.duration = sqlite3_column_double(row.get(), 4);
     entry.watched = QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(row.get(), 5));
     entry.finished = sqlite3_column_int(row.get(), 6) != 0;
+    entry.source = row.text(7).toUtf8();
     return entry;
 }
 } // namespace
@@ -96,16 +98,17 @@ struct HistoryStore::Worker {
         return run(db, "PRAGMA journal_mode=WAL") && run(db, "PRAGMA synchronous=FULL") &&
                run(db, "CREATE TABLE IF NOT EXISTS history(account TEXT NOT NULL, item TEXT "
                        "NOT NULL, title TEXT NOT NULL, position REAL NOT NULL, duration REAL NOT "
-                       "NULL, watched INTEGER NOT NULL, finished INTEGER NOT NULL, PRIMARY "
-                       "KEY(account, item))") &&
+                       "NULL, watched INTEGER NOT NULL, finished INTEGER NOT NULL, source TEXT NOT "
+                       "NULL, "
+                       "PRIMARY KEY(account, item))") &&
                run(db, "CREATE INDEX IF NOT EXISTS history_watched ON history(watched)");
     }
 
     std::optional<HistoryEntry> find(const QString& account, const QString& item) {
         if (!ready())
             return std::nullopt;
-        Statement row(db, "SELECT account, item, title, position, duration, watched, finished "
-                          "FROM history WHERE account = ?1 AND item = ?2");
+        Statement row(db, "SELECT account, item, title, position, duration, watched, finished, "
+                          "source FROM history WHERE account = ?1 AND item = ?2");
         if (!row)
             return std::nullopt;
         row.bind(1, account);
@@ -118,7 +121,8 @@ struct HistoryStore::Worker {
     bool save(const HistoryEntry& entry) {
         if (!ready() || !run(db, "BEGIN IMMEDIATE"))
             return false;
-        Statement write(db, "INSERT OR REPLACE INTO history VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        Statement write(db,
+                        "INSERT OR REPLACE INTO history VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
         bool written = bool(write);
         if (written) {
             write.bind(1, entry.account);
@@ -128,6 +132,7 @@ struct HistoryStore::Worker {
             write.bind(5, entry.duration);
             write.bind(6, entry.watched.toMSecsSinceEpoch());
             write.bind(7, qint64(entry.finished));
+            write.bind(8, QString::fromUtf8(entry.source));
             written = sqlite3_step(write.get()) == SQLITE_DONE;
         }
         // The oldest beyond the bound go in the same transaction.
@@ -147,9 +152,9 @@ struct HistoryStore::Worker {
         QList<HistoryEntry> entries;
         if (!ready())
             return entries;
-        Statement rows(db, "SELECT account, item, title, position, duration, watched, finished "
-                           "FROM history WHERE account = ?1 AND finished = 0 ORDER BY watched "
-                           "DESC LIMIT ?2");
+        Statement rows(db, "SELECT account, item, title, position, duration, watched, finished, "
+                           "source FROM history WHERE account = ?1 AND finished = 0 ORDER BY "
+                           "watched DESC LIMIT ?2");
         if (!rows)
             return entries;
         rows.bind(1, account);
@@ -157,6 +162,14 @@ struct HistoryStore::Worker {
         while (sqlite3_step(rows.get()) == SQLITE_ROW)
             entries.append(entryOf(rows));
         return entries;
+    }
+
+    QHash<QString, HistoryEntry> entries(const QString& account, const QStringList& items) {
+        QHash<QString, HistoryEntry> found;
+        for (const QString& item : items)
+            if (std::optional<HistoryEntry> entry = find(account, item))
+                found.insert(item, std::move(*entry));
+        return found;
     }
 
     bool clear() { return ready() && run(db, "DELETE FROM history"); }
@@ -205,8 +218,12 @@ QCoro::Task<> HistoryStore::save(HistoryEntry entry) {
     entry.finished = entry.duration > 0 && entry.position >= entry.duration * finishedShare;
     QFuture<bool> saved =
         QtConcurrent::run(&m_pool, [worker = m_worker, entry] { return worker->save(entry); });
-    if (!co_await saved)
+    QPointer<HistoryStore> self(this);
+    const bool written = co_await saved;
+    if (!written)
         throw HistoryFailure("The playback history could not be written.");
+    if (self)
+        emit changed();
 }
 
 QCoro::Task<QList<HistoryEntry>> HistoryStore::unfinished(QString account, int limit) {
@@ -220,6 +237,17 @@ QCoro::Task<QList<HistoryEntry>> HistoryStore::unfinished(QString account, int l
 QCoro::Task<> HistoryStore::clear() {
     QFuture<bool> cleared =
         QtConcurrent::run(&m_pool, [worker = m_worker] { return worker->clear(); });
-    if (!co_await cleared)
+    QPointer<HistoryStore> self(this);
+    const bool done = co_await cleared;
+    if (!done)
         throw HistoryFailure("The playback history could not be cleared.");
+    if (self)
+        emit changed();
+}
+
+QCoro::Task<QHash<QString, HistoryEntry>> HistoryStore::entries(QString account,
+                                                                QStringList items) {
+    QFuture<QHash<QString, HistoryEntry>> found = QtConcurrent::run(
+        &m_pool, [worker = m_worker, account, items] { return worker->entries(account, items); });
+    co_return co_await found;
 }

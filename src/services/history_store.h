@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QThreadPool>
 
@@ -20,19 +23,21 @@ struct HistoryEntry {
     double duration = 0; // seconds; 0 when the stream did not say
     QDateTime watched;   // when it was last left
     bool finished = false;
+    // What the pages open it from again: the provider's record of the movie, or of the series
+    // an episode belongs to, as JSON text; empty when not known.
+    QByteArray source;
 };
 
 // The playback history: an SQLite database in the cache folder, read and written on a thread
 // of its own so that no page waits on the disk. Each write is one transaction, so a program
 // killed mid-write leaves the entry before or after it, never half of one. Only the most recent
 // `capacity` entries are kept.
-class HistoryStore {
+class HistoryStore : public QObject {
+    Q_OBJECT
 public:
     // `path` empty: "history.sqlite" in the cache folder.
     explicit HistoryStore(QString path = {}, int capacity = 5000);
-    ~HistoryStore();
-    HistoryStore(const HistoryStore&) = delete;
-    HistoryStore& operator=(const HistoryStore&) = delete;
+    ~HistoryStore() override;
 
     // The run's, over the cache folder; its writes are waited for when the program quits.
     static HistoryStore& shared();
@@ -47,10 +52,16 @@ public:
     QCoro::Task<> save(HistoryEntry entry);
     // The account's unfinished entries, the last left first.
     QCoro::Task<QList<HistoryEntry>> unfinished(QString account, int limit);
+    // The account's entries of these items, by item; those never left are missing.
+    QCoro::Task<QHash<QString, HistoryEntry>> entries(QString account, QStringList items);
     // Removes every entry of every account. Throws HistoryFailure when it could not.
     QCoro::Task<> clear();
     // Blocks until every write begun has ended.
     void waitForWrites();
+
+signals:
+    // An entry was written, or all were cleared.
+    void changed();
 
 private:
     struct Worker;

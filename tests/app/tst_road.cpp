@@ -428,6 +428,25 @@ private slots:
         QVERIFY(item("subtitleLine")->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
         checkAccessibleNames(u"movie"_s);
+        // Left part-seen, the film waits under "Continue watching" and starts where it was left.
+        key(Qt::Key_Right); // ten seconds on
+        auto* film = state<PlayerScreenState>("playerState");
+        QTRY_VERIFY(film->player()->position() >= 10);
+        const double leftAt = film->player()->position();
+        STEP(click(item("back")));
+        WAIT_FOR_PLAYER_PAGE_CLOSED();
+        STEP(click(item("search")));
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_Backspace);
+        QTRY_VERIFY(item("continue0") && item("continue0")->isVisible());
+        QTRY_VERIFY(item("continue0")->property("progress").toDouble() > 0.4);
+        QVERIFY(QQuickTest::qWaitForPolish(window)); // the row pushed the grid down
+        STEP(click(item("continue0")));
+        WAIT_FOR_PLAYER_PAGE();
+        QTRY_VERIFY(item("resumedNotice") && item("resumedNotice")->isVisible());
+        film = state<PlayerScreenState>("playerState");
+        QTRY_VERIFY(film->player()->position() >= leftAt - 1);
+        checkAccessibleNames(u"resumed movie"_s);
         STEP(click(item("back")));
         WAIT_FOR_PLAYER_PAGE_CLOSED();
 

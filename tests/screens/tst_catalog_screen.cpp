@@ -1,10 +1,12 @@
 #include "await.h"
 #include "catalog_screen.h"
 #include "fake_provider.h"
+#include "history_store.h"
 #include "record_value.h"
 #include "recording_navigator.h"
 #include "xtream_api.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using Reply = FakeProvider::Reply;
@@ -253,6 +255,82 @@ private slots:
                  QStringLiteral("Night Train"));
         navigator->closeTop();
         await(std::move(second));
+    }
+
+    // What was left part-seen comes back above the grid and on its card, and opens as a card
+    // does; what was seen to the end, a live channel or an entry with nothing to open it from
+    // does not. Each series shows once, as its episode left last.
+    void leftItemsAreContinued_data() {
+        QTest::addColumn<CatalogScreenState::Kind>("type");
+        QTest::addColumn<QStringList>("continued");
+        QTest::addColumn<QList<double>>("progress");
+        QTest::newRow("movies") << CatalogScreenState::Movie << QStringList{"Night Train"}
+                                << QList<double>{0.25};
+        QTest::newRow("series") << CatalogScreenState::Series << QStringList{"Serija B", "Serija A"}
+                                << QList<double>{0.5, 0.1};
+    }
+    void leftItemsAreContinued() {
+        QFETCH(CatalogScreenState::Kind, type);
+        QFETCH(QStringList, continued);
+        QFETCH(QList<double>, progress);
+        QTemporaryDir dir;
+        HistoryStore history(dir.filePath("history.sqlite"));
+        const QString account = "u@" + provider->baseUrl();
+        const auto left = [&](const char* item, double position, const char* source, int at) {
+            await(history.save({account, item, "", position, 100,
+                                QDateTime::fromSecsSinceEpoch(1'800'000'000 + at), false, source}));
+        };
+        left("movie:12", 25, R"({"stream_id":"12","title":"Night Train"})", 1);
+        left("movie:11", 99, R"({"stream_id":11,"name":"Kraj Puta"})", 2); // seen
+        left("movie:14", 30, "not json", 3);
+        left("episode:501", 10, R"({"series_id":5,"name":"Serija A"})", 4);
+        left("episode:502", 20, R"({"series_id":5,"name":"Serija A"})", 3); // left before 501
+        left("episode:601", 50, R"({"series_id":6,"name":"Serija B"})", 5);
+        await(history.save({"someone@else",
+                            "movie:15",
+                            "",
+                            20,
+                            100,
+                            {},
+                            false,
+                            R"({"stream_id":15,"name":"Not theirs"})"}));
+        provider->on("get_series_categories", json(categories));
+        provider->on("get_series", json(R"([{"series_id":5,"name":"Serija A"}])"));
+
+        makePage(type);
+        state->setHistoryStore(&history);
+        await(state->_load());
+        await(state->_loadHistory());
+        QCOMPARE(roleTexts(*state->continueModel(), "name"), continued);
+        const RecordListModel& row = *state->continueModel();
+        for (int i = 0; i < progress.size(); ++i)
+            QCOMPARE(row.data(row.index(i), row.roleNames().key("progress")).toDouble(),
+                     progress[i]);
+
+        const RecordListModel& grid = *state->itemModel();
+        const int progressRole = grid.roleNames().key("progress");
+        const double shown =
+            grid.data(grid.index(type == CatalogScreenState::Movie ? 1 : 0), progressRole)
+                .toDouble();
+        QCOMPARE(shown, type == CatalogScreenState::Movie ? 0.25 : 0.1);
+        QCOMPARE(grid.data(grid.index(0), progressRole).toDouble(),
+                 type == CatalogScreenState::Movie ? -1.0 : 0.1); // seen to the end: no bar
+
+        state->openContinueAt(0);
+        QTRY_COMPARE(navigator->calls.size(), 1);
+        if (type == CatalogScreenState::Movie) {
+            QCOMPARE(navigator->calls.first().inputs.value("uri").toUrl().path(),
+                     QStringLiteral("/movie/u/p/12.mp4"));
+            QCOMPARE(navigator->calls.first().inputs.value("historyItem").toString(),
+                     QStringLiteral("movie:12"));
+        } else {
+            QCOMPARE(navigator->calls.first().page, QStringLiteral("SeriesDetailsScreen"));
+        }
+        navigator->closeTop();
+
+        // Cleared, the row goes at once.
+        await(history.clear());
+        QTRY_COMPARE(state->continueModel()->rowCount(), 0);
     }
 
     void aMovieWithoutAStreamIdDoesNothing() {

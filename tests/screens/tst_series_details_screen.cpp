@@ -1,10 +1,12 @@
 #include "await.h"
 #include "fake_provider.h"
+#include "history_store.h"
 #include "recording_navigator.h"
 #include "series_details_screen.h"
 #include "xtream_api.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <boost/json/parse.hpp>
@@ -48,8 +50,11 @@ class TestSeriesDetailsScreen : public QObject {
     std::unique_ptr<SeriesDetailsScreenState> state;
 
     // The page as the catalogue pushes it, shown and its request ended.
-    void shownPage(const char* series = R"({"series_id":7,"name":"Serija"})") {
+    void shownPage(const char* series = R"({"series_id":7,"name":"Serija"})",
+                   HistoryStore* history = nullptr) {
         state = std::make_unique<SeriesDetailsScreenState>();
+        if (history)
+            state->setHistoryStore(history);
         state->setNavigator(navigator.get());
         state->setSession(SessionValue(
             ZelvoSession(ZelvoCredentials("u", "p", provider->baseUrl()), ProviderRecord())));
@@ -186,6 +191,44 @@ private slots:
         provider->release();
         QTRY_COMPARE(provider->pending(), 0);
         QTest::qWait(50);
+    }
+
+    // Episodes left part-seen show how far, those seen to the end a mark; a later play shows
+    // at once. What is kept names the series to open it from again.
+    void episodesShowWhereTheyWereLeft() {
+        QTemporaryDir dir;
+        HistoryStore history(dir.filePath("history.sqlite"));
+        const QString account = "u@" + provider->baseUrl();
+        await(history.save({account, "episode:201", "", 30, 100, {}, false, {}}));
+        await(history.save({account, "episode:202", "", 98, 100, {}, false, {}}));
+        shownPage(R"({"series_id":7,"name":"Serija"})", &history);
+        const auto rows = [this](int season) {
+            QStringList out;
+            for (const QVariant& row : role(*state->seasonModel(), season, "episodes").toList()) {
+                const QVariantMap map = row.toMap();
+                out << (map.value("finished").toBool()
+                            ? QStringLiteral("seen")
+                            : QString::number(map.value("progress").toDouble()));
+            }
+            return out;
+        };
+        QTRY_COMPARE(rows(0), (QStringList{"0.3", "seen", "-1"}));
+        QCOMPARE(rows(1), (QStringList{"-1"}));
+
+        await(history.save({account, "episode:1001", "", 50, 100, {}, false, {}}));
+        QTRY_COMPARE(rows(1), (QStringList{"0.5"}));
+
+        state->playEpisode(0, 0);
+        QTRY_COMPARE(navigator->calls.size(), 1);
+        const QVariantMap inputs = navigator->calls.first().inputs;
+        QCOMPARE(inputs.value("historyItem").toString(), QStringLiteral("episode:201"));
+        QCOMPARE(inputs.value("historyAccount").toString(), account);
+        QCOMPARE(boost::json::parse(inputs.value("historySource").toString().toStdString())
+                     .as_object()
+                     .at("series_id")
+                     .as_int64(),
+                 7);
+        navigator->closeTop();
     }
 };
 
