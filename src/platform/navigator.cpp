@@ -101,6 +101,10 @@ void Navigator::addBackgroundPlayer(QObject* owner, std::function<QCoro::Task<>(
     m_background.append({owner, std::move(pause), std::move(resume)});
 }
 
+bool Navigator::isForeground(const MediaPlayer* player) const {
+    return m_foreground.data() == player;
+}
+
 void Navigator::setForegroundPlayer(MediaPlayer* player) {
     m_foreground = player;
 }

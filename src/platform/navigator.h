@@ -55,6 +55,8 @@ public:
                              std::function<QCoro::Task<>()> resume);
     // The player page's own player, which back stops first.
     Q_INVOKABLE void setForegroundPlayer(MediaPlayer* player);
+    // False once back has begun to close the player's page (and stopped the player).
+    bool isForeground(const MediaPlayer* player) const;
 
     // The stack view reports that the page shown for `token` left the stack.
     Q_INVOKABLE void pageClosed(int token);

@@ -204,7 +204,7 @@ Page {
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+            ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded; Accessible.name: "Scroll categories" }
             Row {
                 id: chipRow
                 x: 24
@@ -336,7 +336,7 @@ Page {
                 reuseItems: true
                 keyNavigationEnabled: true
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: ScrollBar { Accessible.name: "Scroll " + page.title }
                 Keys.onReturnPressed: catalogState.openItemAt(currentIndex)
                 Keys.onEnterPressed: catalogState.openItemAt(currentIndex)
                 delegate: CatalogCard {

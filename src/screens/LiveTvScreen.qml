@@ -140,6 +140,8 @@ Page {
             }
             ScrollView {
                 id: categoryPane
+                ScrollBar.vertical.Accessible.name: "Scroll categories"
+                ScrollBar.horizontal.Accessible.name: "Scroll categories sideways"
                 // Brings an entry that took the keyboard fully into view.
                 function reveal(entry: Item) {
                     const view = categoryPane.contentItem as Flickable
@@ -282,7 +284,7 @@ Page {
                     Accessible.role: Accessible.List
                     Accessible.name: "Channels"
                     boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.vertical: ScrollBar {}
+                    ScrollBar.vertical: ScrollBar { Accessible.name: "Scroll channels" }
                     Keys.onReturnPressed: liveState.clickChannel(currentIndex)
                     Keys.onEnterPressed: liveState.clickChannel(currentIndex)
                     // The long press and the heart, from the keyboard: the context menu key, or
@@ -538,7 +540,7 @@ Page {
                         Accessible.role: Accessible.List
                         Accessible.name: "Electronic Program Guide"
                         boundsBehavior: Flickable.StopAtBounds
-                        ScrollBar.vertical: ScrollBar {}
+                        ScrollBar.vertical: ScrollBar { Accessible.name: "Scroll guide" }
                         // A row's one action is its catch-up button; the keys reach it through
                         // the row, the list being one Tab stop.
                         function playCatchup() {

@@ -44,7 +44,7 @@ Page {
         contentWidth: width
         contentHeight: Math.max(height, card.implicitHeight + 48)
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { Accessible.name: "Scroll sign-in" }
 
         Pane {
             id: card

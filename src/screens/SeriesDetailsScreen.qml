@@ -262,7 +262,7 @@ Page {
         Accessible.role: Accessible.List
         Accessible.name: "Seasons"
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { Accessible.name: "Scroll seasons" }
 
         delegate: SeasonCard {
             id: seasonCard

@@ -172,7 +172,7 @@ Page {
         contentHeight: content.implicitHeight + 56
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { Accessible.name: "Scroll settings" }
 
         ColumnLayout {
             id: content

@@ -172,7 +172,11 @@ void PlayerScreenState::componentComplete() {
             m_leftOf = m_player->duration();
         }
     });
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &PlayerScreenState::keepPosition);
+    // The program ends right after: the write is waited for here.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        keepPosition();
+        history()->waitForWrites();
+    });
     if (!m_settings || m_settings->resume())
         openWhereLeft();
     else
@@ -181,9 +185,12 @@ void PlayerScreenState::componentComplete() {
 
 QCoro::Task<> PlayerScreenState::openWhereLeft() {
     QPointer<PlayerScreenState> self(this);
-    HistoryStore* store = m_history ? m_history : &HistoryStore::shared();
-    const std::optional<HistoryEntry> left = co_await store->find(m_historyAccount, m_historyItem);
+    const std::optional<HistoryEntry> left =
+        co_await history()->find(m_historyAccount, m_historyItem);
     if (!self || !m_player)
+        co_return;
+    // Back during the read stopped the player: the page is going, and nothing may play.
+    if (m_navigator && !m_navigator->isForeground(m_player))
         co_return;
     if (!left || left->finished || left->position < shortestResume) {
         open(0);
@@ -216,6 +223,10 @@ void PlayerScreenState::open(double start) {
         });
 }
 
+HistoryStore* PlayerScreenState::history() const {
+    return m_history ? m_history : &HistoryStore::shared();
+}
+
 void PlayerScreenState::_startOver() {
     if (m_player)
         m_player->seekTo(0);
@@ -233,9 +244,8 @@ void PlayerScreenState::setResumedAt(const QString& text) {
 void PlayerScreenState::keepPosition() {
     if (m_live || m_historyItem.isEmpty() || m_leftAt < 1)
         return;
-    HistoryStore* store = m_history ? m_history : &HistoryStore::shared();
     keep(
-        store,
+        history(),
         {m_historyAccount, m_historyItem, m_title, m_leftAt, m_leftOf, {}, false, m_historySource});
 }
 

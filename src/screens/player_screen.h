@@ -111,6 +111,7 @@ signals:
 
 private:
     QCoro::Task<> openWhereLeft();
+    HistoryStore* history() const;
     void open(double start);
     // Where the item is now, unless nothing of it was played.
     void keepPosition();

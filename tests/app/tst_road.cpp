@@ -234,7 +234,8 @@ private:
             QAccessible::Button,   QAccessible::CheckBox,     QAccessible::RadioButton,
             QAccessible::ComboBox, QAccessible::EditableText, QAccessible::Slider,
             QAccessible::SpinBox,  QAccessible::PageTab,      QAccessible::MenuItem,
-            QAccessible::Link,     QAccessible::ButtonMenu,   QAccessible::ButtonDropDown};
+            QAccessible::Link,     QAccessible::ButtonMenu,   QAccessible::ButtonDropDown,
+            QAccessible::ScrollBar};
         // As when a screen reader runs: the controls make their accessible parts only then.
         QAccessible::setActive(true);
         QList<QQuickItem*> pending{window->contentItem()};
