@@ -143,6 +143,25 @@ Page {
         }
     }
 
+    // A drop-down over [{code, name}] whose box and options a screen reader names (the style
+    // shows the choice in a text field of its own, and Qt 6.8's own option rows have no name).
+    component ChoiceBox: ComboBox {
+        id: box
+        textRole: "name"
+        valueRole: "code"
+        onActiveFocusChanged: if (activeFocus) page.reveal(box)
+        Component.onCompleted: contentItem.Accessible.name = Qt.binding(() => Accessible.name)
+        delegate: MenuItem {
+            required property int index
+            required property var modelData
+            width: ListView.view ? ListView.view.width : implicitWidth
+            text: modelData.name
+            highlighted: box.highlightedIndex === index
+            hoverEnabled: box.hoverEnabled
+            Accessible.name: text
+        }
+    }
+
     component Card: Rectangle {
         default property alias rows: column.data
         Layout.fillWidth: true
@@ -212,33 +231,16 @@ Page {
                     iconName: "language"
                     title: ZelvoTexts.text(page.language, "language")
                     detail: ""
-                    ComboBox {
+                    ChoiceBox {
                         id: languageBox
                         objectName: "languageBox"
                         Layout.preferredWidth: 260
                         model: ZelvoTexts.languages
-                        textRole: "name"
-                        valueRole: "code"
                         currentIndex: page.languageIndex
                         Accessible.name: ZelvoTexts.text(page.language, "language")
-                        onActiveFocusChanged: if (activeFocus) page.reveal(languageBox)
-                        // The style shows the choice in a text field of its own, which a screen
-                        // reader announces apart from the box.
-                        Component.onCompleted: contentItem.Accessible.name = Qt.binding(() => Accessible.name)
                         // Until the choice is stored the drop-down shows it; then it shows the
                         // shell's language again, whichever that is by then.
                         onActivated: index => settingsState._chooseLanguage(valueAt(index))
-                        // Each option named, so that a screen reader says it (Qt 6.8's own rows
-                        // have no name).
-                        delegate: MenuItem {
-                            required property int index
-                            required property var modelData
-                            width: ListView.view ? ListView.view.width : implicitWidth
-                            text: modelData.name
-                            highlighted: languageBox.highlightedIndex === index
-                            hoverEnabled: languageBox.hoverEnabled
-                            Accessible.name: text
-                        }
                     }
                 }
                 Divider {}
@@ -291,27 +293,13 @@ Page {
                     iconName: "translate"
                     title: "Preferred subtitle language"
                     detail: "Auto / English / BCS / German / Slovenian"
-                    ComboBox {
-                        id: subtitleLanguageBox
+                    ChoiceBox {
                         objectName: "subtitleLanguageBox"
                         Layout.preferredWidth: 180
                         model: ZelvoSettings.subtitleLanguages
-                        textRole: "name"
-                        valueRole: "code"
                         currentIndex: page.subtitleLanguageIndex
                         Accessible.name: subtitleLanguageRow.title
-                        onActiveFocusChanged: if (activeFocus) page.reveal(subtitleLanguageBox)
-                        Component.onCompleted: contentItem.Accessible.name = Qt.binding(() => Accessible.name)
                         onActivated: index => ZelvoSettings.chooseSubtitleLanguage(valueAt(index))
-                        delegate: MenuItem {
-                            required property int index
-                            required property var modelData
-                            width: ListView.view ? ListView.view.width : implicitWidth
-                            text: modelData.name
-                            highlighted: subtitleLanguageBox.highlightedIndex === index
-                            hoverEnabled: subtitleLanguageBox.hoverEnabled
-                            Accessible.name: text
-                        }
                     }
                 }
                 Divider {}
