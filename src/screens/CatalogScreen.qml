@@ -26,6 +26,8 @@ Page {
         type: page.type
     }
 
+    PinDialog { id: pinDialog }
+
     // A dark box with a play-circle: a card without a poster, or whose poster failed.
     component ImageFallback: Rectangle {
         color: Theme.surfaceContainerLow
@@ -230,6 +232,15 @@ Page {
                         onClicked: catalogState.chooseCategory(index)
                         onActiveFocusChanged: if (activeFocus) chips.reveal(categoryChip)
                     }
+                }
+                // With a parental PIN set, adult categories are left out until it is entered.
+                Chip {
+                    id: showLocked
+                    objectName: "showLocked"
+                    visible: ParentalLock.locked
+                    text: "Show locked categories"
+                    onClicked: pinDialog.openFor("unlock")
+                    onActiveFocusChanged: if (activeFocus) chips.reveal(showLocked)
                 }
             }
         }

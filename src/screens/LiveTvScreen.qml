@@ -95,6 +95,8 @@ Page {
         Keys.onEnterPressed: clicked()
     }
 
+    PinDialog { id: pinDialog }
+
     // A channel's other actions for the keyboard; the mouse has the long press and the heart.
     Menu {
         id: channelMenu
@@ -190,6 +192,8 @@ Page {
                         Keys.onDownPressed: {
                             if (categories.count > 0)
                                 categories.itemAt(0).forceActiveFocus(Qt.TabFocusReason)
+                            else if (showLocked.visible)
+                                showLocked.forceActiveFocus(Qt.TabFocusReason)
                         }
                     }
                     Repeater {
@@ -216,7 +220,26 @@ Page {
                                 const below = categories.itemAt(category.index + 1)
                                 if (below)
                                     below.forceActiveFocus(Qt.TabFocusReason)
+                                else if (showLocked.visible)
+                                    showLocked.forceActiveFocus(Qt.TabFocusReason)
                             }
+                        }
+                    }
+                    // With a parental PIN set, adult categories are left out until it is entered.
+                    CategoryEntry {
+                        id: showLocked
+                        objectName: "showLocked"
+                        visible: ParentalLock.locked
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 8
+                        Layout.rightMargin: 8
+                        iconName: "lock"
+                        label: "Show locked categories"
+                        onClicked: pinDialog.openFor("unlock")
+                        onActiveFocusChanged: if (activeFocus) categoryPane.reveal(showLocked)
+                        Keys.onUpPressed: {
+                            const above = categories.count > 0 ? categories.itemAt(categories.count - 1) : favorites
+                            above.forceActiveFocus(Qt.TabFocusReason)
                         }
                     }
                 }

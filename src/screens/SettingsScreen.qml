@@ -304,10 +304,40 @@ Page {
                 }
                 Divider {}
                 SettingRow {
+                    id: parentalRow
+                    objectName: "parentalRow"
+                    acts: true
                     iconName: "lock"
                     title: "Parental control"
                     detail: "PIN protection for adult categories"
+                    // No PIN: set one; with one: change or remove it.
+                    onClicked: {
+                        if (ParentalLock.pinSet)
+                            parentalMenu.popup(parentalRow, parentalRow.width - parentalMenu.width, parentalRow.height)
+                        else
+                            pinDialog.openFor("set")
+                    }
+                    PlainLabel {
+                        objectName: "parentalState"
+                        text: ParentalLock.pinSet ? "On" : "Off"
+                        color: Theme.textOnSurfaceVariant
+                        Accessible.name: "Parental control " + text
+                    }
                     Icon { name: "chevron_right"; color: Theme.textOnSurfaceVariant }
+                    Menu {
+                        id: parentalMenu
+                        objectName: "parentalMenu"
+                        PlainMenuItem {
+                            objectName: "changePin"
+                            text: "Change PIN"
+                            onTriggered: pinDialog.openFor("change")
+                        }
+                        PlainMenuItem {
+                            objectName: "removePin"
+                            text: "Remove PIN"
+                            onTriggered: pinDialog.openFor("remove")
+                        }
+                    }
                 }
                 Divider {}
                 SettingRow {
@@ -387,6 +417,8 @@ Page {
             }
         }
     }
+
+    PinDialog { id: pinDialog }
 
     // The notice, at the foot of the page for its four seconds.
     Rectangle {

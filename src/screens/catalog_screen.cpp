@@ -5,6 +5,7 @@
 
 #include "catalog_rules.h"
 #include "failures.h"
+#include "parental_lock.h"
 #include "player_screen.h"
 #include "provider_subtitles.h"
 #include "record_value.h"
@@ -53,6 +54,35 @@ void CatalogScreenState::setHistoryStore(HistoryStore* history) {
     connect(history, &HistoryStore::changed, this, &CatalogScreenState::_loadHistory);
 }
 
+void CatalogScreenState::setParentalLock(ParentalLock* lock) {
+    if (m_lock)
+        disconnect(m_lock, nullptr, this, nullptr);
+    m_lock = lock;
+    connect(lock, &ParentalLock::lockChanged, this, &CatalogScreenState::lockChanged);
+}
+
+ParentalLock* CatalogScreenState::lock() const {
+    return m_lock ? m_lock.data() : ParentalLock::shared();
+}
+
+void CatalogScreenState::lockChanged() {
+    m_adult = {};
+    m_categoriesKnown = false;
+    // Back to all items: the categories change with the lock.
+    m_selectedCategoryId.reset();
+    m_categoryModel->refresh("selected");
+    emit selectedCategoryChanged();
+    if (lock()->locked()) {
+        m_categories = std::make_shared<const SearchableRecords>(ProviderRecords{});
+        m_categoryModel->setRecords(m_categories);
+        setItems(std::make_shared<const SearchableRecords>(ProviderRecords{}));
+    }
+    if (!m_session.isValid())
+        return; // the page was never shown: its first load reads the lock itself
+    _load();
+    _loadHistory();
+}
+
 HistoryStore* CatalogScreenState::history() const {
     return m_history ? m_history.data() : &HistoryStore::shared();
 }
@@ -69,6 +99,9 @@ QCoro::Task<> CatalogScreenState::_loadHistory() {
     const QList<HistoryEntry> entries = co_await store->unfinished(account, 200);
     if (!self || load != m_historyLoad)
         co_return;
+    const bool hiding = co_await lock()->lockedNow();
+    if (!self || load != m_historyLoad)
+        co_return;
     const QString kind = m_type == Movie ? QStringLiteral("movie:") : QStringLiteral("episode:");
     ProviderRecords records;
     QHash<QString, double> progress;
@@ -81,6 +114,9 @@ QCoro::Task<> CatalogScreenState::_loadHistory() {
         if (failed || !source.is_object())
             continue; // kept by an older version, or damaged: nothing to open it from
         ProviderRecord record = std::move(source.get_object());
+        // Locked, nothing shows before the categories tell which are adult.
+        if (hiding && (!m_categoriesKnown || m_adult.hidesItem(record)))
+            continue;
         const QString key = historyKey(record);
         if (progress.contains(key))
             continue;
@@ -164,6 +200,8 @@ void CatalogScreenState::setItems(SharedRecords items) {
 void CatalogScreenState::componentComplete() {
     if (!m_history)
         setHistoryStore(&HistoryStore::shared());
+    if (!m_lock)
+        setParentalLock(ParentalLock::shared());
     _load();
     _loadHistory();
 }
@@ -200,7 +238,12 @@ QCoro::Task<> CatalogScreenState::_load() {
     SharedRecords categories;
     SharedRecords items;
     std::optional<QString> failure;
+    AdultRule adult;
+    bool hiding = false;
     try {
+        hiding = co_await lock()->lockedNow();
+        if (!self)
+            co_return;
         ProviderRecords categoryList = co_await loadCategories();
         if (!self)
             co_return;
@@ -208,6 +251,12 @@ QCoro::Task<> CatalogScreenState::_load() {
         ProviderRecords itemList = co_await loadItems(m_selectedCategoryId);
         if (!self)
             co_return;
+        if (hiding) {
+            adult.addCategories(categoryList);
+            adult.addItems(itemList);
+            adult.dropHiddenCategories(categoryList);
+            adult.dropHiddenItems(itemList);
+        }
         categories = std::make_shared<const SearchableRecords>(std::move(categoryList));
         items = co_await searchableRecords(std::move(itemList), itemName);
     } catch (const std::exception& error) {
@@ -218,6 +267,10 @@ QCoro::Task<> CatalogScreenState::_load() {
     if (!failure && categoriesLoad == m_categoriesLoad) {
         m_categories = categories;
         m_categoryModel->setRecords(std::move(categories));
+        m_adult = std::move(adult);
+        m_categoriesKnown = true;
+        if (hiding)
+            _loadHistory(); // the row waited for the categories
     }
     if (itemsLoad != m_itemsLoad)
         co_return; // a later choice shows its own items
@@ -243,6 +296,19 @@ QCoro::Task<> CatalogScreenState::_selectCategory(std::optional<QString> categor
         ProviderRecords itemList = co_await loadItems(m_selectedCategoryId);
         if (!self)
             co_return;
+        const bool hiding = co_await lock()->lockedNow();
+        if (!self)
+            co_return;
+        if (hiding) {
+            // Flagged items may show their category adult only now: its chip goes too.
+            if (m_adult.addItems(itemList) && m_categories) {
+                ProviderRecords shown = m_categories->records;
+                m_adult.dropHiddenCategories(shown);
+                m_categories = std::make_shared<const SearchableRecords>(std::move(shown));
+                m_categoryModel->setRecords(m_categories);
+            }
+            m_adult.dropHiddenItems(itemList);
+        }
         items = co_await searchableRecords(std::move(itemList), itemName);
     } catch (const std::exception& error) {
         failure = failureText(error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adult_rule.h"
 #include "history_store.h"
 #include "navigator.h"
 #include "record_list_model.h"
@@ -16,6 +17,8 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+
+class ParentalLock;
 
 // A catalogue page (movies or series): the provider's categories as chips, the items of the
 // chosen one as a searchable grid of posters, and what a click on an item opens.
@@ -59,6 +62,9 @@ public:
     RecordListModel* continueModel() const { return m_continueModel; }
     // A store of the tests' own; the program uses the run's.
     void setHistoryStore(HistoryStore* history);
+    // A lock of the tests' own; the program uses the run's. While it is locked, adult
+    // categories and their items are left out of every list and search.
+    void setParentalLock(ParentalLock* lock);
     const SharedRecords& categories() const { return m_categories; }
     const SharedRecords& items() const { return m_items; }
     const QString& search() const { return m_search; }
@@ -106,6 +112,10 @@ private:
     void setError(std::optional<QString> error);
     void setItems(SharedRecords items);
     HistoryStore* history() const;
+    ParentalLock* lock() const;
+    // The lock opened or closed: every list is made again, and none shows meanwhile what the
+    // lock now hides.
+    void lockChanged();
     QString historyKey(const ProviderRecord& record) const;
 
     QPointer<Navigator> m_navigator;
@@ -121,6 +131,10 @@ private:
     // The share seen of each movie ("movie:<id>") or series ("series:<id>") left unfinished.
     QHash<QString, double> m_progress;
     int m_historyLoad = 0;
+    QPointer<ParentalLock> m_lock;
+    // While locked, what the categories and items loaded so far say is adult.
+    AdultRule m_adult;
+    bool m_categoriesKnown = false;
 
     SharedRecords m_categories;
     SharedRecords m_items;

@@ -2,6 +2,7 @@
 
 #include "failures.h"
 #include "guide_rules.h"
+#include "parental_lock.h"
 #include "player_screen.h"
 #include "shared_records.h"
 #include "xtream_api.h"
@@ -168,7 +169,47 @@ VideoController* LiveTvScreenState::video() {
 }
 
 void LiveTvScreenState::componentComplete() {
+    if (!m_lock)
+        setParentalLock(ParentalLock::shared());
     _loadInitial();
+}
+
+void LiveTvScreenState::setParentalLock(ParentalLock* lock) {
+    if (m_lock)
+        disconnect(m_lock, nullptr, this, nullptr);
+    m_lock = lock;
+    connect(lock, &ParentalLock::lockChanged, this, &LiveTvScreenState::lockChanged);
+}
+
+ParentalLock* LiveTvScreenState::lock() const {
+    return m_lock ? m_lock.data() : ParentalLock::shared();
+}
+
+void LiveTvScreenState::lockChanged() {
+    m_adult = {};
+    ++m_lockChange;
+    // Back to all channels: the categories and favourites change with the lock.
+    m_selectedCategoryId.reset();
+    m_showingFavorites = false;
+    ++m_modeChange;
+    ++m_channelLoad;
+    if (lock()->locked()) {
+        selectChannel(std::nullopt);
+        setEpg({});
+        m_resumeChannel.reset();
+        m_previewWaiting = false;
+        m_previewPlayer->stop();
+        const SharedRecords none = std::make_shared<const SearchableRecords>(ProviderRecords{});
+        m_categories = none;
+        m_categoryModel->setRecords(none);
+        replaceRecords(m_allChannels, none);
+        setChannels(none);
+    }
+    m_loading = true;
+    m_categoryModel->refresh("selected");
+    emit changed();
+    if (m_session.isValid())
+        _loadInitial();
 }
 
 QString LiveTvScreenState::favoriteKey(const ProviderRecord& channel) {
@@ -207,19 +248,30 @@ QCoro::Task<> LiveTvScreenState::_loadInitial() {
     QPointer<LiveTvScreenState> self(this);
     const int load = m_channelLoad;
     const int mode = m_modeChange;
+    const int lockChange = m_lockChange;
     SharedRecords categories, channels;
     QStringList favorites;
+    AdultRule adult;
+    bool hiding = false;
     try {
         if (!m_api || !m_session.isValid())
             throw TransportFailure(QStringLiteral("The page has no connection to the provider."));
         const ZelvoCredentials credentials = m_session.session().credentials();
-        // All three start at once; the answers are taken in order.
+        // All start at once; the answers are taken in order.
+        auto lockRead = lock()->lockedNow();
         auto categoriesAnswer = m_api->liveCategories(credentials);
         auto channelsAnswer = m_api->liveStreams(credentials);
         auto favoritesRead = m_favoriteStore.read();
+        hiding = co_await std::move(lockRead);
         ProviderRecords categoryList = co_await std::move(categoriesAnswer);
         ProviderRecords channelList = co_await std::move(channelsAnswer);
         favorites = co_await std::move(favoritesRead);
+        if (hiding) {
+            adult.addCategories(categoryList);
+            adult.addItems(channelList);
+            adult.dropHiddenCategories(categoryList);
+            adult.dropHiddenItems(channelList);
+        }
         categories = co_await searchableRecords(std::move(categoryList), categoryName);
         channels = co_await searchableRecords(std::move(channelList), channelName);
     } catch (const std::exception& failure) {
@@ -229,8 +281,9 @@ QCoro::Task<> LiveTvScreenState::_loadInitial() {
         }
         co_return;
     }
-    if (!self)
-        co_return;
+    if (!self || lockChange != m_lockChange)
+        co_return; // the lock changed: the load that followed shows its own lists
+    m_adult = std::move(adult);
     m_categories = categories;
     m_categoryModel->setRecords(categories);
     replaceRecords(m_allChannels, channels);
@@ -269,6 +322,22 @@ QCoro::Task<> LiveTvScreenState::_selectCategory(std::optional<QString> category
             throw TransportFailure(QStringLiteral("The page has no connection to the provider."));
         ProviderRecords answer =
             co_await m_api->liveStreams(m_session.session().credentials(), categoryId);
+        if (!self)
+            co_return;
+        const bool hiding = co_await lock()->lockedNow();
+        if (!self)
+            co_return;
+        if (hiding) {
+            // Flagged channels may show their category adult only now: it goes too.
+            if (m_adult.addItems(answer) && m_categories) {
+                ProviderRecords shown = m_categories->records;
+                m_adult.dropHiddenCategories(shown);
+                m_categories =
+                    std::make_shared<const SearchableRecords>(std::move(shown), categoryName);
+                m_categoryModel->setRecords(m_categories);
+            }
+            m_adult.dropHiddenItems(answer);
+        }
         channels = co_await searchableRecords(std::move(answer), channelName);
     } catch (const std::exception& failure) {
         if (self && load == m_channelLoad) {

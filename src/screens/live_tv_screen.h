@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adult_rule.h"
 #include "favorite_store.h"
 #include "media_player.h"
 #include "navigator.h"
@@ -19,6 +20,8 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+
+class ParentalLock;
 
 // The live TV page: categories, the channels of the chosen category (or all, or the
 // favourites), a preview player with the selected channel's guide, full screen and catch-up.
@@ -65,6 +68,9 @@ public:
     void setApi(XtreamApi* api);
     // The favourites' store; tests hand one over their own preference file.
     void setFavoriteStore(FavoriteStore store) { m_favoriteStore = store; }
+    // A lock of the tests' own; the program uses the run's. While it is locked, adult
+    // categories and their channels are left out of every list, search and favourite.
+    void setParentalLock(ParentalLock* lock);
 
     RecordListModel* categoryModel() const { return m_categoryModel; }
     RecordListModel* channelModel() const { return m_channelModel; }
@@ -150,6 +156,10 @@ private:
     // Through the navigator, which stops the preview first and has it resumed afterwards.
     QCoro::Task<> playOnPlayerPage(QString title, QUrl uri, bool live);
     QCoro::Task<> pauseForPlayerPage();
+    ParentalLock* lock() const;
+    // The lock opened or closed: the lists are made again from all channels, and nothing the
+    // lock now hides stays selected, playing or listed meanwhile.
+    void lockChanged();
     QCoro::Task<> resumeAfterPlayerPage();
 
     QPointer<Navigator> m_navigator;
@@ -157,6 +167,10 @@ private:
     SessionValue m_session;
     QPointer<XtreamApi> m_api;
     FavoriteStore m_favoriteStore;
+    QPointer<ParentalLock> m_lock;
+    // While locked, what the categories and channels loaded say is adult.
+    AdultRule m_adult;
+    int m_lockChange = 0;
     MediaPlayer* m_previewPlayer;
     bool m_hardwareDecoding = false;
     bool m_autoplay = true;

@@ -9,6 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString languageKey = u"zelvo.language"_s;
+// Kept through a clear as the language is: clearing the cache is no way around the PIN.
+const QString pinKeys[] = {u"zelvo.parentalPin"_s, u"zelvo.parentalTries"_s};
 constexpr auto noticeTime = std::chrono::seconds(4);
 } // namespace
 
@@ -89,6 +91,10 @@ QCoro::Task<> SettingsScreenState::clearLocalCache() {
     setBusy(true);
     PreferenceStore* prefs = co_await PreferenceStore::obtain(m_preferences);
     const std::optional<QString> language = prefs->text(languageKey);
+    QList<std::pair<QString, QString>> pin;
+    for (const QString& key : pinKeys)
+        if (const std::optional<QString> value = prefs->text(key))
+            pin.append({key, *value});
     const QString settingsPart = u"the settings"_s;
     QStringList notCleared;
     try {
@@ -112,6 +118,14 @@ QCoro::Task<> SettingsScreenState::clearLocalCache() {
         // Only a clear that reached the disk took the language with it.
         languageLost = !notCleared.contains(settingsPart);
     }
+    bool pinLost = false;
+    for (const auto& [key, value] : pin) {
+        try {
+            co_await prefs->setText(key, value);
+        } catch (...) {
+            pinLost = !notCleared.contains(settingsPart);
+        }
+    }
     try {
         co_await history->clear();
     } catch (...) {
@@ -132,6 +146,8 @@ QCoro::Task<> SettingsScreenState::clearLocalCache() {
         notice.append(u"Could not clear "_s + listed(notCleared) + u'.');
     if (languageLost)
         notice.append(u"The language could not be kept."_s);
+    if (pinLost)
+        notice.append(u"The parental PIN could not be kept."_s);
     showNotice(notice.isEmpty() ? u"Local cache cleared"_s : notice.join(u' '));
 }
 

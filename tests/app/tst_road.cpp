@@ -146,6 +146,11 @@ private:
         }
         return top ? findShown(top, name) : nullptr;
     }
+    // A shown item of an open dialog or menu: those are drawn over every page.
+    QQuickItem* shownPopupItem(const char* name) {
+        QQuickItem* found = findShown(window->contentItem(), QString::fromLatin1(name));
+        return found && found->isVisible() ? found : nullptr;
+    }
     template <typename T> T* state(const char* name) {
         return window->findChild<T*>(QString::fromLatin1(name));
     }
@@ -305,12 +310,13 @@ private slots:
             return r;
         };
         provider.on("", json(R"({"user_info":{"auth":1,"username":"roadviewer"}})"));
-        provider.on("get_live_categories",
-                    json(R"([{"category_id":"1","category_name":"Sport"}])"));
+        provider.on("get_live_categories", json(R"([{"category_id":"1","category_name":"Sport"},)"
+                                                R"({"category_id":"2","category_name":"Adult"}])"));
         provider.on("get_live_streams",
                     json(R"([{"stream_id":1,"name":"Sport Eins","tv_archive":1},)"
                          R"({"stream_id":2,"name":"Sport Zwei","tv_archive":1},)"
-                         R"({"stream_id":3,"name":"Nachrichten"}])"));
+                         R"({"stream_id":3,"name":"Nachrichten"},)"
+                         R"({"stream_id":4,"name":"Nacht TV","category_id":"2"}])"));
         provider.on("get_short_epg",
                     json(R"({"epg_listings":[{"title":"TWF0Y2g=",)"
                          R"("start":"2024-03-05 20:00:00","end":"2024-03-05 21:00:00"}]})"));
@@ -373,7 +379,7 @@ private slots:
 
         // Live TV: search, a favourite, the preview with its guide, full screen, catch-up.
         auto* live = state<LiveTvScreenState>("liveState");
-        QTRY_COMPARE(item("channelList")->property("count").toInt(), 3);
+        QTRY_COMPARE(item("channelList")->property("count").toInt(), 4);
         STEP(click(item("channelSearch")));
         type("sport");
         QTRY_COMPARE(item("channelList")->property("count").toInt(), 2);
@@ -545,6 +551,48 @@ private slots:
         QTRY_VERIFY(!state<DiagnosticsScreenState>("diagnosticsState"));
         QTRY_VERIFY(settled());
 
+        // A parental PIN: the adult category goes from the live page until the PIN is entered.
+        STEP(scrollTo(item("parentalRow")));
+        STEP(click(item("parentalRow")));
+        QTRY_VERIFY(shownPopupItem("pinNew") && shownPopupItem("pinNew")->hasActiveFocus());
+        type("2468");
+        STEP(click(shownPopupItem("pinAgain")));
+        type("2468");
+        STEP(click(shownPopupItem("pinConfirm")));
+        QTRY_COMPARE(item("parentalState")->property("text").toString(), QStringLiteral("On"));
+        QTRY_VERIFY(!shownPopupItem("pinNew"));
+        STEP(click(item("destination0")));
+        QTRY_VERIFY(item("showLocked") && item("showLocked")->isVisible());
+        QTRY_COMPARE(live->categoryModel()->rowCount(), 1);
+        QTRY_COMPARE(live->channels()->records.size(), size_t(3));
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        STEP(click(item("showLocked")));
+        QTRY_VERIFY(shownPopupItem("pinOld") && shownPopupItem("pinOld")->hasActiveFocus());
+        type("1111");
+        key(Qt::Key_Return);
+        QTRY_VERIFY(shownPopupItem("pinError") &&
+                    shownPopupItem("pinError")->property("text").toString() == u"Wrong PIN."_s);
+        key(Qt::Key_A, Qt::ControlModifier);
+        type("2468");
+        key(Qt::Key_Return);
+        QTRY_COMPARE(live->categoryModel()->rowCount(), 2);
+        QTRY_COMPARE(live->channels()->records.size(), size_t(4));
+        QVERIFY(!item("showLocked")->isVisible());
+        QTRY_VERIFY(!shownPopupItem("pinOld")); // closed, its fade over
+        // Removed again, through the row's menu, for the keyboard road.
+        STEP(click(item("destination3")));
+        QTRY_VERIFY(item("parentalRow") && item("parentalRow")->isVisible());
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        STEP(scrollTo(item("parentalRow")));
+        STEP(click(item("parentalRow")));
+        QTRY_VERIFY(shownPopupItem("removePin") && shownPopupItem("removePin")->isVisible());
+        QTest::qWait(300); // the menu's opening transition
+        STEP(click(shownPopupItem("removePin")));
+        QTRY_VERIFY(shownPopupItem("pinOld") && shownPopupItem("pinOld")->hasActiveFocus());
+        type("2468");
+        key(Qt::Key_Return);
+        QTRY_COMPARE(item("parentalState")->property("text").toString(), QStringLiteral("Off"));
+
         STEP(scrollTo(item("logout")));
         STEP(click(item("logout")));
         QTRY_VERIFY(state<LoginScreenState>("loginState"));
@@ -590,7 +638,7 @@ private slots:
 
         // Live TV.
         auto* live = state<LiveTvScreenState>("liveState");
-        QTRY_COMPARE(item("channelList")->property("count").toInt(), 3);
+        QTRY_COMPARE(item("channelList")->property("count").toInt(), 4);
         QCOMPARE(live->favoriteCount(), 0); // cleared with the local cache
         QVERIFY(tabTo(u"channelSearch"_s));
         type("zwei");

@@ -2,6 +2,8 @@
 #include "catalog_screen.h"
 #include "fake_provider.h"
 #include "history_store.h"
+#include "parental_lock.h"
+#include "preference_store.h"
 #include "record_value.h"
 #include "recording_navigator.h"
 #include "xtream_api.h"
@@ -77,9 +79,13 @@ class TestCatalogScreen : public QObject {
     std::unique_ptr<XtreamApi> api;
     std::unique_ptr<RecordingNavigator> navigator;
     std::unique_ptr<CatalogScreenState> state;
+    QTemporaryDir lockDir;
+    std::unique_ptr<PreferenceStore> lockPrefs;
+    std::unique_ptr<ParentalLock> lock;
 
     void makePage(CatalogScreenState::Kind type = CatalogScreenState::Movie) {
         state = std::make_unique<CatalogScreenState>();
+        state->setParentalLock(lock.get());
         state->setType(type);
         state->setNavigator(navigator.get());
         state->setSession(SessionValue(
@@ -104,9 +110,14 @@ private slots:
         api = std::make_unique<XtreamApi>(XtreamApi::TimeLimits{std::chrono::milliseconds(3000),
                                                                 std::chrono::milliseconds(1500)});
         navigator = std::make_unique<RecordingNavigator>();
+        QFile::remove(lockDir.filePath("prefs.ini"));
+        lockPrefs = std::make_unique<PreferenceStore>(lockDir.filePath("prefs.ini"));
+        lock = std::make_unique<ParentalLock>(lockPrefs.get());
+        await(lock->load());
     }
     void cleanup() {
         state.reset();
+        lock.reset();
         provider.reset(); // lets every held reply go before the client goes
         api.reset();
     }
@@ -331,6 +342,79 @@ private slots:
         // Cleared, the row goes at once.
         await(history.clear());
         QTRY_COMPARE(state->continueModel()->rowCount(), 0);
+    }
+
+    // With a PIN set, adult categories (by name, or by a flagged item) and what is in them are
+    // in no list, search or row until the PIN is entered; setting a PIN takes them away at once.
+    void aLockedCatalogueHidesAdultCategories() {
+        provider->on("get_vod_categories", json(R"([
+            {"category_id":"1","category_name":"Akcija"},
+            {"category_id":"2","category_name":"Komedija"},
+            {"category_id":"5","category_name":"XXX Filmovi"}])"));
+        provider->on("get_vod_streams", json(R"([
+            {"stream_id":31,"name":"Eksplozija","category_id":"1"},
+            {"stream_id":41,"name":"Vruce noci","category_id":"5"},
+            {"stream_id":42,"name":"Vruce ljeto","category_id":"2","is_adult":"1"},
+            {"stream_id":21,"name":"Smijeh","category_id":"2"}])"));
+        provider->on(
+            "get_vod_streams?category_id=1",
+            json(R"([{"stream_id":31,"name":"Eksplozija","category_id":"1"},)"
+                 R"({"stream_id":43,"name":"Vruce more","category_id":"1","is_adult":1}])"));
+        QTemporaryDir dir;
+        HistoryStore history(dir.filePath("history.sqlite"));
+        const QString account = "u@" + provider->baseUrl();
+        await(history.save({account,
+                            "movie:41",
+                            "",
+                            30,
+                            100,
+                            {},
+                            false,
+                            R"({"stream_id":41,"name":"Vruce noci","category_id":"5"})"}));
+        await(history.save({account,
+                            "movie:31",
+                            "",
+                            20,
+                            100,
+                            {},
+                            false,
+                            R"({"stream_id":31,"name":"Eksplozija","category_id":"1"})"}));
+        QVERIFY(await(lock->setPin("1234", "1234")));
+
+        makePage();
+        state->setHistoryStore(&history);
+        await(state->_load());
+        await(state->_loadHistory());
+        QCOMPARE(roleTexts(*state->categoryModel(), "name"), QStringList{"Akcija"});
+        QCOMPARE(shownNames(), QStringList{"Eksplozija"});
+        state->setSearch("vruce");
+        QCOMPARE(state->itemModel()->rowCount(), 0);
+        state->setSearch("");
+        QCOMPARE(roleTexts(*state->continueModel(), "name"), QStringList{"Eksplozija"});
+        // A flagged movie in a category that looked harmless: the category is adult, and goes
+        // with all it holds.
+        await(state->_selectCategory("1"));
+        QCOMPARE(shownNames(), QStringList());
+        QCOMPARE(state->categoryModel()->rowCount(), 0);
+
+        // The PIN entered: everything is back.
+        QVERIFY(await(lock->unlock("1234")));
+        QTRY_COMPARE(state->categoryModel()->rowCount(), 3);
+        QTRY_COMPARE(shownNames().size(), 4);
+        QTRY_COMPARE(state->continueModel()->rowCount(), 2);
+
+        // Locked again (a new PIN): nothing adult shows even before the lists are made again.
+        QVERIFY(await(lock->removePin("1234")));
+        QTRY_COMPARE(shownNames().size(), 4);
+        provider->on("get_vod_categories", held(R"([{"category_id":"5","category_name":"XXX"}])"));
+        QVERIFY(await(lock->setPin("4321", "4321")));
+        QCOMPARE(shownNames(), QStringList());
+        QCOMPARE(state->categoryModel()->rowCount(), 0);
+        QVERIFY(state->allSelected());
+        provider->release();
+        QTRY_VERIFY(!state->loading());
+        QCOMPARE(shownNames(), QStringList{"Eksplozija"});
+        QCOMPARE(roleTexts(*state->continueModel(), "name"), QStringList{"Eksplozija"});
     }
 
     void aMovieWithoutAStreamIdDoesNothing() {

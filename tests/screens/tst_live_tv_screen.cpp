@@ -3,6 +3,7 @@
 #include "fake_provider.h"
 #include "live_tv_screen.h"
 #include "media_layer.h"
+#include "parental_lock.h"
 #include "preference_store.h"
 #include "recording_navigator.h"
 #include "test_media.h"
@@ -104,6 +105,7 @@ class TestLiveTvScreen : public QObject {
     std::unique_ptr<XtreamApi> api;
     std::unique_ptr<RecordingNavigator> navigator;
     std::unique_ptr<LiveTvScreenState> state;
+    std::unique_ptr<ParentalLock> lock;
 
     ZelvoCredentials credentials() const { return ZelvoCredentials("u", "p", provider->baseUrl()); }
     // A page as the shell makes it, before its initial load.
@@ -117,6 +119,9 @@ class TestLiveTvScreen : public QObject {
         state->setSession(SessionValue(ZelvoSession(credentials(), {})));
         state->setApi(api.get());
         state->setFavoriteStore(FavoriteStore(prefs.get()));
+        lock = std::make_unique<ParentalLock>(prefs.get());
+        await(lock->load());
+        state->setParentalLock(lock.get());
     }
     // The page after a successful initial load.
     void loadedPage() {
@@ -149,6 +154,7 @@ private slots:
     }
     void cleanup() {
         state.reset();
+        lock.reset();
         provider.reset(); // lets every held reply go before the client goes
         api.reset();
     }
@@ -317,6 +323,56 @@ private slots:
         QCOMPARE(names(*state->channelModel()),
                  (QStringList{"Sport Eins", "Sport Eins [text id]", "Ohne Id"}));
         QCOMPARE(state->favoriteCount(), 3);
+    }
+
+    // With a PIN set, adult categories and their channels are in no list, search or favourite
+    // until it is entered; setting one drops an adult channel that was selected and playing.
+    void aLockedPageHidesAdultChannels() {
+        provider->on("get_live_categories", json(R"([
+            {"category_id":"1","category_name":"Sport"},
+            {"category_id":"8","category_name":"Adult"},
+            {"category_id":"9","category_name":"Nocni"}])"));
+        provider->on("get_live_streams", json(R"([
+            {"stream_id":1,"name":"Sport Eins","category_id":"1"},
+            {"stream_id":2,"name":"Nacht Eins","category_id":"8"},
+            {"stream_id":3,"name":"Nacht Zwei","category_id":"9","is_adult":"1"},
+            {"stream_id":4,"name":"Nacht Drei","category_id":"9"}])"));
+        provider->on("/live/u/p/2.ts", FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t"));
+        loadedPage();
+        await(prefs->setTextList("zelvo.favorites", {"live:1", "live:2"}));
+        await(state->_loadInitial());
+        QCOMPARE(names(*state->categoryModel()), (QStringList{"Sport", "Adult", "Nocni"}));
+        await(state->_preview(channel(1)));
+        QTRY_VERIFY(enginePath().endsWith(QStringLiteral("/live/u/p/2.ts")));
+
+        QVERIFY(await(lock->setPin("1234", "1234")));
+        // At once: nothing adult selected, playing or listed.
+        QVERIFY(!state->hasSelectedChannel());
+        QTRY_VERIFY(enginePath().isEmpty());
+        QVERIFY(!names(*state->channelModel()).contains(QStringLiteral("Nacht Eins")));
+        QTRY_VERIFY(!state->loading());
+        QCOMPARE(names(*state->categoryModel()), QStringList{"Sport"});
+        QCOMPARE(names(*state->channelModel()), QStringList{"Sport Eins"});
+        state->setChannelQuery("nacht");
+        QCOMPARE(state->channelModel()->rowCount(), 0);
+        state->setChannelQuery("");
+        state->_showFavorites();
+        QCOMPARE(names(*state->channelModel()), QStringList{"Sport Eins"});
+        // A category that shows a flagged channel only when asked for by id is adult too.
+        provider->on(
+            "get_live_streams?category_id=1",
+            json(R"([{"stream_id":1,"name":"Sport Eins","category_id":"1"},)"
+                 R"({"stream_id":5,"name":"Sport Nacht","category_id":"1","is_adult":1}])"));
+        await(state->_selectCategory(QStringLiteral("1")));
+        QCOMPARE(names(*state->channelModel()), QStringList());
+        QCOMPARE(names(*state->categoryModel()), QStringList());
+
+        QVERIFY(!await(lock->unlock("0000")));
+        QCOMPARE(names(*state->categoryModel()), QStringList());
+        QVERIFY(await(lock->unlock("1234")));
+        QTRY_COMPARE(names(*state->categoryModel()), (QStringList{"Sport", "Adult", "Nocni"}));
+        QTRY_COMPARE(state->channelModel()->rowCount(), 4);
+        QVERIFY(state->allChannelsSelected());
     }
 
     void failedToggleKeepsTheHeart() {

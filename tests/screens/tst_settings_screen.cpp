@@ -4,6 +4,7 @@
 #include "favorite_store.h"
 #include "history_store.h"
 #include "image_cache.h"
+#include "parental_lock.h"
 #include "preference_store.h"
 #include "recording_navigator.h"
 #include "secret_store.h"
@@ -214,14 +215,19 @@ private slots:
         QCOMPARE(reopened()->text("zelvo.language"), QStringLiteral("de"));
     }
 
-    void clearingKeepsOnlyTheLanguage_data() {
+    void clearingKeepsOnlyTheLanguageAndThePin_data() {
         QTest::addColumn<QString>("language");
         QTest::newRow("German chosen") << "de";
         QTest::newRow("no language ever chosen") << "";
     }
-    void clearingKeepsOnlyTheLanguage() {
+    void clearingKeepsOnlyTheLanguageAndThePin() {
         QFETCH(QString, language);
         remember();
+        ParentalLock lock(prefs.get());
+        await(lock.load());
+        QVERIFY(await(lock.setPin(u"2580"_s, u"2580"_s)));
+        const std::optional<QString> pin = prefs->text(u"zelvo.parentalPin"_s);
+        QVERIFY(pin);
         if (!language.isEmpty())
             await(prefs->setText("zelvo.language", language));
         await(FavoriteStore(prefs.get()).toggle("live:7"));
@@ -251,6 +257,11 @@ private slots:
         QVERIFY(!QFile::exists(picture));
         QVERIFY(QDir(QFileInfo(picture).path()).exists()); // running caches keep their layout
         QVERIFY(!await(history->find("anna@tv", "movie:3")));
+        // Clearing is no way around the parental PIN.
+        QCOMPARE(disk->text(u"zelvo.parentalPin"_s), pin);
+        ParentalLock later(disk.get());
+        await(later.load());
+        QVERIFY(later.locked());
         QTRY_COMPARE_WITH_TIMEOUT(state->notice(), QString(), 5000); // gone after 4 s
     }
 

@@ -126,6 +126,7 @@ QJsonArray categories(const QStringList& names, int firstId) {
 }
 
 const QStringList liveCategoryNames{"News", "Sport", "Film", "Djeca / Kids", "Muzika / Music"};
+const QString adultCategory = QStringLiteral("90");
 const QStringList channelWords{"ZELVO", "Adria",  "Sava",    "Drava",
                                "Alpe",  "Jadran", "Neretva", "Una"};
 
@@ -152,6 +153,24 @@ QJsonArray liveStreams(int port, const QString& category, int count) {
             {"tv_archive", i % 3 == 0 ? 1 : 0},
             {"tv_archive_duration", i % 3 == 0 ? "3" : "0"}});
     }
+    // A late-night category the provider flags as adult: a parental PIN hides it.
+    if (category.isEmpty() || category == adultCategory)
+        for (int i = 0; i < 2; ++i)
+            out.append(QJsonObject{{"num", count + i + 1},
+                                   {"name", QStringLiteral("Noćni kanal %1").arg(i + 1)},
+                                   {"stream_type", "live"},
+                                   {"stream_id", 9001 + i},
+                                   {"stream_icon", ""},
+                                   {"is_adult", "1"},
+                                   {"category_id", adultCategory},
+                                   {"tv_archive", 0}});
+    return out;
+}
+
+QJsonArray liveCategories() {
+    QJsonArray out = categories(liveCategoryNames, 1);
+    out.append(QJsonObject{
+        {"category_id", adultCategory}, {"category_name", "Za odrasle / Adult"}, {"parent_id", 0}});
     return out;
 }
 
@@ -401,7 +420,7 @@ int main(int argc, char** argv) {
         if (action.isEmpty())
             answer = signIn(port);
         else if (action == "get_live_categories")
-            answer = categories(liveCategoryNames, 1);
+            answer = liveCategories();
         else if (action == "get_live_streams")
             answer = liveStreams(port, param("category_id"), options.channels);
         else if (action == "get_vod_categories")
