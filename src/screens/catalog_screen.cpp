@@ -11,7 +11,7 @@
 #include "record_value.h"
 #include "shared_records.h"
 
-CatalogScreenState::CatalogScreenState(QObject* parent) : QObject(parent) {
+CatalogScreenState::CatalogScreenState(QObject* parent) : ProviderPage(parent) {
     m_categoryModel = new RecordListModel(
         {
             {"name",
@@ -77,7 +77,7 @@ void CatalogScreenState::lockChanged() {
         m_categoryModel->setRecords(m_categories);
         setItems(std::make_shared<const SearchableRecords>(ProviderRecords{}));
     }
-    if (!m_session.isValid())
+    if (!session().isValid())
         return; // the page was never shown: its first load reads the lock itself
     _load();
     _loadHistory();
@@ -90,12 +90,12 @@ HistoryStore* CatalogScreenState::history() const {
 // Movies left part-seen, or the series of episodes left part-seen (each series once, as its
 // episode left last), from the records kept with them.
 QCoro::Task<> CatalogScreenState::_loadHistory() {
-    if (m_type == Live || !m_session.isValid())
+    if (m_type == Live || !session().isValid())
         co_return;
     QPointer<CatalogScreenState> self(this);
     const int load = ++m_historyLoad;
     HistoryStore* store = history();
-    const QString account = m_session.session().historyAccount();
+    const QString account = session().session().historyAccount();
     const QList<HistoryEntry> entries = co_await store->unfinished(account, 200);
     if (!self || load != m_historyLoad)
         co_return;
@@ -142,27 +142,6 @@ CatalogScreenState::~CatalogScreenState() {
     replaceRecords(m_continue, {});
 }
 
-void CatalogScreenState::setNavigator(Navigator* navigator) {
-    m_navigator = navigator;
-    if (m_navigator)
-        m_stackGeneration = m_navigator->stackGeneration();
-    emit navigatorChanged();
-}
-
-void CatalogScreenState::setSession(const SessionValue& session) {
-    if (m_session == session)
-        return;
-    m_session = session;
-    emit sessionChanged();
-}
-
-void CatalogScreenState::setApi(XtreamApi* api) {
-    if (m_api == api)
-        return;
-    m_api = api;
-    emit apiChanged();
-}
-
 void CatalogScreenState::setType(Kind type) {
     if (m_type == type)
         return;
@@ -207,25 +186,21 @@ void CatalogScreenState::componentComplete() {
 }
 
 QCoro::Task<ProviderRecords> CatalogScreenState::loadCategories() {
-    if (!m_api || !m_session.isValid())
-        throw TransportFailure(QStringLiteral("The page has no connection to the provider."));
-    const ZelvoCredentials credentials = m_session.session().credentials();
+    const ZelvoCredentials credentials = credentialsOrFail();
     if (m_type == Series)
-        co_return co_await m_api->seriesCategories(credentials);
+        co_return co_await api()->seriesCategories(credentials);
     if (m_type == Live)
-        co_return co_await m_api->liveCategories(credentials);
-    co_return co_await m_api->vodCategories(credentials);
+        co_return co_await api()->liveCategories(credentials);
+    co_return co_await api()->vodCategories(credentials);
 }
 
 QCoro::Task<ProviderRecords> CatalogScreenState::loadItems(std::optional<QString> categoryId) {
-    if (!m_api || !m_session.isValid())
-        throw TransportFailure(QStringLiteral("The page has no connection to the provider."));
-    const ZelvoCredentials credentials = m_session.session().credentials();
+    const ZelvoCredentials credentials = credentialsOrFail();
     if (m_type == Series)
-        co_return co_await m_api->series(credentials, categoryId);
+        co_return co_await api()->series(credentials, categoryId);
     if (m_type == Live)
-        co_return co_await m_api->liveStreams(credentials, categoryId);
-    co_return co_await m_api->vodStreams(credentials, categoryId);
+        co_return co_await api()->liveStreams(credentials, categoryId);
+    co_return co_await api()->vodStreams(credentials, categoryId);
 }
 
 QCoro::Task<> CatalogScreenState::_load() {
@@ -324,15 +299,15 @@ QCoro::Task<> CatalogScreenState::_selectCategory(std::optional<QString> categor
 
 QCoro::Task<> CatalogScreenState::_openItem(ProviderRecord item) {
     QPointer<CatalogScreenState> self(this);
-    if (!m_navigator || !m_session.isValid())
+    if (!navigator() || !session().isValid())
         co_return;
     if (m_type == Series) {
         const QVariantMap inputs{
             {QStringLiteral("series"), QVariant::fromValue(RecordValue(item))},
-            {QStringLiteral("session"), QVariant::fromValue(m_session)},
-            {QStringLiteral("api"), QVariant::fromValue(m_api.data())},
+            {QStringLiteral("session"), QVariant::fromValue(session())},
+            {QStringLiteral("api"), QVariant::fromValue(api())},
         };
-        co_await m_navigator->push(QStringLiteral("SeriesDetailsScreen"), inputs);
+        co_await navigator()->push(QStringLiteral("SeriesDetailsScreen"), inputs);
         co_return;
     }
 
@@ -340,7 +315,7 @@ QCoro::Task<> CatalogScreenState::_openItem(ProviderRecord item) {
     if (streamId.isEmpty())
         co_return;
     const QString extension = textFormOr(item, {"container_extension"}, QString());
-    const ZelvoCredentials credentials = m_session.session().credentials();
+    const ZelvoCredentials credentials = session().session().credentials();
     QUrl uri;
     try {
         uri = m_type == Live
@@ -353,27 +328,27 @@ QCoro::Task<> CatalogScreenState::_openItem(ProviderRecord item) {
     }
 
     QList<ProviderSubtitle> subtitles;
-    if (m_type == Movie && m_api) {
+    if (m_type == Movie && api()) {
         // A failed request costs only the subtitles; one cut short ends the open (the shell,
         // and the client with it, is going).
         try {
-            ProviderRecord info = co_await m_api->vodInfo(credentials, streamId);
+            ProviderRecord info = co_await api()->vodInfo(credentials, streamId);
             subtitles = findProviderSubtitles(boost::json::value(std::move(info)));
         } catch (const CancelledFailure&) {
             co_return;
         } catch (...) {
         }
     }
-    if (!self || !m_navigator)
+    if (!self || !navigator())
         co_return;
     const QString title = textFormOr(item, {"name", "title"}, QStringLiteral("ZELVO"));
     PlayerScreenState::History history;
     if (m_type == Movie)
-        history = {m_session.session().historyAccount(), QStringLiteral("movie:") + streamId,
+        history = {session().session().historyAccount(), QStringLiteral("movie:") + streamId,
                    QByteArray::fromStdString(boost::json::serialize(item))};
     const QVariantMap inputs =
         PlayerScreenState::inputs(title, uri, m_type == Live, subtitles, history);
-    co_await m_navigator->playOnPlayerPage(inputs, m_stackGeneration);
+    co_await navigator()->playOnPlayerPage(inputs, stackGeneration());
 }
 
 void CatalogScreenState::refresh() {

@@ -2,16 +2,12 @@
 
 #include "adult_rule.h"
 #include "history_store.h"
-#include "navigator.h"
+#include "provider_page.h"
 #include "record_list_model.h"
 #include "record_search.h"
-#include "session_value.h"
-#include "xtream_api.h"
-#include "xtream_api_type.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <QCoro/QCoroTask>
@@ -22,14 +18,9 @@ class ParentalLock;
 
 // A catalogue page (movies or series): the provider's categories as chips, the items of the
 // chosen one as a searchable grid of posters, and what a click on an item opens.
-class CatalogScreenState : public QObject, public QQmlParserStatus {
+class CatalogScreenState : public ProviderPage {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
-    Q_PROPERTY(SessionValue session READ session WRITE setSession NOTIFY sessionChanged)
-    // The shell's client; the page calls it and never closes it.
-    Q_PROPERTY(XtreamApi* api READ api WRITE setApi NOTIFY apiChanged)
     Q_PROPERTY(Kind type READ type WRITE setType NOTIFY typeChanged)
     Q_PROPERTY(RecordListModel* categoryModel READ categoryModel CONSTANT)
     Q_PROPERTY(RecordListModel* itemModel READ itemModel CONSTANT)
@@ -48,12 +39,6 @@ public:
     explicit CatalogScreenState(QObject* parent = nullptr);
     ~CatalogScreenState() override;
 
-    Navigator* navigator() const { return m_navigator; }
-    void setNavigator(Navigator* navigator);
-    const SessionValue& session() const { return m_session; }
-    void setSession(const SessionValue& session);
-    XtreamApi* api() const { return m_api; }
-    void setApi(XtreamApi* api);
     Kind type() const { return m_type; }
     void setType(Kind type);
 
@@ -75,7 +60,6 @@ public:
     QString error() const { return m_error.value_or(QString()); }
     bool failed() const { return m_error.has_value(); }
 
-    void classBegin() override {}
     // The page is made: its first load starts without being waited for.
     void componentComplete() override;
 
@@ -95,9 +79,6 @@ public:
     Q_INVOKABLE int columnsFor(qreal gridWidth) const;
 
 signals:
-    void navigatorChanged();
-    void sessionChanged();
-    void apiChanged();
     void typeChanged();
     void searchChanged();
     void selectedCategoryChanged();
@@ -118,10 +99,6 @@ private:
     void lockChanged();
     QString historyKey(const ProviderRecord& record) const;
 
-    QPointer<Navigator> m_navigator;
-    int m_stackGeneration = 0; // the navigator's when the page was shown
-    SessionValue m_session;
-    QPointer<XtreamApi> m_api;
     Kind m_type = Movie;
     RecordListModel* m_categoryModel;
     RecordListModel* m_itemModel;

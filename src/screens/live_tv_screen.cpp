@@ -35,7 +35,7 @@ LiveTvScreenState::LiveTvScreenState(QObject* parent)
     : LiveTvScreenState(MediaPlayerOptions{}, parent) {}
 
 LiveTvScreenState::LiveTvScreenState(MediaPlayerOptions playerOptions, QObject* parent)
-    : QObject(parent), m_previewPlayer(new MediaPlayer(std::move(playerOptions), this)) {
+    : ProviderPage(parent), m_previewPlayer(new MediaPlayer(std::move(playerOptions), this)) {
     m_previewPlayer->setLive(true);
     m_categoryModel = new RecordListModel(
         {
@@ -100,18 +100,10 @@ QString LiveTvScreenState::previewLogo() const {
     return m_selectedChannel ? textForm(*m_selectedChannel, "stream_icon") : QString();
 }
 
-void LiveTvScreenState::setNavigator(Navigator* navigator) {
-    if (m_navigator == navigator)
-        return;
-    m_navigator = navigator;
-    if (m_navigator) {
-        m_stackGeneration = m_navigator->stackGeneration();
-        // The preview falls silent under every player page, whichever page opened it.
-        m_navigator->addBackgroundPlayer(
-            this, [this] { return pauseForPlayerPage(); },
-            [this] { return resumeAfterPlayerPage(); });
-    }
-    emit inputsChanged();
+void LiveTvScreenState::navigatorSet() {
+    // The preview falls silent under every player page, whichever page opened it.
+    navigator()->addBackgroundPlayer(
+        this, [this] { return pauseForPlayerPage(); }, [this] { return resumeAfterPlayerPage(); });
 }
 
 QCoro::Task<> LiveTvScreenState::pauseForPlayerPage() {
@@ -124,16 +116,6 @@ QCoro::Task<> LiveTvScreenState::pauseForPlayerPage() {
 QCoro::Task<> LiveTvScreenState::resumeAfterPlayerPage() {
     if (std::optional<ProviderRecord> channel = std::exchange(m_resumeChannel, std::nullopt))
         co_await _preview(std::move(*channel));
-}
-
-void LiveTvScreenState::setSession(const SessionValue& session) {
-    m_session = session;
-    emit inputsChanged();
-}
-
-void LiveTvScreenState::setApi(XtreamApi* api) {
-    m_api = api;
-    emit inputsChanged();
 }
 
 void LiveTvScreenState::setCategoryQuery(const QString& query) {
@@ -208,7 +190,7 @@ void LiveTvScreenState::lockChanged() {
     m_loading = true;
     m_categoryModel->refresh("selected");
     emit changed();
-    if (m_session.isValid())
+    if (session().isValid())
         _loadInitial();
 }
 
@@ -254,13 +236,11 @@ QCoro::Task<> LiveTvScreenState::_loadInitial() {
     AdultRule adult;
     bool hiding = false;
     try {
-        if (!m_api || !m_session.isValid())
-            throw TransportFailure(QStringLiteral("The page has no connection to the provider."));
-        const ZelvoCredentials credentials = m_session.session().credentials();
+        const ZelvoCredentials credentials = credentialsOrFail();
         // All start at once; the answers are taken in order.
         auto lockRead = lock()->lockedNow();
-        auto categoriesAnswer = m_api->liveCategories(credentials);
-        auto channelsAnswer = m_api->liveStreams(credentials);
+        auto categoriesAnswer = api()->liveCategories(credentials);
+        auto channelsAnswer = api()->liveStreams(credentials);
         auto favoritesRead = m_favoriteStore.read();
         hiding = co_await std::move(lockRead);
         ProviderRecords categoryList = co_await std::move(categoriesAnswer);
@@ -318,10 +298,8 @@ QCoro::Task<> LiveTvScreenState::_selectCategory(std::optional<QString> category
         co_return; // a later choice asks for its own list
     SharedRecords channels;
     try {
-        if (!m_api || !m_session.isValid())
-            throw TransportFailure(QStringLiteral("The page has no connection to the provider."));
-        ProviderRecords answer =
-            co_await m_api->liveStreams(m_session.session().credentials(), categoryId);
+        const ZelvoCredentials credentials = credentialsOrFail();
+        ProviderRecords answer = co_await api()->liveStreams(credentials, categoryId);
         if (!self)
             co_return;
         const bool hiding = co_await lock()->lockedNow();
@@ -390,15 +368,15 @@ QCoro::Task<> LiveTvScreenState::_preview(ProviderRecord channel) {
         setEpg({});
     emit changed();
 
-    if (m_navigator && m_navigator->playerPageOpen()) {
+    if (navigator() && navigator()->playerPageOpen()) {
         // Not beneath a player page, open or on its way: one stream at a time. The channel
         // plays once the page has closed.
         m_resumeChannel = std::move(channel);
         co_return;
     }
-    if (!m_session.isValid())
+    if (!session().isValid())
         co_return;
-    const ZelvoCredentials credentials = m_session.session().credentials();
+    const ZelvoCredentials credentials = session().session().credentials();
     // Without autoplay a selection only selects; the same channel again (a second click,
     // Enter, back from a player page after it played) plays it.
     const bool play = m_autoplay || sameChannel;
@@ -411,11 +389,11 @@ QCoro::Task<> LiveTvScreenState::_preview(ProviderRecord channel) {
             credentials.liveStreamUri(streamId).toString(QUrl::FullyEncoded));
     else // nothing plays that was not asked for
         co_await m_previewPlayer->stop();
-    if (!self || !m_api)
+    if (!self || !api())
         co_return;
     ProviderRecords entries;
     try {
-        entries = co_await m_api->shortEpg(credentials, streamId);
+        entries = co_await api()->shortEpg(credentials, streamId);
     } catch (...) {
         co_return; // the guide stays empty
     }
@@ -434,41 +412,41 @@ QCoro::Task<> LiveTvScreenState::_playPreview() {
 }
 
 QCoro::Task<> LiveTvScreenState::_fullScreen() {
-    if (!m_selectedChannel || !m_session.isValid())
+    if (!m_selectedChannel || !session().isValid())
         co_return;
     const ProviderRecord channel = *m_selectedChannel;
     // Kept out of the co_await: GCC 12 rejects a braced list inside one.
     const QString title = textFormOr(channel, {"name"}, QStringLiteral("Live TV"));
     const QUrl uri =
-        m_session.session().credentials().liveStreamUri(textForm(channel, "stream_id"));
+        session().session().credentials().liveStreamUri(textForm(channel, "stream_id"));
     co_await playOnPlayerPage(title, uri, true);
 }
 
 QCoro::Task<> LiveTvScreenState::_playCatchup(ProviderRecord entry) {
-    if (!m_selectedChannel || !m_session.isValid())
+    if (!m_selectedChannel || !session().isValid())
         co_return;
     const ProviderRecord channel = *m_selectedChannel;
     const std::optional<Catchup> catchup = catchupFor(entry, QDateTime::currentDateTimeUtc());
     if (!catchup)
         co_return;
-    const QUrl uri = m_session.session().credentials().catchupUri(textForm(channel, "stream_id"),
+    const QUrl uri = session().session().credentials().catchupUri(textForm(channel, "stream_id"),
                                                                   catchup->minutes, catchup->start);
     co_await playOnPlayerPage(_decode(recordValue(entry, "title")), uri, false);
 }
 
 QCoro::Task<> LiveTvScreenState::playOnPlayerPage(QString title, QUrl uri, bool live) {
-    if (m_navigator)
-        co_await m_navigator->playOnPlayerPage(PlayerScreenState::inputs(title, uri, live),
-                                               m_stackGeneration);
+    if (navigator())
+        co_await navigator()->playOnPlayerPage(PlayerScreenState::inputs(title, uri, live),
+                                               stackGeneration());
 }
 
 QCoro::Task<> LiveTvScreenState::_previewThenFullScreen(ProviderRecord channel) {
     QPointer<LiveTvScreenState> self(this);
     // A player page opened while the preview and its guide came (the button, say) is the one
     // the user asked for: the long press then adds none.
-    const int opened = m_navigator ? m_navigator->playerPagesOpened() : 0;
+    const int opened = navigator() ? navigator()->playerPagesOpened() : 0;
     co_await _preview(std::move(channel));
-    if (!self || (m_navigator && m_navigator->playerPagesOpened() != opened))
+    if (!self || (navigator() && navigator()->playerPagesOpened() != opened))
         co_return;
     co_await _fullScreen();
 }

@@ -3,17 +3,13 @@
 #include "adult_rule.h"
 #include "favorite_store.h"
 #include "media_player.h"
-#include "navigator.h"
+#include "provider_page.h"
 #include "record_list_model.h"
 #include "record_search.h"
-#include "session_value.h"
 #include "video_controller.h"
-#include "xtream_api.h"
-#include "xtream_api_type.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QSet>
 #include <QtQmlIntegration/qqmlintegration.h>
 
@@ -26,14 +22,9 @@ class ParentalLock;
 // The live TV page: categories, the channels of the chosen category (or all, or the
 // favourites), a preview player with the selected channel's guide, full screen and catch-up.
 // Lists are never changed in place: each change assigns a new shared list.
-class LiveTvScreenState : public QObject, public QQmlParserStatus {
+class LiveTvScreenState : public ProviderPage {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
-    Q_PROPERTY(SessionValue session READ session WRITE setSession NOTIFY inputsChanged)
-    // The shell's client; the page calls it and never closes it.
-    Q_PROPERTY(XtreamApi* api READ api WRITE setApi NOTIFY inputsChanged)
     Q_PROPERTY(RecordListModel* categoryModel READ categoryModel CONSTANT)
     Q_PROPERTY(RecordListModel* channelModel READ channelModel CONSTANT)
     Q_PROPERTY(RecordListModel* guideModel READ guideModel CONSTANT)
@@ -60,12 +51,6 @@ public:
     explicit LiveTvScreenState(MediaPlayerOptions playerOptions, QObject* parent = nullptr);
     ~LiveTvScreenState() override;
 
-    Navigator* navigator() const { return m_navigator; }
-    void setNavigator(Navigator* navigator);
-    const SessionValue& session() const { return m_session; }
-    void setSession(const SessionValue& session);
-    XtreamApi* api() const { return m_api; }
-    void setApi(XtreamApi* api);
     // The favourites' store; tests hand one over their own preference file.
     void setFavoriteStore(FavoriteStore store) { m_favoriteStore = store; }
     // A lock of the tests' own; the program uses the run's. While it is locked, adult
@@ -112,7 +97,6 @@ public:
     // Made when a view first asks: a page without a view (as in tests) never waits for a surface.
     VideoController* video();
 
-    void classBegin() override {}
     // The page is shown: starts the initial load without waiting for it.
     void componentComplete() override;
 
@@ -144,7 +128,6 @@ public:
     Q_INVOKABLE void playCatchupAt(int row);
 
 signals:
-    void inputsChanged();
     // One state change of the page: every shown value may have changed.
     void changed();
 
@@ -155,6 +138,7 @@ private:
     SharedRecords favoriteChannels() const;
     // Through the navigator, which stops the preview first and has it resumed afterwards.
     QCoro::Task<> playOnPlayerPage(QString title, QUrl uri, bool live);
+    void navigatorSet() override;
     QCoro::Task<> pauseForPlayerPage();
     ParentalLock* lock() const;
     // The lock opened or closed: the lists are made again from all channels, and nothing the
@@ -162,10 +146,6 @@ private:
     void lockChanged();
     QCoro::Task<> resumeAfterPlayerPage();
 
-    QPointer<Navigator> m_navigator;
-    int m_stackGeneration = 0; // the navigator's when the page was shown
-    SessionValue m_session;
-    QPointer<XtreamApi> m_api;
     FavoriteStore m_favoriteStore;
     QPointer<ParentalLock> m_lock;
     // While locked, what the categories and channels loaded say is adult.

@@ -62,28 +62,7 @@ QHash<int, QByteArray> SeasonListModel::roleNames() const {
 }
 
 SeriesDetailsScreenState::SeriesDetailsScreenState(QObject* parent)
-    : QObject(parent), m_seasonModel(new SeasonListModel(this)) {}
-
-void SeriesDetailsScreenState::setNavigator(Navigator* navigator) {
-    m_navigator = navigator;
-    if (m_navigator)
-        m_stackGeneration = m_navigator->stackGeneration();
-    emit navigatorChanged();
-}
-
-void SeriesDetailsScreenState::setSession(const SessionValue& session) {
-    if (m_session == session)
-        return;
-    m_session = session;
-    emit sessionChanged();
-}
-
-void SeriesDetailsScreenState::setApi(XtreamApi* api) {
-    if (m_api == api)
-        return;
-    m_api = api;
-    emit apiChanged();
-}
+    : ProviderPage(parent), m_seasonModel(new SeasonListModel(this)) {}
 
 void SeriesDetailsScreenState::setSeries(const RecordValue& series) {
     if (m_series == series)
@@ -113,7 +92,7 @@ void SeriesDetailsScreenState::setHistoryStore(HistoryStore* history) {
 }
 
 QCoro::Task<> SeriesDetailsScreenState::_loadHistory() {
-    if (!m_session.isValid() || !m_history)
+    if (!session().isValid() || !m_history)
         co_return;
     QPointer<SeriesDetailsScreenState> self(this);
     const int load = ++m_historyLoad;
@@ -122,7 +101,7 @@ QCoro::Task<> SeriesDetailsScreenState::_loadHistory() {
         for (const ProviderRecord& episode : season.episodes)
             items << QStringLiteral("episode:") + episodeId(episode);
     QHash<QString, HistoryEntry> entries =
-        co_await m_history->entries(m_session.session().historyAccount(), items);
+        co_await m_history->entries(session().session().historyAccount(), items);
     if (self && load == m_historyLoad)
         m_seasonModel->setHistory(std::move(entries));
 }
@@ -132,10 +111,9 @@ QCoro::Task<> SeriesDetailsScreenState::loadDetails() {
     ProviderRecord answer;
     std::optional<QString> failure;
     try {
-        if (!m_api || !m_session.isValid())
-            throw TransportFailure(QStringLiteral("The page has no connection to the provider."));
-        answer = co_await m_api->seriesInfo(m_session.session().credentials(),
-                                            textForm(m_series.record(), "series_id"));
+        const ZelvoCredentials credentials = credentialsOrFail();
+        const QString seriesId = textForm(m_series.record(), "series_id");
+        answer = co_await api()->seriesInfo(credentials, seriesId);
     } catch (const std::exception& error) {
         failure = failureText(error);
     }
@@ -158,11 +136,11 @@ QCoro::Task<> SeriesDetailsScreenState::loadDetails() {
 
 QCoro::Task<> SeriesDetailsScreenState::_play(ProviderRecord episode, ProviderRecord details) {
     const QString id = episodeId(episode);
-    if (id.isEmpty() || !m_navigator || !m_session.isValid())
+    if (id.isEmpty() || !navigator() || !session().isValid())
         co_return;
     QUrl uri;
     try {
-        uri = m_session.session().credentials().seriesUri(id, episodeExtension(episode));
+        uri = session().session().credentials().seriesUri(id, episodeExtension(episode));
     } catch (const FormatFailure&) {
         co_return; // an id that makes no address cannot play
     }
@@ -175,10 +153,10 @@ QCoro::Task<> SeriesDetailsScreenState::_play(ProviderRecord episode, ProviderRe
         sources.emplace_back(nullptr);
     const QList<ProviderSubtitle> subtitles = findProviderSubtitles(boost::json::value(sources));
     const PlayerScreenState::History history{
-        m_session.session().historyAccount(), QStringLiteral("episode:") + id,
+        session().session().historyAccount(), QStringLiteral("episode:") + id,
         QByteArray::fromStdString(boost::json::serialize(m_series.record()))};
     const QVariantMap inputs = PlayerScreenState::inputs(title, uri, false, subtitles, history);
-    co_await m_navigator->playOnPlayerPage(inputs, m_stackGeneration);
+    co_await navigator()->playOnPlayerPage(inputs, stackGeneration());
 }
 
 void SeriesDetailsScreenState::playEpisode(int season, int episode) {

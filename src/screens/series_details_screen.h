@@ -1,17 +1,13 @@
 #pragma once
 
 #include "history_store.h"
-#include "navigator.h"
+#include "provider_page.h"
 #include "record_value.h"
 #include "series_rules.h"
-#include "session_value.h"
-#include "xtream_api.h"
-#include "xtream_api_type.h"
 
 #include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <QCoro/QCoroTask>
@@ -40,13 +36,9 @@ private:
 };
 
 // A series' details: its seasons and episodes, asked for once, and an episode played on click.
-class SeriesDetailsScreenState : public QObject, public QQmlParserStatus {
+class SeriesDetailsScreenState : public ProviderPage {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
-    Q_PROPERTY(SessionValue session READ session WRITE setSession NOTIFY sessionChanged)
-    Q_PROPERTY(XtreamApi* api READ api WRITE setApi NOTIFY apiChanged)
     Q_PROPERTY(RecordValue series READ series WRITE setSeries NOTIFY seriesChanged)
     Q_PROPERTY(QString title READ title NOTIFY seriesChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
@@ -60,12 +52,6 @@ public:
 
     explicit SeriesDetailsScreenState(QObject* parent = nullptr);
 
-    Navigator* navigator() const { return m_navigator; }
-    void setNavigator(Navigator* navigator);
-    const SessionValue& session() const { return m_session; }
-    void setSession(const SessionValue& session);
-    XtreamApi* api() const { return m_api; }
-    void setApi(XtreamApi* api);
     const RecordValue& series() const { return m_series; }
     void setSeries(const RecordValue& series);
     QString title() const;
@@ -75,7 +61,6 @@ public:
     // The answer once the request has ended well (the empty record before).
     const ProviderRecord& details() const { return m_details; }
 
-    void classBegin() override {}
     // The page is first shown: the request starts, once for the page's life.
     void componentComplete() override;
 
@@ -87,19 +72,12 @@ public:
     Q_INVOKABLE void playEpisode(int season, int episode);
 
 signals:
-    void navigatorChanged();
-    void sessionChanged();
-    void apiChanged();
     void seriesChanged();
     void statusChanged();
 
 private:
     QCoro::Task<> loadDetails();
 
-    QPointer<Navigator> m_navigator;
-    int m_stackGeneration = 0; // the navigator's when the page was shown
-    SessionValue m_session;
-    QPointer<XtreamApi> m_api;
     RecordValue m_series;
     SeasonListModel* m_seasonModel;
     bool m_started = false;

@@ -1,0 +1,35 @@
+#include "provider_page.h"
+
+#include "failures.h"
+#include "zelvo_credentials.h"
+
+void ProviderPage::setNavigator(Navigator* navigator) {
+    if (m_navigator == navigator)
+        return;
+    m_navigator = navigator;
+    if (m_navigator) {
+        m_stackGeneration = m_navigator->stackGeneration();
+        navigatorSet();
+    }
+    emit inputsChanged();
+}
+
+void ProviderPage::setSession(const SessionValue& session) {
+    if (m_session == session)
+        return;
+    m_session = session;
+    emit inputsChanged();
+}
+
+void ProviderPage::setApi(XtreamApi* api) {
+    if (m_api == api)
+        return;
+    m_api = api;
+    emit inputsChanged();
+}
+
+ZelvoCredentials ProviderPage::credentialsOrFail() const {
+    if (!m_api || !m_session.isValid())
+        throw TransportFailure(QStringLiteral("The page has no connection to the provider."));
+    return m_session.session().credentials();
+}
