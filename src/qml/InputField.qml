@@ -14,8 +14,10 @@ TextField {
     bottomPadding: 16
     selectByMouse: true
     placeholderTextColor: Theme.textOnSurfaceVariant
-    // Named by its hint, never by its text: that may be a password.
+    // Named by its hint, never by its text: that may be a password. Qt withholds a password
+    // field's name from screen readers, which announce its description instead.
     Accessible.name: control.placeholderText
+    Accessible.description: control.placeholderText
     background: Rectangle {
         implicitHeight: 56
         radius: Theme.inputRadius

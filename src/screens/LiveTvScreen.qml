@@ -53,6 +53,7 @@ Page {
     // One entry of the category pane.
     component CategoryEntry: ItemDelegate {
         id: entry
+        Accessible.onPressAction: entry.clicked()
         property string iconName
         property string label
         property string trailing
@@ -326,6 +327,7 @@ Page {
                     }
                     delegate: ItemDelegate {
                         id: row
+                        Accessible.onPressAction: row.clicked()
                         required property int index
                         required property string name
                         required property string logo
@@ -575,6 +577,7 @@ Page {
                         Keys.onSpacePressed: guide.playCatchup()
                         delegate: ItemDelegate {
                             id: entry
+                            Accessible.onPressAction: entry.clicked()
                             required property int index
                             required property string title
                             required property string times

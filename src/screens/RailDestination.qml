@@ -6,6 +6,8 @@ import Zelvo
 // One destination of the shell's navigation rail: icon, and the label when the rail is extended.
 ItemDelegate {
     id: control
+    // A screen reader presses it as a click would.
+    Accessible.onPressAction: control.clicked()
     required property string iconName
     required property string label
     required property bool selected

@@ -67,6 +67,7 @@ Page {
 
             ItemDelegate {
                 id: seasonHeader
+                Accessible.onPressAction: seasonHeader.clicked()
                 objectName: "seasonHeader"
                 width: parent.width
                 implicitHeight: 56
@@ -102,6 +103,7 @@ Page {
                 model: season.open ? season.episodes : []
                 ItemDelegate {
                     id: episodeRow
+                    Accessible.onPressAction: episodeRow.clicked()
                     required property int index
                     required property var modelData
                     objectName: "episode" + index

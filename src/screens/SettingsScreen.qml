@@ -53,6 +53,7 @@ Page {
     // A row of a card: icon, title and second line, and whatever the row shows at its end.
     component SettingRow: ItemDelegate {
         id: row
+        Accessible.onPressAction: if (row.acts) row.clicked()
         required property string iconName
         required property string title
         required property string detail

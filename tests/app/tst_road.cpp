@@ -255,8 +255,12 @@ private:
             for (const auto kind : {QAccessible::Name, QAccessible::Description})
                 if (iface->text(kind).contains(password))
                     accessibleLeaks.append(step + u": "_s + it->metaObject()->className());
-            if (controls.contains(iface->role()) &&
-                iface->text(QAccessible::Name).trimmed().isEmpty())
+            QString name = iface->text(QAccessible::Name);
+            // Qt withholds a password field's name; its description, which screen readers
+            // announce instead, carries the hint.
+            if (name.isEmpty() && iface->state().passwordEdit)
+                name = iface->text(QAccessible::Description);
+            if (controls.contains(iface->role()) && name.trimmed().isEmpty())
                 unnamedControls.append(step + u": "_s + it->metaObject()->className() + u' ' +
                                        it->objectName());
         }
@@ -558,6 +562,7 @@ private slots:
         type("2468");
         STEP(click(shownPopupItem("pinAgain")));
         type("2468");
+        checkAccessibleNames(u"PIN dialog"_s);
         STEP(click(shownPopupItem("pinConfirm")));
         QTRY_COMPARE(item("parentalState")->property("text").toString(), QStringLiteral("On"));
         QTRY_VERIFY(!shownPopupItem("pinNew"));
