@@ -102,6 +102,7 @@ Page {
     Menu {
         id: channelMenu
         objectName: "channelMenu"
+        title: "Channel actions" // what a screen reader names the open menu
         property int row: -1
         property bool favorite
 

@@ -151,7 +151,17 @@ Page {
         textRole: "name"
         valueRole: "code"
         onActiveFocusChanged: if (activeFocus) page.reveal(box)
+        Accessible.onPressAction: box.popup.open()
         Component.onCompleted: contentItem.Accessible.name = Qt.binding(() => Accessible.name)
+        // The open list is announced by the box's name too (the popup has no name of its own).
+        Connections {
+            target: box.popup
+            function onOpened() {
+                const shown = box.popup.contentItem ? box.popup.contentItem.parent : null
+                if (shown)
+                    shown.Accessible.name = box.Accessible.name
+            }
+        }
         delegate: MenuItem {
             required property int index
             required property var modelData
@@ -328,6 +338,7 @@ Page {
                     Menu {
                         id: parentalMenu
                         objectName: "parentalMenu"
+                        title: parentalRow.title
                         PlainMenuItem {
                             objectName: "changePin"
                             text: "Change PIN"

@@ -198,9 +198,10 @@ private slots:
         QTRY_VERIFY(findItem(grid, QStringLiteral("card4")));
         const QQuickItem* first = findItem(grid, QStringLiteral("card0"));
         const QQuickItem* fifth = findItem(grid, QStringLiteral("card4"));
-        QCOMPARE(first->width(), (1047.0 - 48 - 4 * 14) / 5);
-        QCOMPARE(first->height(), 260.0);
-        QVERIFY(qAbs(fifth->mapToItem(movies, QPointF(fifth->width(), 0)).x() - (1047 - 24)) < 1);
+        QTRY_COMPARE(first->width(), (1047.0 - 48 - 4 * 14) / 5); // once the resize is laid out
+        QTRY_COMPARE(first->height(), 260.0);
+        QTRY_VERIFY(qAbs(fifth->mapToItem(movies, QPointF(fifth->width(), 0)).x() - (1047 - 24)) <
+                    1);
         window->resize(800, 700); // compact rail: 711 wide, three columns
         QTRY_COMPARE(grid->property("columns").toInt(), 3);
         QTRY_VERIFY(qAbs(findItem(grid, QStringLiteral("card0"))->width() -
