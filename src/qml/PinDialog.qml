@@ -54,15 +54,24 @@ Dialog {
         function onDone() { dialog.close() }
     }
 
-    // Four digits, never shown, named by what it asks.
+    // Four digits, never shown, named by what it asks. Return goes on to the next field, and
+    // submits from the last.
     component PinField: InputField {
+        id: field
+        property Item next: null
+        function advance() {
+            if (field.next && field.next.visible)
+                field.next.forceActiveFocus(Qt.TabFocusReason)
+            else
+                dialog.submit()
+        }
         Layout.fillWidth: true
         echoMode: TextInput.Password
         inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
         maximumLength: 4
         validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
-        Keys.onReturnPressed: dialog.submit()
-        Keys.onEnterPressed: dialog.submit()
+        Keys.onReturnPressed: field.advance()
+        Keys.onEnterPressed: field.advance()
     }
 
     ColumnLayout {
@@ -77,12 +86,14 @@ Dialog {
         PinField {
             id: oldField
             objectName: "pinOld"
+            next: newField
             visible: dialog.asksOld
             placeholderText: dialog.mode === "unlock" ? "PIN" : "Current PIN"
         }
         PinField {
             id: newField
             objectName: "pinNew"
+            next: againField
             visible: dialog.asksNew
             placeholderText: "New PIN (4 digits)"
         }

@@ -560,7 +560,8 @@ private slots:
         STEP(click(item("parentalRow")));
         QTRY_VERIFY(shownPopupItem("pinNew") && shownPopupItem("pinNew")->hasActiveFocus());
         type("2468");
-        STEP(click(shownPopupItem("pinAgain")));
+        key(Qt::Key_Return); // on to the second field
+        QTRY_VERIFY(shownPopupItem("pinAgain")->hasActiveFocus());
         type("2468");
         checkAccessibleNames(u"PIN dialog"_s);
         STEP(click(shownPopupItem("pinConfirm")));
