@@ -106,17 +106,22 @@ class TestLiveStress : public QObject {
         for (const QChar c : text)
             key(c);
     }
+    // The n-th row in view, as the view has placed it: asked of the view, since among the list's
+    // children a row still being made for the cache buffer may stand at the top unplaced.
     QQuickItem* visibleRow(int n) {
         QQuickItem* list = channelList();
         const qreal top = list->property("contentY").toReal();
-        QList<QQuickItem*> rows;
-        for (QQuickItem* row : list->property("contentItem").value<QQuickItem*>()->childItems())
-            if (row->objectName().startsWith(u"channel") && row->isVisible() &&
-                row->y() + row->height() > top && row->y() < top + list->height())
-                rows << row;
-        std::sort(rows.begin(), rows.end(),
-                  [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
-        return rows.value(n);
+        qreal y = top;
+        QQuickItem* row = nullptr;
+        for (int i = 0; i <= n; ++i) {
+            row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAt", Q_RETURN_ARG(QQuickItem*, row),
+                                      Q_ARG(qreal, 1.0), Q_ARG(qreal, y));
+            if (!row || !row->isVisible() || row->y() >= top + list->height())
+                return nullptr;
+            y = row->y() + row->height();
+        }
+        return row;
     }
 
     // Every row in view shows a channel of the current list that matches the query, and the
