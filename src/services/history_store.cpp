@@ -29,6 +29,11 @@ public:
         sqlite3_bind_text(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
     }
     void bind(int index, double value) { sqlite3_bind_double(m_stmt, index, value); }
+    // Ready to run again with new values.
+    void reset() {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
     void bind(int index, qint64 value) { sqlite3_bind_int64(m_stmt, index, value); }
     QString text(int column) const {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
@@ -105,17 +110,10 @@ struct HistoryStore::Worker {
     }
 
     std::optional<HistoryEntry> find(const QString& account, const QString& item) {
-        if (!ready())
+        const QHash<QString, HistoryEntry> found = entries(account, {item});
+        if (found.isEmpty())
             return std::nullopt;
-        Statement row(db, "SELECT account, item, title, position, duration, watched, finished, "
-                          "source FROM history WHERE account = ?1 AND item = ?2");
-        if (!row)
-            return std::nullopt;
-        row.bind(1, account);
-        row.bind(2, item);
-        if (sqlite3_step(row.get()) != SQLITE_ROW)
-            return std::nullopt;
-        return entryOf(row);
+        return found.begin().value();
     }
 
     bool save(const HistoryEntry& entry) {
@@ -164,11 +162,22 @@ struct HistoryStore::Worker {
         return entries;
     }
 
+    // One statement for all: a series asks for every episode at once.
     QHash<QString, HistoryEntry> entries(const QString& account, const QStringList& items) {
         QHash<QString, HistoryEntry> found;
-        for (const QString& item : items)
-            if (std::optional<HistoryEntry> entry = find(account, item))
-                found.insert(item, std::move(*entry));
+        if (!ready())
+            return found;
+        Statement row(db, "SELECT account, item, title, position, duration, watched, finished, "
+                          "source FROM history WHERE account = ?1 AND item = ?2");
+        if (!row)
+            return found;
+        for (const QString& item : items) {
+            row.reset();
+            row.bind(1, account);
+            row.bind(2, item);
+            if (sqlite3_step(row.get()) == SQLITE_ROW)
+                found.insert(item, entryOf(row));
+        }
         return found;
     }
 
