@@ -48,7 +48,7 @@ private slots:
         QVERIFY2(!report.contains(secret), qPrintable(report));
         QVERIFY2(!report.contains(u"Pa55"_s), qPrintable(report));
         QVERIFY2(!report.contains(u"anna.user"_s), qPrintable(report));
-        for (const QString line :
+        for (const QString& line :
              {u"Account\n"_s, u"  Status: Active\n"_s, u"  Expires: 2027-01-01 00:00\n"_s,
               u"  Connections: 1 active of 2\n"_s, u"  Trial: No\n"_s,
               u"  Address: http://tv.example.net:8080\n"_s, u"  Time zone: Europe/Ljubljana\n"_s,

@@ -162,7 +162,7 @@ private slots:
             settings.toggle("resume");
         HistoryStore history(dir.filePath("history.sqlite"));
         if (left >= 0)
-            await(history.save({"anna@tv", "movie:1", "Film", left, 20, {}, false}));
+            await(history.save({"anna@tv", "movie:1", "Film", left, 20, {}, false, {}}));
         auto state = show("/movie/u/p/1.mkv", {}, &settings, &history);
         QTRY_VERIFY(state->player()->playing());
         QTRY_VERIFY(state->player()->position() > 0);

@@ -31,7 +31,6 @@ public:
     const QString& value(Fact fact) const { return m_values[fact]; }
     void set(Fact fact, QString value) { m_values[fact] = std::move(value); }
     bool empty() const;
-    void clear() { m_values = {}; }
 
     // Observes every fact on `handle`, with the observation ids firstId .. firstId + factCount - 1.
     static void observe(mpv_handle* handle, uint64_t firstId);
