@@ -70,3 +70,14 @@ void AdultRule::dropHiddenCategories(ProviderRecords& categories) const {
 void AdultRule::dropHiddenItems(ProviderRecords& items) const {
     std::erase_if(items, [this](const ProviderRecord& i) { return hidesItem(i); });
 }
+
+std::optional<ProviderRecords> AdultRule::takeItems(ProviderRecords& items,
+                                                    const SharedRecords& categories) {
+    const bool learned = addItems(items);
+    dropHiddenItems(items);
+    if (!learned || !categories)
+        return std::nullopt;
+    ProviderRecords shown = categories->records;
+    dropHiddenCategories(shown);
+    return shown;
+}

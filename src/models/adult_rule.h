@@ -1,9 +1,12 @@
 #pragma once
 
 #include "provider_record.h"
+#include "record_search.h"
 
 #include <QSet>
 #include <QString>
+
+#include <optional>
 
 // What a locked parental control hides: the adult categories of one catalogue (live, movies or
 // series) and everything in them. A category is adult by its name ("Adult", "XXX", "18+" in any
@@ -24,6 +27,11 @@ public:
     // Removes what is hidden, keeping the order of the rest.
     void dropHiddenCategories(ProviderRecords& categories) const;
     void dropHiddenItems(ProviderRecords& items) const;
+    // Takes in the items of one category asked for by id and drops the hidden ones. Flagged
+    // items may show a category of `categories` to be adult only now: then the categories left
+    // to show are returned.
+    std::optional<ProviderRecords> takeItems(ProviderRecords& items,
+                                             const SharedRecords& categories);
 
 private:
     QSet<QString> m_categoryIds;

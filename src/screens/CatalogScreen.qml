@@ -297,21 +297,10 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            BusyIndicator {
-                objectName: "busy"
-                anchors.centerIn: parent
-                visible: catalogState._loading
-                running: visible
-            }
-            PlainLabel {
-                objectName: "failure"
-                anchors.centerIn: parent
-                width: Math.min(implicitWidth, parent.width - 48)
-                visible: !catalogState._loading && catalogState._error !== ""
-                text: catalogState._error
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
-                color: Theme.errorText
+            LoadState {
+                id: itemsLoad
+                anchors.fill: parent
+                page: catalogState
             }
             GridView {
                 id: grid
@@ -333,7 +322,7 @@ Page {
                 anchors.rightMargin: 10
                 topMargin: 10
                 bottomMargin: 24
-                visible: !catalogState._loading && catalogState._error === ""
+                visible: itemsLoad.ready
                 clip: true
                 // One stop for the whole grid; the arrows move through it.
                 activeFocusOnTab: true

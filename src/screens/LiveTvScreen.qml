@@ -273,22 +273,11 @@ Page {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
 
-                BusyIndicator {
-                    objectName: "channelsBusy"
-                    anchors.centerIn: parent
-                    visible: liveState._loading && liveState.loadFailure === ""
-                    running: visible
-                }
                 // A failed load says why, in place of the list, until a load succeeds.
-                PlainLabel {
-                    objectName: "channelsFailure"
-                    anchors.centerIn: parent
-                    width: parent.width - 48
-                    visible: liveState._loading && liveState.loadFailure !== ""
-                    text: liveState.loadFailure
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignHCenter
-                    color: Theme.errorText
+                LoadState {
+                    id: channelsLoad
+                    anchors.fill: parent
+                    page: liveState
                 }
                 ListView {
                     id: channelList
@@ -301,7 +290,7 @@ Page {
                     onActiveFocusChanged: channelList.keepCurrentRow()
                     onCountChanged: channelList.keepCurrentRow()
                     anchors.fill: parent
-                    visible: !liveState._loading
+                    visible: channelsLoad.ready
                     clip: true
                     model: liveState.channelModel
                     keyNavigationEnabled: true

@@ -207,24 +207,12 @@ Page {
     Keys.onEscapePressed: page.navigator.pop()
     Keys.onBackPressed: page.navigator.pop()
 
-    BusyIndicator {
-        objectName: "busy"
-        anchors.centerIn: parent
-        visible: seriesState.status === SeriesDetailsScreenState.Loading
-        running: visible
-    }
-    PlainLabel {
-        objectName: "message"
-        anchors.centerIn: parent
-        width: Math.min(implicitWidth, parent.width - 48)
-        visible: seriesState.status === SeriesDetailsScreenState.Failed
-                 || seriesState.status === SeriesDetailsScreenState.NoEpisodes
-        text: seriesState.status === SeriesDetailsScreenState.Failed ? seriesState.failure
-                                                                     : "No episodes supplied by provider."
-        wrapMode: Text.Wrap
-        horizontalAlignment: Text.AlignHCenter
-        color: seriesState.status === SeriesDetailsScreenState.Failed ? Theme.errorText
-                                                                       : Theme.textOnSurfaceVariant
+    LoadState {
+        id: seasonsLoad
+        anchors.fill: parent
+        page: seriesState
+        empty: !seriesState.hasEpisodes
+        emptyText: "No episodes supplied by provider."
     }
 
     // One Tab stop: Up and Down walk through the headers and the open seasons' episodes.
@@ -256,7 +244,7 @@ Page {
 
         anchors.fill: parent
         anchors.margins: 16
-        visible: seriesState.status === SeriesDetailsScreenState.Ready
+        visible: seasonsLoad.ready
         model: seriesState.seasonModel
         spacing: 12
         clip: true

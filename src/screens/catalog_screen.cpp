@@ -157,20 +157,6 @@ void CatalogScreenState::setSearch(const QString& search) {
     emit searchChanged();
 }
 
-void CatalogScreenState::setLoading(bool loading) {
-    if (loading == m_loading)
-        return;
-    m_loading = loading;
-    emit loadingChanged();
-}
-
-void CatalogScreenState::setError(std::optional<QString> error) {
-    if (error == m_error)
-        return;
-    m_error = std::move(error);
-    emit errorChanged();
-}
-
 void CatalogScreenState::setItems(SharedRecords items) {
     m_itemModel->setRecords(items);
     replaceRecords(m_items, std::move(items));
@@ -207,8 +193,7 @@ QCoro::Task<> CatalogScreenState::_load() {
     QPointer<CatalogScreenState> self(this);
     const int itemsLoad = ++m_itemsLoad;
     const int categoriesLoad = ++m_categoriesLoad;
-    setLoading(true);
-    setError(std::nullopt);
+    startLoad();
 
     SharedRecords categories;
     SharedRecords items;
@@ -249,11 +234,9 @@ QCoro::Task<> CatalogScreenState::_load() {
     }
     if (itemsLoad != m_itemsLoad)
         co_return; // a later choice shows its own items
-    if (failure)
-        setError(failure);
-    else
+    if (!failure)
         setItems(std::move(items));
-    setLoading(false);
+    finishLoad(failure);
 }
 
 QCoro::Task<> CatalogScreenState::_selectCategory(std::optional<QString> categoryId) {
@@ -262,8 +245,7 @@ QCoro::Task<> CatalogScreenState::_selectCategory(std::optional<QString> categor
     m_categoryModel->refresh("selected");
     emit selectedCategoryChanged();
     const int itemsLoad = ++m_itemsLoad;
-    setLoading(true);
-    setError(std::nullopt);
+    startLoad();
 
     SharedRecords items;
     std::optional<QString> failure;
@@ -275,14 +257,10 @@ QCoro::Task<> CatalogScreenState::_selectCategory(std::optional<QString> categor
         if (!self)
             co_return;
         if (hiding) {
-            // Flagged items may show their category adult only now: its chip goes too.
-            if (m_adult.addItems(itemList) && m_categories) {
-                ProviderRecords shown = m_categories->records;
-                m_adult.dropHiddenCategories(shown);
-                m_categories = std::make_shared<const SearchableRecords>(std::move(shown));
+            if (auto shown = m_adult.takeItems(itemList, m_categories)) {
+                m_categories = std::make_shared<const SearchableRecords>(std::move(*shown));
                 m_categoryModel->setRecords(m_categories);
             }
-            m_adult.dropHiddenItems(itemList);
         }
         items = co_await searchableRecords(std::move(itemList), itemName);
     } catch (const std::exception& error) {
@@ -290,11 +268,9 @@ QCoro::Task<> CatalogScreenState::_selectCategory(std::optional<QString> categor
     }
     if (!self || itemsLoad != m_itemsLoad)
         co_return;
-    if (failure)
-        setError(failure);
-    else
+    if (!failure)
         setItems(std::move(items));
-    setLoading(false);
+    finishLoad(failure);
 }
 
 QCoro::Task<> CatalogScreenState::_openItem(ProviderRecord item) {

@@ -28,9 +28,6 @@ class CatalogScreenState : public ProviderPage {
     Q_PROPERTY(RecordListModel* continueModel READ continueModel CONSTANT)
     Q_PROPERTY(QString _search READ search WRITE setSearch NOTIFY searchChanged)
     Q_PROPERTY(bool allSelected READ allSelected NOTIFY selectedCategoryChanged)
-    Q_PROPERTY(bool _loading READ loading NOTIFY loadingChanged)
-    // The failure's text; empty when there is none.
-    Q_PROPERTY(QString _error READ error NOTIFY errorChanged)
 public:
     // Which items the page lists (the shell makes a movie page and a series page).
     enum Kind { Live, Movie, Series };
@@ -56,9 +53,6 @@ public:
     void setSearch(const QString& search);
     const std::optional<QString>& selectedCategoryId() const { return m_selectedCategoryId; }
     bool allSelected() const { return !m_selectedCategoryId; }
-    bool loading() const { return m_loading; }
-    QString error() const { return m_error.value_or(QString()); }
-    bool failed() const { return m_error.has_value(); }
 
     // The page is made: its first load starts without being waited for.
     void componentComplete() override;
@@ -82,15 +76,11 @@ signals:
     void typeChanged();
     void searchChanged();
     void selectedCategoryChanged();
-    void loadingChanged();
-    void errorChanged();
 
 private:
     // The shell's two loaders: this catalogue's categories, and the items of one (or all).
     QCoro::Task<ProviderRecords> loadCategories();
     QCoro::Task<ProviderRecords> loadItems(std::optional<QString> categoryId);
-    void setLoading(bool loading);
-    void setError(std::optional<QString> error);
     void setItems(SharedRecords items);
     HistoryStore* history() const;
     ParentalLock* lock() const;
@@ -117,8 +107,6 @@ private:
     SharedRecords m_items;
     QString m_search;
     std::optional<QString> m_selectedCategoryId;
-    bool m_loading = true;
-    std::optional<QString> m_error;
 
     // Only the latest choice is applied: an items answer when no later load began, categories
     // when no later refresh began; the latest load alone ends the busy state.

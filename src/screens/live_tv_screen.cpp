@@ -187,7 +187,7 @@ void LiveTvScreenState::lockChanged() {
         replaceRecords(m_allChannels, none);
         setChannels(none);
     }
-    m_loading = true;
+    startLoad();
     m_categoryModel->refresh("selected");
     emit changed();
     if (session().isValid())
@@ -255,10 +255,8 @@ QCoro::Task<> LiveTvScreenState::_loadInitial() {
         categories = co_await searchableRecords(std::move(categoryList), categoryName);
         channels = co_await searchableRecords(std::move(channelList), channelName);
     } catch (const std::exception& failure) {
-        if (self && load == m_channelLoad) {
-            m_loadFailure = failureText(failure);
-            emit changed();
-        }
+        if (self && load == m_channelLoad)
+            finishLoad(failureText(failure));
         co_return;
     }
     if (!self || lockChange != m_lockChange)
@@ -272,10 +270,8 @@ QCoro::Task<> LiveTvScreenState::_loadInitial() {
         setChannels(channels);
     else if (m_showingFavorites)
         setChannels(favoriteChannels()); // favourites were chosen before the list arrived
-    if (load == m_channelLoad) {
-        m_loading = false;
-        m_loadFailure.clear();
-    }
+    if (load == m_channelLoad)
+        finishLoad();
     m_channelModel->refresh("favorite");
     emit changed();
 }
@@ -284,8 +280,7 @@ QCoro::Task<> LiveTvScreenState::_selectCategory(std::optional<QString> category
     QPointer<LiveTvScreenState> self(this);
     m_selectedCategoryId = categoryId;
     m_showingFavorites = false;
-    m_loading = true;
-    m_loadFailure.clear();
+    startLoad();
     selectChannel(std::nullopt);
     setEpg({});
     const int load = ++m_channelLoad;
@@ -306,29 +301,23 @@ QCoro::Task<> LiveTvScreenState::_selectCategory(std::optional<QString> category
         if (!self)
             co_return;
         if (hiding) {
-            // Flagged channels may show their category adult only now: it goes too.
-            if (m_adult.addItems(answer) && m_categories) {
-                ProviderRecords shown = m_categories->records;
-                m_adult.dropHiddenCategories(shown);
+            if (auto shown = m_adult.takeItems(answer, m_categories)) {
                 m_categories =
-                    std::make_shared<const SearchableRecords>(std::move(shown), categoryName);
+                    std::make_shared<const SearchableRecords>(std::move(*shown), categoryName);
                 m_categoryModel->setRecords(m_categories);
             }
-            m_adult.dropHiddenItems(answer);
         }
         channels = co_await searchableRecords(std::move(answer), channelName);
     } catch (const std::exception& failure) {
-        if (self && load == m_channelLoad) {
-            m_loadFailure = failureText(failure);
-            emit changed();
-        }
+        if (self && load == m_channelLoad)
+            finishLoad(failureText(failure));
         co_return;
     }
     if (!self || load != m_channelLoad)
         co_return;
     if (mode == m_modeChange)
         setChannels(std::move(channels));
-    m_loading = false;
+    finishLoad();
     emit changed();
 }
 

@@ -30,11 +30,9 @@ class LiveTvScreenState : public ProviderPage {
     Q_PROPERTY(RecordListModel* guideModel READ guideModel CONSTANT)
     Q_PROPERTY(QString _categoryQuery READ categoryQuery WRITE setCategoryQuery NOTIFY changed)
     Q_PROPERTY(QString _channelQuery READ channelQuery WRITE setChannelQuery NOTIFY changed)
-    Q_PROPERTY(bool _loading READ loading NOTIFY changed)
     Q_PROPERTY(bool _showingFavorites READ showingFavorites NOTIFY changed)
     Q_PROPERTY(bool allChannelsSelected READ allChannelsSelected NOTIFY changed)
     Q_PROPERTY(int favoriteCount READ favoriteCount NOTIFY changed)
-    Q_PROPERTY(QString loadFailure READ loadFailure NOTIFY changed)
     Q_PROPERTY(bool hasSelectedChannel READ hasSelectedChannel NOTIFY changed)
     Q_PROPERTY(QString previewTitle READ previewTitle NOTIFY changed)
     Q_PROPERTY(bool catchupAvailable READ catchupAvailable NOTIFY changed)
@@ -72,12 +70,9 @@ public:
     void setCategoryQuery(const QString& query);
     const QString& channelQuery() const { return m_channelQuery; }
     void setChannelQuery(const QString& query);
-    bool loading() const { return m_loading; }
     bool showingFavorites() const { return m_showingFavorites; }
     bool allChannelsSelected() const { return !m_selectedCategoryId && !m_showingFavorites; }
     int favoriteCount() const { return int(m_favoriteKeys.size()); }
-    // The text of the latest failed channel load, until a channel load succeeds.
-    const QString& loadFailure() const { return m_loadFailure; }
     bool hasSelectedChannel() const { return m_selectedChannel.has_value(); }
     QString previewTitle() const;
     bool catchupAvailable() const;
@@ -170,9 +165,7 @@ private:
     std::optional<ProviderRecord> m_resumeChannel; // previewed again when a player page closes
     QString m_categoryQuery;
     QString m_channelQuery;
-    bool m_loading = true;
     bool m_showingFavorites = false;
-    QString m_loadFailure;
 
     // Only the latest choice is applied: a channel answer applies when no later channel load
     // began, and fills the channel list when the mode has not changed since it was asked for.

@@ -33,3 +33,22 @@ ZelvoCredentials ProviderPage::credentialsOrFail() const {
         throw TransportFailure(QStringLiteral("The page has no connection to the provider."));
     return m_session.session().credentials();
 }
+
+void ProviderPage::startLoad() {
+    if (m_loading && m_error.isEmpty())
+        return;
+    m_loading = true;
+    m_error.clear();
+    emit loadStateChanged();
+}
+
+void ProviderPage::finishLoad(std::optional<QString> failure) {
+    // A failure without a text still shows as one.
+    const QString text =
+        failure ? (failure->isEmpty() ? QStringLiteral("Unknown error.") : *failure) : QString();
+    if (!m_loading && m_error == text)
+        return;
+    m_loading = false;
+    m_error = text;
+    emit loadStateChanged();
+}

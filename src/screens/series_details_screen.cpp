@@ -119,18 +119,14 @@ QCoro::Task<> SeriesDetailsScreenState::loadDetails() {
     }
     if (!self)
         co_return; // the page was closed: the outcome is dropped
-    if (failure) {
-        m_failure = *failure;
-        m_status = Failed;
-    } else {
+    if (!failure) {
         std::optional<std::vector<Season>> seasons = seasonsOf(answer);
         m_details = std::move(answer);
-        m_status = seasons ? Ready : NoEpisodes;
         if (seasons)
             m_seasonModel->setSeasons(std::move(*seasons));
     }
-    emit statusChanged();
-    if (m_status == Ready)
+    finishLoad(failure);
+    if (hasEpisodes())
         _loadHistory();
 }
 

@@ -41,22 +41,16 @@ class SeriesDetailsScreenState : public ProviderPage {
     QML_ELEMENT
     Q_PROPERTY(RecordValue series READ series WRITE setSeries NOTIFY seriesChanged)
     Q_PROPERTY(QString title READ title NOTIFY seriesChanged)
-    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
-    // The failure's text while the status is Failed.
-    Q_PROPERTY(QString failure READ failure NOTIFY statusChanged)
+    // Known once the load ended well: a series the provider lists without one says so.
+    Q_PROPERTY(bool hasEpisodes READ hasEpisodes NOTIFY loadStateChanged)
     Q_PROPERTY(SeasonListModel* seasonModel READ seasonModel CONSTANT)
 public:
-    // The series-information request: running, failed, or done with seasons or with none.
-    enum Status { Loading, Failed, NoEpisodes, Ready };
-    Q_ENUM(Status)
-
     explicit SeriesDetailsScreenState(QObject* parent = nullptr);
 
     const RecordValue& series() const { return m_series; }
     void setSeries(const RecordValue& series);
     QString title() const;
-    Status status() const { return m_status; }
-    const QString& failure() const { return m_failure; }
+    bool hasEpisodes() const { return m_seasonModel->rowCount() > 0; }
     SeasonListModel* seasonModel() const { return m_seasonModel; }
     // The answer once the request has ended well (the empty record before).
     const ProviderRecord& details() const { return m_details; }
@@ -73,7 +67,6 @@ public:
 
 signals:
     void seriesChanged();
-    void statusChanged();
 
 private:
     QCoro::Task<> loadDetails();
@@ -81,8 +74,6 @@ private:
     RecordValue m_series;
     SeasonListModel* m_seasonModel;
     bool m_started = false;
-    Status m_status = Loading;
-    QString m_failure;
     ProviderRecord m_details;
     QPointer<HistoryStore> m_history;
     int m_historyLoad = 0;

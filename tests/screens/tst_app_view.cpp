@@ -82,6 +82,9 @@ private slots:
                           .arg(i)
                           .toUtf8();
         provider.on("get_vod_streams", json(movies + "]"));
+        FakeProvider::Reply refused = json("oops");
+        refused.status = 500;
+        provider.on("get_vod_streams?category_id=1", refused);
         provider.on("get_vod_streams?category_id=2",
                     json(R"([{"stream_id":40,"name":"Smijeh"},{"stream_id":41,"name":"Suze"}])"));
         provider.on("get_series_categories", json("[]"));
@@ -207,8 +210,15 @@ private slots:
         QTRY_VERIFY(qAbs(findItem(grid, QStringLiteral("card0"))->width() -
                          (711.0 - 48 - 2 * 14) / 3) < 0.01);
 
+        // A refused category says why in place of the grid; the next choice shows its items.
+        click(findItem(movies, QStringLiteral("chip0")));
+        QQuickItem* failure = findItem(movies, QStringLiteral("loadFailure"));
+        QTRY_VERIFY(failure->isVisible());
+        QVERIFY(failure->property("text").toString().contains(u"(500)"));
+        QVERIFY(!grid->isVisible());
         click(findItem(movies, QStringLiteral("chip1")));
         QTRY_COMPARE(grid->property("count").toInt(), 2);
+        QVERIFY(grid->isVisible() && !failure->isVisible());
         click(findItem(movies, QStringLiteral("search")));
         type("SUZ");
         QTRY_COMPARE(grid->property("count").toInt(), 1);

@@ -79,10 +79,9 @@ private slots:
         live.setSession(session());
         live.setFavoriteStore(FavoriteStore(prefs.get()));
         await(live._loadInitial());
-        QVERIFY(!live.loadFailure().contains(password));
-        if (live.channels())
-            QVERIFY(!live.loading());
-        QCOMPARE(live.loading(), !live.loadFailure().isEmpty() || !live.channels());
+        QVERIFY(!live.loading());
+        QVERIFY(!live.error().contains(password));
+        QVERIFY(live.failed() || live.channels());
 
         // Movies: the grid or the failure text.
         auto catalogApi = client();
@@ -99,11 +98,11 @@ private slots:
         SeriesDetailsScreenState series;
         series.setApi(seriesApi.get());
         series.setSession(session());
-        QSignalSpy done(&series, &SeriesDetailsScreenState::statusChanged);
+        QSignalSpy done(&series, &SeriesDetailsScreenState::loadStateChanged);
         series.componentComplete();
         QVERIFY(done.wait(10000));
-        QVERIFY(series.status() != SeriesDetailsScreenState::Loading);
-        QVERIFY(!series.failure().contains(password));
+        QVERIFY(!series.loading());
+        QVERIFY(!series.error().contains(password));
 
         for (const auto& request : elsewhere.requests())
             QVERIFY(!request.query.contains(password.toUtf8()));

@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(flags(*state->channelModel(), "favorite"),
                  (QList<bool>{false, false, false, true, false, false}));
         QVERIFY(state->allChannelsSelected());
-        QVERIFY(state->loadFailure().isEmpty());
+        QVERIFY(!state->failed());
     }
 
     void failedInitialLoadSaysWhyUntilAChannelLoadSucceeds_data() {
@@ -213,17 +213,16 @@ private slots:
         await(prefs->setTextList("zelvo.favorites", {"live:1"}));
         await(state->_loadInitial());
 
-        QVERIFY(state->loading());
-        QVERIFY(!state->loadFailure().isEmpty());
-        QVERIFY(!state->loadFailure().contains(u"p/"));
+        QVERIFY(!state->loading());
+        QVERIFY(state->failed());
+        QVERIFY(!state->error().contains(u"p/"));
         QVERIFY(!state->categories() && !state->channels() && !state->allChannels());
         QVERIFY(state->favoriteKeys().isEmpty());
         QCOMPARE(state->categoryModel()->rowCount(), 0);
 
         provider->on(failing, json(failing == "get_live_streams" ? channels : categories));
         await(state->_selectCategory(std::nullopt));
-        QVERIFY(!state->loading());
-        QVERIFY(state->loadFailure().isEmpty());
+        QVERIFY(!state->loading() && !state->failed());
         QCOMPARE(count(state->channels()), size_t(6));
         QVERIFY(!state->allChannels()); // nothing reloads the initial lists
     }

@@ -60,9 +60,9 @@ class TestSeriesDetailsScreen : public QObject {
             ZelvoSession(ZelvoCredentials("u", "p", provider->baseUrl()), ProviderRecord())));
         state->setApi(api.get());
         state->setSeries(RecordValue(boost::json::parse(series).as_object()));
-        QSignalSpy done(state.get(), &SeriesDetailsScreenState::statusChanged);
+        QSignalSpy done(state.get(), &SeriesDetailsScreenState::loadStateChanged);
         state->componentComplete();
-        QCOMPARE(state->status(), SeriesDetailsScreenState::Loading);
+        QVERIFY(state->loading());
         QVERIFY(done.wait());
     }
     int infoRequests() const {
@@ -88,7 +88,7 @@ private slots:
     void seasonsInOrderAllCollapsed() {
         shownPage();
         QCOMPARE(state->title(), QStringLiteral("Serija"));
-        QCOMPARE(state->status(), SeriesDetailsScreenState::Ready);
+        QVERIFY(!state->loading() && !state->failed() && state->hasEpisodes());
         QVERIFY(provider->requests().first().query.endsWith("action=get_series_info&series_id=7"));
         const SeasonListModel& seasons = *state->seasonModel();
         QCOMPARE(seasons.rowCount(), 2);
@@ -150,31 +150,27 @@ private slots:
 
     void outcomes_data() {
         QTest::addColumn<Reply>("reply");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("failure");
-        QTest::newRow("refused") << json("{}", 500) << int(SeriesDetailsScreenState::Failed)
-                                 << "Loading failed (500).";
-        QTest::newRow("not JSON") << json("<html>") << int(SeriesDetailsScreenState::Failed)
-                                  << "The server's answer is not valid JSON.";
-        QTest::newRow("episodes a list") << json(R"({"episodes":[{"id":"1"}]})")
-                                         << int(SeriesDetailsScreenState::NoEpisodes) << "";
-        QTest::newRow("no episodes")
-            << json(R"({"info":{}})") << int(SeriesDetailsScreenState::NoEpisodes) << "";
-        QTest::newRow("not an object")
-            << json("[]") << int(SeriesDetailsScreenState::NoEpisodes) << "";
+        QTest::addColumn<QString>("failure"); // empty: loaded
+        QTest::addColumn<bool>("episodes");
+        QTest::newRow("refused") << json("{}", 500) << "Loading failed (500)." << false;
+        QTest::newRow("not JSON") << json("<html>") << "The server's answer is not valid JSON."
+                                  << false;
+        QTest::newRow("episodes a list") << json(R"({"episodes":[{"id":"1"}]})") << "" << false;
+        QTest::newRow("no episodes") << json(R"({"info":{}})") << "" << false;
+        QTest::newRow("not an object") << json("[]") << "" << false;
         QTest::newRow("seasons as a list of lists")
-            << json(R"({"episodes":[[{"id":"0"}],[{"id":"1"}]]})")
-            << int(SeriesDetailsScreenState::Ready) << "";
+            << json(R"({"episodes":[[{"id":"0"}],[{"id":"1"}]]})") << "" << true;
     }
     void outcomes() {
         QFETCH(Reply, reply);
-        QFETCH(int, status);
         QFETCH(QString, failure);
+        QFETCH(bool, episodes);
         provider->on("get_series_info", reply);
         shownPage(R"({"name":"Bez id"})");
         QVERIFY(provider->requests().first().query.endsWith("series_id=null"));
-        QCOMPARE(int(state->status()), status);
-        QCOMPARE(state->failure(), failure);
+        QVERIFY(!state->loading());
+        QCOMPARE(state->error(), failure);
+        QCOMPARE(state->hasEpisodes(), episodes);
     }
 
     void closingThePageDropsTheOutcome() {
