@@ -48,6 +48,12 @@ Dialog {
         ParentalLock._clearError()
     }
     onOpened: (asksOld ? oldField : newField).forceActiveFocus(Qt.TabFocusReason)
+    // The digits are not kept in the fields while nobody is asked for them.
+    onClosed: {
+        oldField.clear()
+        newField.clear()
+        againField.clear()
+    }
 
     Connections {
         target: ParentalLock

@@ -172,6 +172,31 @@ QCoro::Task<bool> ParentalLock::store(QString hash) {
     co_return true;
 }
 
+QCoro::Task<bool> ParentalLock::replace(std::optional<QString> old, QString pin, bool open) {
+    QPointer<ParentalLock> self(this);
+    setBusy(true);
+    bool done = true;
+    if (old)
+        done = co_await check(*old);
+    if (!self)
+        co_return false;
+    QString hash;
+    if (done && !pin.isEmpty())
+        hash = co_await QtConcurrent::run(&PinHash::make, pin);
+    if (!self)
+        co_return false;
+    if (done)
+        done = co_await store(hash);
+    if (!self)
+        co_return false;
+    if (done) {
+        setError({});
+        setState(hash, open);
+    }
+    setBusy(false);
+    co_return done;
+}
+
 QCoro::Task<bool> ParentalLock::setPin(QString pin, QString again) {
     if (m_busy || !newPinUsable(pin, again))
         co_return false;
@@ -179,20 +204,7 @@ QCoro::Task<bool> ParentalLock::setPin(QString pin, QString again) {
         setError(u"A PIN is already set."_s);
         co_return false;
     }
-    QPointer<ParentalLock> self(this);
-    setBusy(true);
-    const QString hash = co_await QtConcurrent::run(&PinHash::make, pin);
-    if (!self)
-        co_return false;
-    const bool stored = co_await store(hash);
-    if (!self)
-        co_return false;
-    if (stored) {
-        setError({});
-        setState(hash, false);
-    }
-    setBusy(false);
-    co_return stored;
+    co_return co_await replace(std::nullopt, pin, false);
 }
 
 QCoro::Task<bool> ParentalLock::changePin(QString old, QString pin, QString again) {
@@ -202,25 +214,7 @@ QCoro::Task<bool> ParentalLock::changePin(QString old, QString pin, QString agai
         setError(u"No PIN is set."_s);
         co_return false;
     }
-    QPointer<ParentalLock> self(this);
-    setBusy(true);
-    bool changed = co_await check(old);
-    if (!self)
-        co_return false;
-    if (changed) {
-        const QString hash = co_await QtConcurrent::run(&PinHash::make, pin);
-        if (!self)
-            co_return false;
-        changed = co_await store(hash);
-        if (!self)
-            co_return false;
-        if (changed) {
-            setError({});
-            setState(hash, m_open);
-        }
-    }
-    setBusy(false);
-    co_return changed;
+    co_return co_await replace(old, pin, m_open);
 }
 
 QCoro::Task<bool> ParentalLock::removePin(QString old) {
@@ -230,22 +224,7 @@ QCoro::Task<bool> ParentalLock::removePin(QString old) {
         setError(u"No PIN is set."_s);
         co_return false;
     }
-    QPointer<ParentalLock> self(this);
-    setBusy(true);
-    bool removed = co_await check(old);
-    if (!self)
-        co_return false;
-    if (removed) {
-        removed = co_await store(QString());
-        if (!self)
-            co_return false;
-        if (removed) {
-            setError({});
-            setState(QString(), false);
-        }
-    }
-    setBusy(false);
-    co_return removed;
+    co_return co_await replace(old, QString(), false);
 }
 
 QCoro::Task<bool> ParentalLock::unlock(QString pin) {

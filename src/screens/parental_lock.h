@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <optional>
+
 class PreferenceStore;
 class QQmlEngine;
 class QJSEngine;
@@ -67,6 +69,9 @@ signals:
 
 private:
     QCoro::Task<bool> check(QString pin);
+    // With the PIN in use checked first when `old` is given, makes `pin` the PIN in use (an
+    // empty one: none); `open` is whether this run shows what the PIN locks afterwards.
+    QCoro::Task<bool> replace(std::optional<QString> old, QString pin, bool open);
     QCoro::Task<bool> store(QString hash);
     QCoro::Task<> storeTries();
     bool newPinUsable(const QString& pin, const QString& again);

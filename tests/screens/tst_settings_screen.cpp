@@ -231,7 +231,7 @@ private slots:
         if (!language.isEmpty())
             await(prefs->setText("zelvo.language", language));
         await(FavoriteStore(prefs.get()).toggle("live:7"));
-        await(history->save({"anna@tv", "movie:3", "Film", 600, 6000, {}, false}));
+        await(history->save({"anna@tv", "movie:3", "Film", 600, 6000, {}, false, {}}));
         state->_toggle("resume");
         QTest::qWait(50);
         const QString picture = ImageCache::directory() + "/data8/3/poster.d";
