@@ -1,0 +1,128 @@
+#include "channel_zap.h"
+
+namespace {
+// A provider number in its plain decimal form: "012" and 12 read alike.
+QString numberForm(const QString& text) {
+    bool whole = false;
+    const qlonglong n = text.trimmed().toLongLong(&whole);
+    return whole && n >= 0 ? QString::number(n) : QString();
+}
+
+// Longer numbers than this are no channel number a provider hands out.
+constexpr int maxDigits = 6;
+} // namespace
+
+ChannelZap::ChannelZap(QObject* parent) : QObject(parent) {
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleTime);
+    connect(&m_settle, &QTimer::timeout, this, &ChannelZap::settle);
+    m_number.setSingleShot(true);
+    m_number.setInterval(numberTime);
+    connect(&m_number, &QTimer::timeout, this, &ChannelZap::enter);
+}
+
+void ChannelZap::start(SharedRecords list, std::vector<int> rows, int playing) {
+    m_settle.stop();
+    m_number.stop();
+    m_list = std::move(list);
+    m_rows = m_list ? std::move(rows) : std::vector<int>();
+    std::erase_if(m_rows,
+                  [this](int at) { return at < 0 || size_t(at) >= m_list->records.size(); });
+    m_playing = playing >= 0 && playing < count() ? playing : -1;
+    m_before = -1;
+    setTyped({});
+    setNotice({});
+    show(m_playing);
+}
+
+const ProviderRecord* ChannelZap::shown() const {
+    return m_shown < 0 ? nullptr : &m_list->records[size_t(m_rows[size_t(m_shown)])];
+}
+
+const ProviderRecord* ChannelZap::playing() const {
+    return m_playing < 0 ? nullptr : &m_list->records[size_t(m_rows[size_t(m_playing)])];
+}
+
+void ChannelZap::step(int by) {
+    if (count() == 0)
+        return;
+    m_number.stop();
+    setTyped({});
+    setNotice({});
+    const int from = m_shown < 0 ? (by > 0 ? -1 : 0) : m_shown;
+    show(((from + by) % count() + count()) % count());
+    m_settle.start();
+}
+
+void ChannelZap::toggleLast() {
+    if (m_before < 0)
+        return;
+    m_number.stop();
+    setTyped({});
+    setNotice({});
+    // From a channel passed but not settled on, back is to the one playing.
+    show(m_shown == m_playing ? m_before : m_playing);
+    m_settle.start();
+}
+
+void ChannelZap::digit(int value) {
+    if (value < 0 || value > 9 || count() == 0)
+        return;
+    // A number typed takes over from keys still settling: the channel playing stays shown.
+    if (m_settle.isActive()) {
+        m_settle.stop();
+        show(m_playing);
+    }
+    setNotice({});
+    if (m_typed.size() < maxDigits)
+        setTyped(m_typed + QString::number(value));
+    m_number.start();
+}
+
+void ChannelZap::enter() {
+    m_number.stop();
+    if (m_typed.isEmpty())
+        return;
+    const QString typed = m_typed;
+    const QString wanted = numberForm(typed);
+    setTyped({});
+    for (int row = 0; row < count(); ++row) {
+        const ProviderRecord& channel = m_list->records[size_t(m_rows[size_t(row)])];
+        if (!wanted.isEmpty() && numberForm(textForm(channel, "num")) == wanted) {
+            show(row);
+            settle(); // a number typed is no key held: it tunes at once
+            return;
+        }
+    }
+    setNotice(QStringLiteral("No channel %1.").arg(wanted.isEmpty() ? typed : wanted));
+}
+
+void ChannelZap::show(int row) {
+    if (row == m_shown)
+        return;
+    m_shown = row;
+    emit shownChanged();
+}
+
+void ChannelZap::settle() {
+    m_settle.stop();
+    if (m_shown < 0 || m_shown == m_playing)
+        return;
+    m_before = m_playing;
+    m_playing = m_shown;
+    emit tune(*playing());
+}
+
+void ChannelZap::setTyped(const QString& typed) {
+    if (m_typed == typed)
+        return;
+    m_typed = typed;
+    emit entryChanged();
+}
+
+void ChannelZap::setNotice(const QString& text) {
+    if (m_notice == text)
+        return;
+    m_notice = text;
+    emit entryChanged();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "record_search.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <vector>
+
+// Changing channels the way a TV set does, over the list a live channel was opened from: the
+// neighbours (wrapping at the ends), the channel watched before, and a channel by its provider
+// number typed as digits. What is shown follows every press at once; what plays follows only
+// the channel the user settles on, so that a held key never opens the channels it passes.
+class ChannelZap : public QObject {
+    Q_OBJECT
+public:
+    // How long the user must rest on a channel before it plays.
+    static constexpr std::chrono::milliseconds settleTime{300};
+    // How long after the last digit a typed number tunes by itself.
+    static constexpr std::chrono::milliseconds numberTime{1500};
+
+    explicit ChannelZap(QObject* parent = nullptr);
+
+    // The list as it was shown (`rows`: the places in `list` of the rows shown, in order) and the
+    // place among the rows of the channel playing now. A place outside the rows starts with no
+    // channel.
+    void start(SharedRecords list, std::vector<int> rows, int playing);
+
+    // The channel the user is on: the one the info bar shows. Null before any.
+    const ProviderRecord* shown() const;
+    // The channel playing, or asked to play. Null before any.
+    const ProviderRecord* playing() const;
+    int count() const { return int(m_rows.size()); }
+    int shownRow() const { return m_shown; }
+    int playingRow() const { return m_playing; }
+
+    // To the neighbour `by` rows on (negative: back), wrapping at the ends.
+    void step(int by);
+    // To the channel played before the one playing; again returns.
+    void toggleLast();
+    // A digit of a provider number; the number tunes `numberTime` after the last one.
+    void digit(int value);
+    // Tunes to the typed number now.
+    void enter();
+    // The digits typed so far; empty while no number is being typed.
+    const QString& typed() const { return m_typed; }
+    // Why the typed number tuned nothing; empty after the next press.
+    const QString& notice() const { return m_notice; }
+
+signals:
+    void shownChanged();
+    // The typed digits or the notice changed.
+    void entryChanged();
+    // The user settled on `channel`: it is to play. Once per channel settled on.
+    void tune(const ProviderRecord& channel);
+
+private:
+    void show(int row);
+    void settle();
+    void setTyped(const QString& typed);
+    void setNotice(const QString& text);
+
+    SharedRecords m_list;
+    std::vector<int> m_rows;
+    int m_shown = -1;
+    int m_playing = -1;
+    int m_before = -1; // the row played before the one playing
+    QString m_typed;
+    QString m_notice;
+    QTimer m_settle;
+    QTimer m_number;
+};

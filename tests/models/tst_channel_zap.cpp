@@ -1,0 +1,184 @@
+#include "channel_zap.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <boost/json/parse.hpp>
+
+namespace {
+// Six channels; the numbers come as the providers write them, one has none.
+SharedRecords channels() {
+    ProviderRecords list;
+    const boost::json::value parsed = boost::json::parse(
+        R"([{"stream_id":10,"num":1},{"stream_id":11,"num":"2"},{"stream_id":12,"num":3},)"
+        R"({"stream_id":13},{"stream_id":14,"num":12},{"stream_id":15,"num":"0120"}])");
+    for (const boost::json::value& v : parsed.as_array())
+        list.push_back(v.as_object());
+    return std::make_shared<const SearchableRecords>(std::move(list));
+}
+
+QString idOf(const ProviderRecord* channel) {
+    return channel ? textForm(*channel, "stream_id") : QStringLiteral("none");
+}
+} // namespace
+
+// The neighbours, the last channel and number entry over the list a channel was opened from,
+// and the rule that only the channel settled on plays.
+class TestChannelZap : public QObject {
+    Q_OBJECT
+
+private slots:
+    void steps_data() {
+        QTest::addColumn<QList<int>>("rows"); // the list as shown
+        QTest::addColumn<int>("playing");
+        QTest::addColumn<QList<int>>("presses"); // +1 next, -1 previous
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("next") << QList<int>{0, 1, 2, 3, 4, 5} << 0 << QList<int>{1, 1} << "12";
+        QTest::newRow("previous") << QList<int>{0, 1, 2, 3, 4, 5} << 3 << QList<int>{-1} << "12";
+        QTest::newRow("wraps past the last")
+            << QList<int>{0, 1, 2, 3, 4, 5} << 5 << QList<int>{1} << "10";
+        QTest::newRow("wraps before the first")
+            << QList<int>{0, 1, 2, 3, 4, 5} << 0 << QList<int>{-1, -1} << "14";
+        QTest::newRow("a page at a time")
+            << QList<int>{0, 1, 2, 3, 4, 5} << 1 << QList<int>{-5} << "12";
+        // Favourites or a search: only the rows shown are neighbours.
+        QTest::newRow("search results") << QList<int>{1, 3, 5} << 2 << QList<int>{1, 1} << "13";
+        QTest::newRow("one channel") << QList<int>{4} << 0 << QList<int>{1, -1, 1} << "14";
+        QTest::newRow("nothing playing yet") << QList<int>{0, 1, 2} << -1 << QList<int>{-1} << "12";
+        QTest::newRow("rows past the list are left out")
+            << QList<int>{0, 9, 1} << 0 << QList<int>{1} << "11";
+    }
+    void steps() {
+        QFETCH(QList<int>, rows);
+        QFETCH(int, playing);
+        QFETCH(QList<int>, presses);
+        QFETCH(QString, shown);
+        ChannelZap zap;
+        zap.start(channels(), std::vector<int>(rows.begin(), rows.end()), playing);
+        QSignalSpy shownChanged(&zap, &ChannelZap::shownChanged);
+        for (const int by : presses)
+            zap.step(by);
+        QCOMPARE(idOf(zap.shown()), shown);
+        QCOMPARE(shownChanged.size(), presses.size() - (rows.size() == 1 ? presses.size() : 0));
+    }
+
+    // Fifty presses faster than the settle time open one channel, the last one shown.
+    void aBurstTunesOnce() {
+        ChannelZap zap;
+        zap.start(channels(), {0, 1, 2, 3, 4, 5}, 0);
+        QSignalSpy tuned(&zap, &ChannelZap::tune);
+        for (int i = 0; i < 50; ++i) {
+            zap.step(1);
+            QTest::qWait(1);
+        }
+        QCOMPARE(idOf(zap.shown()), QStringLiteral("12")); // 50 on from 0 is row 2
+        QCOMPARE(idOf(zap.playing()), QStringLiteral("10"));
+        QVERIFY(tuned.isEmpty());
+        QTRY_COMPARE(tuned.size(), 1);
+        QCOMPARE(textForm(tuned.first().first().value<ProviderRecord>(), "stream_id"), "12");
+        QCOMPARE(idOf(zap.playing()), QStringLiteral("12"));
+        // Back where it was before the settle time ended: nothing new plays.
+        zap.step(1);
+        zap.step(-1);
+        QTest::qWait(int(ChannelZap::settleTime.count()) * 2);
+        QCOMPARE(tuned.size(), 1);
+    }
+
+    void lastChannelToggles() {
+        ChannelZap zap;
+        zap.start(channels(), {0, 1, 2, 3, 4, 5}, 0);
+        QSignalSpy tuned(&zap, &ChannelZap::tune);
+        zap.toggleLast(); // none before the first
+        QCOMPARE(idOf(zap.shown()), QStringLiteral("10"));
+        zap.step(1);
+        zap.step(1);
+        QTRY_COMPARE(tuned.size(), 1);
+        zap.toggleLast();
+        QCOMPARE(idOf(zap.shown()), QStringLiteral("10"));
+        QTRY_COMPARE(tuned.size(), 2);
+        zap.toggleLast();
+        QTRY_COMPARE(tuned.size(), 3);
+        QCOMPARE(idOf(zap.playing()), QStringLiteral("12"));
+        // From a channel passed but not settled on, back is to the one playing.
+        zap.step(1);
+        zap.toggleLast();
+        QCOMPARE(idOf(zap.shown()), QStringLiteral("12"));
+        QTest::qWait(int(ChannelZap::settleTime.count()) * 2);
+        QCOMPARE(tuned.size(), 3);
+    }
+
+    void numberEntry_data() {
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<bool>("enter");    // else the number tunes by itself
+        QTest::addColumn<QString>("tuned"); // empty: none
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("a number") << "3" << true << "12"
+                                  << "";
+        QTest::newRow("a number in text") << "2" << true << "11"
+                                          << "";
+        QTest::newRow("two digits") << "12" << true << "14"
+                                    << "";
+        QTest::newRow("leading zeros") << "0012" << true << "14"
+                                       << "";
+        QTest::newRow("a number with zeros stored") << "120" << true << "15"
+                                                    << "";
+        QTest::newRow("by itself") << "12" << false << "14"
+                                   << "";
+        QTest::newRow("unknown") << "99" << true << ""
+                                 << "No channel 99.";
+        QTest::newRow("unknown by itself") << "7" << false << ""
+                                           << "No channel 7.";
+        QTest::newRow("zero") << "0" << true << ""
+                              << "No channel 0.";
+        QTest::newRow("too long is cut") << "12345678" << true << ""
+                                         << "No channel 123456.";
+    }
+    void numberEntry() {
+        QFETCH(QString, digits);
+        QFETCH(bool, enter);
+        QFETCH(QString, tuned);
+        QFETCH(QString, notice);
+        ChannelZap zap;
+        zap.start(channels(), {0, 1, 2, 3, 4, 5}, 0);
+        QSignalSpy tunes(&zap, &ChannelZap::tune);
+        for (const QChar d : digits)
+            zap.digit(d.digitValue());
+        QVERIFY(!zap.typed().isEmpty());
+        QCOMPARE(idOf(zap.shown()), QStringLiteral("10")); // the number shows, not a channel
+        if (enter)
+            zap.enter();
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(zap.typed().isEmpty(),
+                                     int(ChannelZap::numberTime.count()) * 3);
+        QVERIFY(zap.typed().isEmpty());
+        QCOMPARE(zap.notice(), notice);
+        if (tuned.isEmpty()) {
+            QVERIFY(tunes.isEmpty());
+            QCOMPARE(idOf(zap.shown()), QStringLiteral("10")); // it stays
+        } else {
+            QCOMPARE(tunes.size(), 1); // at once, without a settle time
+            QCOMPARE(idOf(zap.playing()), tuned);
+        }
+        zap.step(1);
+        QVERIFY(zap.notice().isEmpty());
+    }
+
+    // A digit typed while a channel passed is settling: the number wins, the passed one never
+    // plays.
+    void aNumberTakesOverFromAStep() {
+        ChannelZap zap;
+        zap.start(channels(), {0, 1, 2, 3, 4, 5}, 0);
+        QSignalSpy tuned(&zap, &ChannelZap::tune);
+        zap.step(1);
+        zap.digit(3);
+        QCOMPARE(idOf(zap.shown()), QStringLiteral("10"));
+        QTest::qWait(int(ChannelZap::settleTime.count()) * 2);
+        QVERIFY(tuned.isEmpty());
+        zap.enter();
+        QCOMPARE(tuned.size(), 1);
+        QCOMPARE(idOf(zap.playing()), QStringLiteral("12"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChannelZap)
+#include "tst_channel_zap.moc"
