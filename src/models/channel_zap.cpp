@@ -19,6 +19,9 @@ ChannelZap::ChannelZap(QObject* parent) : QObject(parent) {
     m_number.setSingleShot(true);
     m_number.setInterval(numberTime);
     connect(&m_number, &QTimer::timeout, this, &ChannelZap::enter);
+    m_noticeShown.setSingleShot(true);
+    m_noticeShown.setInterval(noticeTime);
+    connect(&m_noticeShown, &QTimer::timeout, this, [this] { setNotice({}); });
 }
 
 void ChannelZap::start(SharedRecords list, std::vector<int> rows, int playing) {
@@ -124,5 +127,7 @@ void ChannelZap::setNotice(const QString& text) {
     if (m_notice == text)
         return;
     m_notice = text;
+    if (!text.isEmpty())
+        m_noticeShown.start();
     emit entryChanged();
 }

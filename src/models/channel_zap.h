@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 
 #include <chrono>
 #include <vector>
@@ -20,6 +21,7 @@ public:
     static constexpr std::chrono::milliseconds settleTime{300};
     // How long after the last digit a typed number tunes by itself.
     static constexpr std::chrono::milliseconds numberTime{1500};
+    static constexpr std::chrono::milliseconds noticeTime{3000};
 
     explicit ChannelZap(QObject* parent = nullptr);
 
@@ -46,8 +48,11 @@ public:
     void enter();
     // The digits typed so far; empty while no number is being typed.
     const QString& typed() const { return m_typed; }
-    // Why the typed number tuned nothing; empty after the next press.
+    // Why the typed number tuned nothing; empty after the next press or a few seconds.
     const QString& notice() const { return m_notice; }
+
+    // What the list's page makes of a channel tuned: its title and address, for the player.
+    void play(const QString& title, const QUrl& uri) { emit playRequested(title, uri); }
 
 signals:
     void shownChanged();
@@ -55,6 +60,7 @@ signals:
     void entryChanged();
     // The user settled on `channel`: it is to play. Once per channel settled on.
     void tune(const ProviderRecord& channel);
+    void playRequested(const QString& title, const QUrl& uri);
 
 private:
     void show(int row);
@@ -71,4 +77,5 @@ private:
     QString m_notice;
     QTimer m_settle;
     QTimer m_number;
+    QTimer m_noticeShown;
 };

@@ -289,6 +289,15 @@ Page {
                     }
                     onActiveFocusChanged: channelList.keepCurrentRow()
                     onCountChanged: channelList.keepCurrentRow()
+                    Connections {
+                        target: liveState
+                        function onReturnedTo(row: int) {
+                            if (row < 0)
+                                return
+                            channelList.currentIndex = row
+                            channelList.positionViewAtIndex(row, ListView.Contain)
+                        }
+                    }
                     anchors.fill: parent
                     visible: channelsLoad.ready
                     clip: true

@@ -7,12 +7,14 @@ import Zelvo
 
 Page {
     id: page
-    Accessible.name: title
+    Accessible.name: playerState.title
     required property Navigator navigator
     // `title` is the page's own property, handed over with the others.
     required property url uri
     required property bool live
     required property var subtitles
+    // A live channel's list: Up, Down, Backspace and digits change channels.
+    property QtObject zap: null
     // Only movies and episodes have them.
     property string historyAccount: ""
     property string historyItem: ""
@@ -32,6 +34,8 @@ Page {
         historyAccount: page.historyAccount
         historyItem: page.historyItem
         historySource: page.historySource
+        zap: page.zap
+        onZapShownChanged: infoTimer.restart()
     }
 
     header: ToolBar {
@@ -48,7 +52,7 @@ Page {
             PlainLabel {
                 objectName: "title"
                 Layout.fillWidth: true
-                text: page.title
+                text: playerState.title
                 color: "white"
                 elide: Text.ElideRight
                 font.pixelSize: 18
@@ -108,7 +112,67 @@ Page {
         anchors.fill: parent
         focus: true
         controller: playerState._controller
+        arrowsChangeChannel: playerState._zapping
     }
+
+    // The channel changed to: its number and name, for a few seconds after every change.
+    Timer {
+        id: infoTimer
+        interval: 4000
+    }
+    Rectangle {
+        objectName: "infoBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 24
+        anchors.bottomMargin: 96
+        height: 72
+        radius: 8
+        color: "#cc000000"
+        visible: playerState._zapping && infoTimer.running
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 20
+            anchors.rightMargin: 20
+            spacing: 16
+            PlainLabel {
+                objectName: "infoNumber"
+                visible: text !== ""
+                text: playerState._zapNumber
+                color: "white"
+                font.pixelSize: 28
+                font.weight: Font.DemiBold
+            }
+            PlainLabel {
+                objectName: "infoName"
+                Layout.fillWidth: true
+                text: playerState._zapName
+                color: "white"
+                elide: Text.ElideRight
+                font.pixelSize: 22
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: playerState._zapNumber + " " + text
+            }
+        }
+    }
+    // The number being typed, large in a corner; or why it tuned nothing.
+    PlainLabel {
+        objectName: "typedNumber"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 32
+        visible: text !== ""
+        text: playerState._zapTyped !== "" ? playerState._zapTyped : playerState._zapNotice
+        color: "white"
+        style: Text.Outline
+        styleColor: "black"
+        font.pixelSize: playerState._zapTyped !== "" ? 64 : 24
+        font.weight: Font.DemiBold
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
+    }
+
     // "Resumed at 12:34 · Start over", for a few seconds after a resumed start.
     Rectangle {
         objectName: "resumedNotice"
@@ -140,6 +204,28 @@ Page {
                 Keys.onEnterPressed: playerState._startOver()
             }
         }
+    }
+    // On a live channel: Up and Down (and the page keys) to the neighbours, Backspace to the
+    // last channel, digits for a number, i for the info bar. The view passes them on.
+    Keys.onPressed: event => {
+        if (!playerState._zapping)
+            return
+        const key = event.key
+        if (key === Qt.Key_Down || key === Qt.Key_PageDown)
+            playerState.zapStep(1)
+        else if (key === Qt.Key_Up || key === Qt.Key_PageUp)
+            playerState.zapStep(-1)
+        else if (key === Qt.Key_Backspace)
+            playerState.zapLast()
+        else if (key >= Qt.Key_0 && key <= Qt.Key_9)
+            playerState.zapDigit(key - Qt.Key_0)
+        else if ((key === Qt.Key_Return || key === Qt.Key_Enter) && playerState._zapTyped !== "")
+            playerState.zapEnter()
+        else if (key === Qt.Key_I)
+            infoTimer.restart()
+        else
+            return
+        event.accepted = true
     }
     // The view passes on Escape unless it leaves full screen with it.
     Keys.onEscapePressed: page.navigator.pop()

@@ -35,8 +35,10 @@ LiveTvScreenState::LiveTvScreenState(QObject* parent)
     : LiveTvScreenState(MediaPlayerOptions{}, parent) {}
 
 LiveTvScreenState::LiveTvScreenState(MediaPlayerOptions playerOptions, QObject* parent)
-    : ProviderPage(parent), m_previewPlayer(new MediaPlayer(std::move(playerOptions), this)) {
+    : ProviderPage(parent), m_previewPlayer(new MediaPlayer(std::move(playerOptions), this)),
+      m_zap(new ChannelZap(this)) {
     m_previewPlayer->setLive(true);
+    connect(m_zap, &ChannelZap::tune, this, &LiveTvScreenState::zapTo);
     m_categoryModel = new RecordListModel(
         {
             {"name",
@@ -77,6 +79,7 @@ LiveTvScreenState::LiveTvScreenState(MediaPlayerOptions playerOptions, QObject* 
 // The preview player, a child, is disposed after this object's guards are cleared, so the
 // operations it wakes find the page gone and end.
 LiveTvScreenState::~LiveTvScreenState() {
+    m_zap->start(nullptr, {}, -1);
     replaceRecords(m_channels, {});
     replaceRecords(m_allChannels, {});
 }
@@ -113,9 +116,21 @@ QCoro::Task<> LiveTvScreenState::pauseForPlayerPage() {
     co_await m_previewPlayer->stop();
 }
 
+int LiveTvScreenState::rowOf(const ProviderRecord& channel) const {
+    const std::vector<int>& rows = m_channelModel->rows();
+    for (size_t row = 0; m_channels && row < rows.size(); ++row)
+        if (sameStreamId(m_channels->records[size_t(rows[row])], channel))
+            return int(row);
+    return -1;
+}
+
 QCoro::Task<> LiveTvScreenState::resumeAfterPlayerPage() {
-    if (std::optional<ProviderRecord> channel = std::exchange(m_resumeChannel, std::nullopt))
-        co_await _preview(std::move(*channel));
+    std::optional<ProviderRecord> channel = std::exchange(m_resumeChannel, std::nullopt);
+    if (!channel)
+        co_return;
+    if (std::exchange(m_zapped, false))
+        emit returnedTo(rowOf(*channel));
+    co_await _preview(std::move(*channel));
 }
 
 void LiveTvScreenState::setCategoryQuery(const QString& query) {
@@ -408,7 +423,18 @@ QCoro::Task<> LiveTvScreenState::_fullScreen() {
     const QString title = textFormOr(channel, {"name"}, QStringLiteral("Live TV"));
     const QUrl uri =
         session().session().credentials().liveStreamUri(textForm(channel, "stream_id"));
-    co_await playOnPlayerPage(title, uri, true);
+    // The neighbours are the list as shown now: its category, Favorites or search results.
+    m_zap->start(m_channels, m_channelModel->rows(), rowOf(channel));
+    co_await playOnPlayerPage(title, uri, true, true);
+}
+
+void LiveTvScreenState::zapTo(const ProviderRecord& channel) {
+    if (!session().isValid())
+        return;
+    m_resumeChannel = ownedCopy(channel);
+    m_zapped = true;
+    m_zap->play(textFormOr(channel, {"name"}, QStringLiteral("Live TV")),
+                session().session().credentials().liveStreamUri(textForm(channel, "stream_id")));
 }
 
 QCoro::Task<> LiveTvScreenState::_playCatchup(ProviderRecord entry) {
@@ -423,10 +449,13 @@ QCoro::Task<> LiveTvScreenState::_playCatchup(ProviderRecord entry) {
     co_await playOnPlayerPage(_decode(recordValue(entry, "title")), uri, false);
 }
 
-QCoro::Task<> LiveTvScreenState::playOnPlayerPage(QString title, QUrl uri, bool live) {
-    if (navigator())
-        co_await navigator()->playOnPlayerPage(PlayerScreenState::inputs(title, uri, live),
-                                               stackGeneration());
+QCoro::Task<> LiveTvScreenState::playOnPlayerPage(QString title, QUrl uri, bool live, bool zap) {
+    if (!navigator())
+        co_return;
+    QVariantMap inputs = PlayerScreenState::inputs(title, uri, live);
+    if (zap)
+        inputs.insert(QStringLiteral("zap"), QVariant::fromValue<QObject*>(m_zap));
+    co_await navigator()->playOnPlayerPage(std::move(inputs), stackGeneration());
 }
 
 QCoro::Task<> LiveTvScreenState::_previewThenFullScreen(ProviderRecord channel) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "adult_rule.h"
+#include "channel_zap.h"
 #include "favorite_store.h"
 #include "media_player.h"
 #include "provider_page.h"
@@ -125,14 +126,21 @@ public:
 signals:
     // One state change of the page: every shown value may have changed.
     void changed();
+    // The channel changed to on the player page is back in the preview: the list shows `row`.
+    void returnedTo(int row);
 
 private:
+    // The channel's row in the list as shown; -1 when it is not in it.
+    int rowOf(const ProviderRecord& channel) const;
     void setChannels(SharedRecords channels);
     void setEpg(SharedRecords entries);
     void selectChannel(std::optional<ProviderRecord> channel);
     SharedRecords favoriteChannels() const;
     // Through the navigator, which stops the preview first and has it resumed afterwards.
-    QCoro::Task<> playOnPlayerPage(QString title, QUrl uri, bool live);
+    // `zap` hands the player page the channel changing over the list the channel came from.
+    QCoro::Task<> playOnPlayerPage(QString title, QUrl uri, bool live, bool zap = false);
+    // A channel changed to on the player page plays there, and is the one previewed after.
+    void zapTo(const ProviderRecord& channel);
     void navigatorSet() override;
     QCoro::Task<> pauseForPlayerPage();
     ParentalLock* lock() const;
@@ -157,6 +165,8 @@ private:
 
     SharedRecords m_categories;
     SharedRecords m_channels;
+    ChannelZap* m_zap;
+    bool m_zapped = false; // a channel was changed to on the player page
     SharedRecords m_allChannels;
     SharedRecords m_epg;
     QSet<QString> m_favoriteKeys;

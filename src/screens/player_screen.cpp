@@ -202,6 +202,7 @@ QCoro::Task<> PlayerScreenState::openWhereLeft() {
 }
 
 void PlayerScreenState::open(double start) {
+    disconnect(m_startSubtitle); // a channel changed to before its tracks were known
     m_player->open(m_uri.toString(QUrl::FullyEncoded), start);
     // Switched off, the provider's subtitles are still offered in the menu.
     const bool providerOn = !m_settings || m_settings->providerSubtitles();
@@ -221,6 +222,60 @@ void PlayerScreenState::open(double start) {
                     startSubtitle(preferred, m_player->subtitleTracks(), m_subtitles, providerOn))
                 m_player->setSubtitleTrack(*choice);
         });
+}
+
+void PlayerScreenState::setZap(QObject* zap) {
+    if (m_zap)
+        disconnect(m_zap, nullptr, this, nullptr);
+    m_zap = qobject_cast<ChannelZap*>(zap);
+    if (m_zap) {
+        connect(m_zap, &ChannelZap::shownChanged, this, &PlayerScreenState::zapShownChanged);
+        connect(m_zap, &ChannelZap::entryChanged, this, &PlayerScreenState::zapEntryChanged);
+        connect(m_zap, &ChannelZap::playRequested, this, &PlayerScreenState::replaceChannel);
+    }
+    emit inputsChanged();
+    emit zapShownChanged();
+    emit zapEntryChanged();
+}
+
+QString PlayerScreenState::zapNumber() const {
+    const ProviderRecord* channel = m_zap ? m_zap->shown() : nullptr;
+    return channel && recordValue(*channel, "num") ? textForm(*channel, "num") : QString();
+}
+
+QString PlayerScreenState::zapName() const {
+    const ProviderRecord* channel = m_zap ? m_zap->shown() : nullptr;
+    return channel ? textFormOr(*channel, {"name"}, QStringLiteral("Live TV")) : m_title;
+}
+
+void PlayerScreenState::zapStep(int by) {
+    if (m_zap)
+        m_zap->step(by);
+}
+
+void PlayerScreenState::zapLast() {
+    if (m_zap)
+        m_zap->toggleLast();
+}
+
+void PlayerScreenState::zapDigit(int digit) {
+    if (m_zap)
+        m_zap->digit(digit);
+}
+
+void PlayerScreenState::zapEnter() {
+    if (m_zap)
+        m_zap->enter();
+}
+
+// The same player opens the new address: the engine closes the stream playing before it opens
+// the next, so the provider sees one connection.
+void PlayerScreenState::replaceChannel(const QString& title, const QUrl& uri) {
+    m_title = title;
+    m_uri = uri;
+    emit inputsChanged();
+    if (m_player)
+        open(0);
 }
 
 HistoryStore* PlayerScreenState::history() const {

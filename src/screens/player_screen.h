@@ -1,5 +1,6 @@
 #pragma once
 
+#include "channel_zap.h"
 #include "history_store.h"
 #include "media_player.h"
 #include "navigator.h"
@@ -35,6 +36,15 @@ class PlayerScreenState : public QObject, public QQmlParserStatus {
     // "12:34" while the notice of a resumed start shows; empty otherwise.
     Q_PROPERTY(QString _resumedAt READ resumedAt NOTIFY resumedAtChanged)
     Q_PROPERTY(QString _clock READ clockText NOTIFY clockTextChanged)
+    // A live channel's list to change channels over; none for anything else.
+    Q_PROPERTY(QObject* zap READ zap WRITE setZap NOTIFY inputsChanged)
+    Q_PROPERTY(bool _zapping READ zapping NOTIFY inputsChanged)
+    // The channel the user is on, as the info bar shows it: its provider number and name.
+    Q_PROPERTY(QString _zapNumber READ zapNumber NOTIFY zapShownChanged)
+    Q_PROPERTY(QString _zapName READ zapName NOTIFY zapShownChanged)
+    // The digits typed, or why the typed number tuned nothing.
+    Q_PROPERTY(QString _zapTyped READ zapTyped NOTIFY zapEntryChanged)
+    Q_PROPERTY(QString _zapNotice READ zapNotice NOTIFY zapEntryChanged)
     Q_PROPERTY(MediaPlayer* _player READ player NOTIFY started)
     Q_PROPERTY(VideoController* _controller READ controller NOTIFY started)
 public:
@@ -84,6 +94,20 @@ public:
     // The local time, hours and minutes in the system's own form; it changes on the minute.
     QString clockText() const;
 
+    QObject* zap() const { return m_zap; }
+    void setZap(QObject* zap);
+    bool zapping() const { return m_zap && m_zap->count() > 0; }
+    QString zapNumber() const;
+    QString zapName() const;
+    QString zapTyped() const { return m_zap ? m_zap->typed() : QString(); }
+    QString zapNotice() const { return m_zap ? m_zap->notice() : QString(); }
+    // Next (1) or previous (-1) channel, the last channel, a digit of a number, and the number
+    // typed tuned now.
+    Q_INVOKABLE void zapStep(int by);
+    Q_INVOKABLE void zapLast();
+    Q_INVOKABLE void zapDigit(int digit);
+    Q_INVOKABLE void zapEnter();
+
     MediaPlayer* player() const { return m_player; }
     VideoController* controller() const { return m_controller; }
 
@@ -108,6 +132,8 @@ signals:
     void started();
     void clockTextChanged();
     void resumedAtChanged();
+    void zapShownChanged();
+    void zapEntryChanged();
 
 private:
     QCoro::Task<> openWhereLeft();
@@ -116,8 +142,11 @@ private:
     // Where the item is now, unless nothing of it was played.
     void keepPosition();
     void setResumedAt(const QString& text);
+    // Another channel of the list plays in place of the one playing.
+    void replaceChannel(const QString& title, const QUrl& uri);
 
     QPointer<Navigator> m_navigator;
+    QPointer<ChannelZap> m_zap;
     QString m_title;
     QUrl m_uri;
     bool m_live = false;

@@ -27,6 +27,8 @@ public:
     void refresh(const QByteArray& role);
 
     const ProviderRecord* recordAt(int row) const;
+    // The places in the list of the rows shown, in order.
+    const std::vector<int>& rows() const { return m_rows; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -159,6 +159,9 @@ private slots:
             QCOMPARE(tunes.size(), 1); // at once, without a settle time
             QCOMPARE(idOf(zap.playing()), tuned);
         }
+        if (!notice.isEmpty() && !enter) // it goes by itself after a while
+            QTRY_VERIFY_WITH_TIMEOUT(zap.notice().isEmpty(),
+                                     int(ChannelZap::noticeTime.count()) * 2);
         zap.step(1);
         QVERIFY(zap.notice().isEmpty());
     }

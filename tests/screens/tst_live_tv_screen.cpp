@@ -515,6 +515,60 @@ private slots:
         await(std::move(unnamed));
     }
 
+    // Full screen hands the player the list as shown (all, a search's results, Favorites, a
+    // category) to change channels over; the channel changed to is the one previewed after
+    // back, and the list is told its row.
+    void fullScreenChangesChannelsOverTheListAsShown_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("all") << "all" << QStringList{"Sport Eins",  "Sport Eins [text id]",
+                                                     "HRT 1 ŠPORT", "News Drei",
+                                                     "Ohne Id",     "?"};
+        QTest::newRow("search") << "search" << QStringList{"Sport Eins", "Sport Eins [text id]"};
+        QTest::newRow("favorites")
+            << "favorites" << QStringList{"Sport Eins", "Sport Eins [text id]", "News Drei"};
+        QTest::newRow("category") << "category" << QStringList{"HRT 1 ŠPORT", "RTL"};
+    }
+    void fullScreenChangesChannelsOverTheListAsShown() {
+        QFETCH(QString, list);
+        QFETCH(QStringList, names);
+        loadedPage();
+        if (list == u"search")
+            state->setChannelQuery(QStringLiteral("sport"));
+        if (list == u"favorites") {
+            await(state->_toggleFavorite(channel(3)));
+            await(state->_toggleFavorite(channel(0)));
+            state->_showFavorites();
+        }
+        if (list == u"category")
+            await(state->_selectCategory(QStringLiteral("5")));
+        await(state->_preview(ownedCopy(*state->channelModel()->recordAt(0))));
+        auto full = state->_fullScreen();
+        QTRY_COMPARE(navigator->calls.size(), 1);
+        auto* zap = qobject_cast<ChannelZap*>(
+            navigator->calls.first().inputs.value("zap").value<QObject*>());
+        QVERIFY(zap);
+        QStringList shown;
+        for (int i = 0; i < zap->count(); ++i) {
+            shown << textFormOr(*zap->shown(), {"name"}, QStringLiteral("?"));
+            zap->step(1);
+        }
+        QCOMPARE(shown, names);
+
+        QSignalSpy played(zap, &ChannelZap::playRequested);
+        zap->step(1);
+        QTRY_COMPARE(played.size(), 1);
+        const ProviderRecord second = ownedCopy(*zap->shown());
+        QCOMPARE(played.first().at(1).toUrl(),
+                 credentials().liveStreamUri(textForm(second, "stream_id")));
+        QSignalSpy returned(state.get(), &LiveTvScreenState::returnedTo);
+        navigator->closeTop();
+        await(std::move(full));
+        QCOMPARE(returned.size(), 1);
+        QCOMPARE(returned.first().first().toInt(), 1);
+        QCOMPARE(textFormOr(*state->selectedChannel(), {"name"}, QString()), names.at(1));
+    }
+
     // Without autoplay a selection selects and loads the guide, but nothing plays until asked:
     // the play button, the same channel again (a second click, Enter), or full screen.
     void withoutAutoplayASelectionWaitsForAPlay() {

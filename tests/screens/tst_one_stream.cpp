@@ -85,8 +85,10 @@ private slots:
         };
         provider.on("", json(R"({"user_info":{"auth":1,"username":"u"}})"));
         provider.on("get_live_categories", json("[]"));
-        provider.on("get_live_streams", json(R"([{"stream_id":1,"name":"Jedan","tv_archive":1},)"
-                                             R"({"stream_id":2,"name":"Dva","tv_archive":1}])"));
+        provider.on("get_live_streams",
+                    json(R"([{"stream_id":1,"num":1,"name":"Jedan","tv_archive":1},)"
+                         R"({"stream_id":2,"num":2,"name":"Dva","tv_archive":1},)"
+                         R"({"stream_id":3,"num":12,"name":"Tri"}])"));
         provider.on("get_short_epg",
                     json(R"({"epg_listings":[{"title":"TmV3cw==","start":"2024-03-05 20:00:00",)"
                          R"("end":"2024-03-05 21:00:00"}]})"));
@@ -98,8 +100,8 @@ private slots:
         provider.on("get_series", json("[]"));
         FakeProvider::Reply channel = FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t");
         channel.liveSeconds = 4;
-        for (const QByteArray path :
-             {"/live/u/p/1.ts", "/live/u/p/2.ts", "/timeshift/u/p/60/2024-03-05:20-00/1.ts"})
+        for (const QByteArray path : {"/live/u/p/1.ts", "/live/u/p/2.ts", "/live/u/p/3.ts",
+                                      "/timeshift/u/p/60/2024-03-05:20-00/1.ts"})
             provider.on(path, channel);
         provider.on("/movie/u/p/5.mkv",
                     FakeProvider::file(TestMedia::embeddedSubtitleMkv(), "video/x-matroska"));
@@ -189,6 +191,54 @@ private slots:
         QTRY_COMPARE(connectionsTo("/live/u/p/1.ts").size(), before + 2);
         const auto all = connectionsTo("/live/u/p/1.ts");
         QVERIFY(all[before].closed >= 0 && all[before].closed <= all[before + 1].opened);
+        QCOMPARE(provider.mostStreamsAtOnce(), 1);
+    }
+
+    // Channels changed in full screen: a burst that ends where it began opens nothing, each
+    // channel settled on opens once, with the one before closed first; back previews the last.
+    void zappingInFullScreenKeepsOneStream() {
+        click(item("channel0"));
+        QTRY_VERIFY(live()->previewPlayer()->playing());
+        live()->fullScreen();
+        QTRY_COMPARE(playerPages(), 1);
+        waitForStack();
+        auto* player = window->findChild<PlayerScreenState*>("playerState");
+        QTRY_VERIFY(player->player()->playing());
+        const auto opened = [this](const char* path) { return int(connectionsTo(path).size()); };
+        const int ones = opened("/live/u/p/1.ts"), twos = opened("/live/u/p/2.ts"),
+                  threes = opened("/live/u/p/3.ts");
+
+        for (int i = 0; i < 3; ++i) // round the three channels, back to the first
+            QTest::keyClick(window, Qt::Key_Down);
+        QTRY_VERIFY(item("infoBar")->isVisible());
+        QCOMPARE(item("infoName")->property("text").toString(), QStringLiteral("Jedan"));
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(item("infoName")->property("text").toString(), QStringLiteral("Dva"));
+        QTRY_COMPARE(opened("/live/u/p/2.ts"), twos + 1);
+        QTRY_VERIFY(player->player()->playing());
+        QCOMPARE(item("title")->property("text").toString(), QStringLiteral("Dva"));
+
+        QTest::keyClick(window, Qt::Key_Backspace); // the last channel
+        QTRY_COMPARE(opened("/live/u/p/1.ts"), ones + 1);
+        QTRY_VERIFY(player->player()->playing());
+
+        QTest::keyClick(window, Qt::Key_1);
+        QTest::keyClick(window, Qt::Key_2);
+        QCOMPARE(item("typedNumber")->property("text").toString(), QStringLiteral("12"));
+        QTRY_COMPARE(opened("/live/u/p/3.ts"), threes + 1); // by itself, after a pause
+        QCOMPARE(item("infoNumber")->property("text").toString(), QStringLiteral("12"));
+        QTRY_VERIFY(player->player()->playing());
+        QTest::keyClick(window, Qt::Key_9);
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(item("typedNumber")->property("text").toString(), QStringLiteral("No channel 9."));
+
+        back();
+        QTRY_VERIFY(live()->previewPlayer()->playing());
+        QCOMPARE(live()->previewTitle(), QStringLiteral("Tri"));
+        QCOMPARE(item("channelList")->property("currentIndex").toInt(), 2);
+        QTRY_COMPARE(opened("/live/u/p/3.ts"), threes + 2);
+        QCOMPARE(opened("/live/u/p/2.ts"), twos + 1);
+        QCOMPARE(opened("/live/u/p/1.ts"), ones + 1);
         QCOMPARE(provider.mostStreamsAtOnce(), 1);
     }
 

@@ -17,6 +17,8 @@ FocusScope {
     // A view that shares its page with other controls frames itself while it has the keys; the
     // player page's view has them nearly always.
     property bool showsFocus: false
+    // Up and Down change channels on the page (the volume stays on + and -).
+    property bool arrowsChangeChannel: false
     readonly property bool windowFullScreen: view.togglesWindow && view.Window.window !== null
                                              && view.Window.window.visibility === Window.FullScreen
 
@@ -280,8 +282,16 @@ FocusScope {
         case Qt.Key_Space: view.player.togglePause(); break
         case Qt.Key_Left: view.player.seekBy(-10); break
         case Qt.Key_Right: view.player.seekBy(10); break
-        case Qt.Key_Up: view.player.setVolume(view.player.volume + 5); break
-        case Qt.Key_Down: view.player.setVolume(view.player.volume - 5); break
+        case Qt.Key_Up:
+        case Qt.Key_Down:
+            if (view.arrowsChangeChannel) {
+                event.accepted = false
+                return
+            }
+            view.player.setVolume(view.player.volume + (event.key === Qt.Key_Up ? 5 : -5))
+            break
+        case Qt.Key_Plus: view.player.setVolume(view.player.volume + 5); break
+        case Qt.Key_Minus: view.player.setVolume(view.player.volume - 5); break
         case Qt.Key_F: view.toggleFullScreen(); break
         case Qt.Key_Escape:
             if (view.Window.window && view.Window.window.visibility === Window.FullScreen) {
