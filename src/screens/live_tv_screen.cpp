@@ -431,10 +431,15 @@ QCoro::Task<> LiveTvScreenState::_fullScreen() {
 void LiveTvScreenState::zapTo(const ProviderRecord& channel) {
     if (!session().isValid())
         return;
+    QUrl uri;
+    try {
+        uri = session().session().credentials().liveStreamUri(textForm(channel, "stream_id"));
+    } catch (const FormatFailure&) {
+        return; // an account that makes no address plays nothing; the channel playing goes on
+    }
     m_resumeChannel = ownedCopy(channel);
     m_zapped = true;
-    m_zap->play(textFormOr(channel, {"name"}, QStringLiteral("Live TV")),
-                session().session().credentials().liveStreamUri(textForm(channel, "stream_id")));
+    m_zap->play(textFormOr(channel, {"name"}, QStringLiteral("Live TV")), uri);
 }
 
 QCoro::Task<> LiveTvScreenState::_playCatchup(ProviderRecord entry) {
