@@ -1,5 +1,7 @@
 #include "channel_zap.h"
 
+#include <algorithm>
+
 namespace {
 // A provider number in its plain decimal form: "012" and 12 read alike.
 QString numberForm(const QString& text) {
@@ -28,10 +30,13 @@ void ChannelZap::start(SharedRecords list, std::vector<int> rows, int playing) {
     m_settle.stop();
     m_number.stop();
     m_list = std::move(list);
+    const int playingAt =
+        playing >= 0 && size_t(playing) < rows.size() ? rows[size_t(playing)] : -1;
     m_rows = m_list ? std::move(rows) : std::vector<int>();
     std::erase_if(m_rows,
                   [this](int at) { return at < 0 || size_t(at) >= m_list->records.size(); });
-    m_playing = playing >= 0 && playing < count() ? playing : -1;
+    const auto found = std::find(m_rows.begin(), m_rows.end(), playingAt);
+    m_playing = playingAt >= 0 && found != m_rows.end() ? int(found - m_rows.begin()) : -1;
     m_before = -1;
     setTyped({});
     setNotice({});

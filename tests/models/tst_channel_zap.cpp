@@ -47,6 +47,8 @@ private slots:
         QTest::newRow("nothing playing yet") << QList<int>{0, 1, 2} << -1 << QList<int>{-1} << "12";
         QTest::newRow("rows past the list are left out")
             << QList<int>{0, 9, 1} << 0 << QList<int>{1} << "11";
+        QTest::newRow("playing after a row left out")
+            << QList<int>{9, 2, 3} << 1 << QList<int>{1} << "13";
     }
     void steps() {
         QFETCH(QList<int>, rows);
