@@ -8,8 +8,13 @@ QString posterText(const ProviderRecord& item) {
     return textFormOr(item, {"cover"}, QString());
 }
 
-bool isPosterAddress(const QString& text) {
+bool isImageAddress(const QString& text) {
     return text.startsWith(u"http");
+}
+
+QString channelLogo(const ProviderRecord& channel) {
+    const QString text = textFormOr(channel, {"stream_icon"}, QString());
+    return isImageAddress(text) ? text : QString();
 }
 
 QString itemName(const ProviderRecord& item) {

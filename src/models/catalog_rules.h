@@ -7,8 +7,10 @@
 // The poster's text: "stream_icon", or "cover" only when "stream_icon" is missing or null (a
 // present but empty "stream_icon" stays empty); the empty text when both are missing or null.
 QString posterText(const ProviderRecord& item);
-// A poster text is loaded as an image only when it begins with "http" (case-sensitive).
-bool isPosterAddress(const QString& text);
+// A poster or logo text is loaded as an image only when it begins with "http" (case-sensitive).
+bool isImageAddress(const QString& text);
+// A live channel's logo to load: its "stream_icon" when that is an image address, else empty.
+QString channelLogo(const ProviderRecord& channel);
 
 // "name", else "title", else the empty text: what the search reads.
 QString itemName(const ProviderRecord& item);

@@ -38,6 +38,7 @@ void ChannelZap::start(SharedRecords list, std::vector<int> rows, int playing) {
     const auto found = std::find(m_rows.begin(), m_rows.end(), playingAt);
     m_playing = playingAt >= 0 && found != m_rows.end() ? int(found - m_rows.begin()) : -1;
     m_before = -1;
+    m_guides.clear();
     setTyped({});
     setNotice({});
     show(m_playing);
@@ -105,6 +106,40 @@ void ChannelZap::enter() {
     setNotice(QStringLiteral("No channel %1.").arg(wanted.isEmpty() ? typed : wanted));
 }
 
+void ChannelZap::choose(int place) {
+    const auto found = std::find(m_rows.begin(), m_rows.end(), place);
+    if (found == m_rows.end())
+        return;
+    m_number.stop();
+    setTyped({});
+    setNotice({});
+    show(int(found - m_rows.begin()));
+    settle();
+}
+
+SharedRecords ChannelZap::guide(const ProviderRecord& channel) const {
+    return m_guides.value(textForm(channel, "stream_id")).entries;
+}
+
+void ChannelZap::setGuide(const ProviderRecord& channel, SharedRecords entries) {
+    m_guides.insert(textForm(channel, "stream_id"),
+                    Guide{std::move(entries), std::chrono::steady_clock::now()});
+    emit guideChanged();
+}
+
+void ChannelZap::askGuide() {
+    const ProviderRecord* channel = shown();
+    if (!channel)
+        return;
+    const auto known = m_guides.constFind(textForm(*channel, "stream_id"));
+    if (known != m_guides.cend() && std::chrono::steady_clock::now() - known->asked < guideAge)
+        return;
+    m_guides.insert(textForm(*channel, "stream_id"),
+                    Guide{known != m_guides.cend() ? known->entries : nullptr,
+                          std::chrono::steady_clock::now()});
+    emit guideWanted(*channel);
+}
+
 void ChannelZap::show(int row) {
     if (row == m_shown)
         return;
@@ -119,6 +154,7 @@ void ChannelZap::settle() {
     m_before = m_playing;
     m_playing = m_shown;
     emit tune(*playing());
+    askGuide();
 }
 
 void ChannelZap::setTyped(const QString& typed) {

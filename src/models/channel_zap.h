@@ -2,6 +2,7 @@
 
 #include "record_search.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -22,6 +23,9 @@ public:
     // How long after the last digit a typed number tunes by itself.
     static constexpr std::chrono::milliseconds numberTime{1500};
     static constexpr std::chrono::milliseconds noticeTime{3000};
+    // A short guide older than this is asked for again when its channel is settled on or the
+    // info bar is asked for: it covers only the next few programmes.
+    static constexpr std::chrono::minutes guideAge{30};
 
     explicit ChannelZap(QObject* parent = nullptr);
 
@@ -35,6 +39,9 @@ public:
     // The channel playing, or asked to play. Null before any.
     const ProviderRecord* playing() const;
     int count() const { return int(m_rows.size()); }
+    // The list changed over and the places in it of its rows, in order.
+    const SharedRecords& list() const { return m_list; }
+    const std::vector<int>& rows() const { return m_rows; }
     int shownRow() const { return m_shown; }
     int playingRow() const { return m_playing; }
 
@@ -46,6 +53,9 @@ public:
     void digit(int value);
     // Tunes to the typed number now.
     void enter();
+    // Tunes at once to the channel at `place` in the list, as a pick from the channel list; a
+    // place that is not one of the rows does nothing.
+    void choose(int place);
     // The digits typed so far; empty while no number is being typed.
     const QString& typed() const { return m_typed; }
     // Why the typed number tuned nothing; empty after the next press or a few seconds.
@@ -54,6 +64,12 @@ public:
     // What the list's page makes of a channel tuned: its title and address, for the player.
     void play(const QString& title, const QUrl& uri) { emit playRequested(title, uri); }
 
+    // A channel's short guide as its page loaded it; null while it is not known.
+    SharedRecords guide(const ProviderRecord& channel) const;
+    void setGuide(const ProviderRecord& channel, SharedRecords entries);
+    // Has the shown channel's guide asked for unless it is known and fresh, or asked already.
+    void askGuide();
+
 signals:
     void shownChanged();
     // The typed digits or the notice changed.
@@ -61,6 +77,10 @@ signals:
     // The user settled on `channel`: it is to play. Once per channel settled on.
     void tune(const ProviderRecord& channel);
     void playRequested(const QString& title, const QUrl& uri);
+    // The page is to load `channel`'s short guide and hand it to setGuide (an empty one when
+    // it cannot be had).
+    void guideWanted(const ProviderRecord& channel);
+    void guideChanged();
 
 private:
     void show(int row);
@@ -68,6 +88,12 @@ private:
     void setTyped(const QString& typed);
     void setNotice(const QString& text);
 
+    struct Guide {
+        SharedRecords entries; // null while asked for
+        std::chrono::steady_clock::time_point asked;
+    };
+    // By stream id; emptied when a new list starts.
+    QHash<QString, Guide> m_guides;
     SharedRecords m_list;
     std::vector<int> m_rows;
     int m_shown = -1;

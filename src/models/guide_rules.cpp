@@ -1,5 +1,7 @@
 #include "guide_rules.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -129,4 +131,47 @@ std::optional<Catchup> catchupFor(const ProviderRecord& entry, const QDateTime& 
                        twoDigits(date.day()) + u':' + twoDigits(time.hour()) + u'-' +
                        twoDigits(time.minute()),
                    minutes};
+}
+
+QString clockForm() {
+    // The system's short form decides 12 or 24 hours; some (the C locale's on Qt 6.8) carry
+    // seconds, which a time that turns on the minute does not show.
+    QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
+    return format;
+}
+
+QString Programme::times() const {
+    const QString form = clockForm();
+    const QLocale locale = QLocale::system();
+    return locale.toString(start.toLocalTime().time(), form) + QStringLiteral(" \u2013 ") +
+           locale.toString(end.toLocalTime().time(), form);
+}
+
+double Programme::progress(const QDateTime& at) const {
+    const qint64 length = start.msecsTo(end);
+    if (length <= 0)
+        return 0;
+    return std::clamp(double(start.msecsTo(at)) / double(length), 0.0, 1.0);
+}
+
+NowAndNext nowAndNext(const ProviderRecords& entries, const QDateTime& at) {
+    NowAndNext found;
+    for (const ProviderRecord& entry : entries) {
+        std::optional<QDateTime> start = stamp(entry, "start_timestamp");
+        std::optional<QDateTime> end = stamp(entry, "stop_timestamp");
+        if (!start || !end) {
+            start = guideTime(entry, "start");
+            end = guideTime(entry, "end");
+        }
+        if (!start || !end || *end <= *start)
+            continue;
+        if (*start <= at && at < *end) {
+            if (!found.now || *start > found.now->start) // the later of two that overlap
+                found.now = Programme{decodeGuideTitle(recordValue(entry, "title")), *start, *end};
+        } else if (*start > at && (!found.next || *start < found.next->start)) {
+            found.next = Programme{decodeGuideTitle(recordValue(entry, "title")), *start, *end};
+        }
+    }
+    return found;
 }

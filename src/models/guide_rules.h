@@ -30,3 +30,25 @@ struct Catchup {
     int minutes;   // 1..1440; 60 without a usable end
 };
 std::optional<Catchup> catchupFor(const ProviderRecord& entry, const QDateTime& now);
+
+// Hours and minutes in the system's own form (12 or 24 hours), without seconds.
+QString clockForm();
+
+// A programme of a channel's guide with its instants.
+struct Programme {
+    QString title;
+    QDateTime start;
+    QDateTime end;
+    // "20:00 – 21:00" in local time, hours and minutes in the system's own form.
+    QString times() const;
+    // How much of it has passed at `at`, 0..1.
+    double progress(const QDateTime& at) const;
+};
+// What plays at `at` and what comes next, from a channel's guide in any order. Entries without
+// a readable start and a later end are passed over; the server's Unix-second timestamps, where
+// it gives both, decide over its texts (as for catch-up).
+struct NowAndNext {
+    std::optional<Programme> now;
+    std::optional<Programme> next;
+};
+NowAndNext nowAndNext(const ProviderRecords& entries, const QDateTime& at);

@@ -25,31 +25,6 @@ Page {
         autoplay: ZelvoSettings.autoplay
     }
 
-    // A channel's logo in a 42 × 42 box; the TV icon when there is no web address or it fails.
-    component ChannelLogo: Item {
-        id: logo
-        property string address
-        readonly property bool webAddress: address.startsWith("http")
-        implicitWidth: 42
-        implicitHeight: 42
-        Image {
-            id: logoImage
-            anchors.fill: parent
-            source: logo.webAddress ? logo.address : ""
-            sourceSize.width: 84
-            sourceSize.height: 84
-            fillMode: Image.PreserveAspectFit
-            asynchronous: true
-            visible: status === Image.Ready
-        }
-        Icon {
-            anchors.centerIn: parent
-            name: "tv"
-            color: Theme.textOnSurfaceVariant
-            visible: !logo.webAddress || logoImage.status === Image.Error
-        }
-    }
-
     // One entry of the category pane.
     component CategoryEntry: ItemDelegate {
         id: entry

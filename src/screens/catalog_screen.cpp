@@ -29,7 +29,7 @@ CatalogScreenState::CatalogScreenState(QObject* parent) : ProviderPage(parent) {
         {"poster",
          [](const ProviderRecord& r) {
              const QString poster = posterText(r);
-             return isPosterAddress(poster) ? poster : QString();
+             return isImageAddress(poster) ? poster : QString();
          }},
         // The share seen, or -1 when it was never left part-seen.
         {"progress",

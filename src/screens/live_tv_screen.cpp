@@ -1,5 +1,6 @@
 #include "live_tv_screen.h"
 
+#include "catalog_rules.h"
 #include "failures.h"
 #include "guide_rules.h"
 #include "parental_lock.h"
@@ -39,6 +40,8 @@ LiveTvScreenState::LiveTvScreenState(MediaPlayerOptions playerOptions, QObject* 
       m_zap(new ChannelZap(this)) {
     m_previewPlayer->setLive(true);
     connect(m_zap, &ChannelZap::tune, this, &LiveTvScreenState::zapTo);
+    connect(m_zap, &ChannelZap::guideWanted, this,
+            [this](const ProviderRecord& channel) { loadZapGuide(ownedCopy(channel)); });
     m_categoryModel = new RecordListModel(
         {
             {"name",
@@ -57,8 +60,7 @@ LiveTvScreenState::LiveTvScreenState(MediaPlayerOptions playerOptions, QObject* 
              [](const ProviderRecord& r) {
                  return textFormOr(r, {"name"}, QStringLiteral("Channel"));
              }},
-            {"logo",
-             [](const ProviderRecord& r) { return textFormOr(r, {"stream_icon"}, QString()); }},
+            {"logo", [](const ProviderRecord& r) { return channelLogo(r); }},
             {"favorite",
              [this](const ProviderRecord& r) { return m_favoriteKeys.contains(favoriteKey(r)); }},
             {"selected",
@@ -100,7 +102,7 @@ void LiveTvScreenState::setAutoplay(bool on) {
 }
 
 QString LiveTvScreenState::previewLogo() const {
-    return m_selectedChannel ? textForm(*m_selectedChannel, "stream_icon") : QString();
+    return m_selectedChannel ? channelLogo(*m_selectedChannel) : QString();
 }
 
 void LiveTvScreenState::navigatorSet() {
@@ -425,6 +427,9 @@ QCoro::Task<> LiveTvScreenState::_fullScreen() {
         session().session().credentials().liveStreamUri(textForm(channel, "stream_id"));
     // The neighbours are the list as shown now: its category, Favorites or search results.
     m_zap->start(m_channels, m_channelModel->rows(), rowOf(channel));
+    if (m_epg)
+        m_zap->setGuide(channel, m_epg);
+    m_zap->askGuide();
     co_await playOnPlayerPage(title, uri, true, true);
 }
 
@@ -440,6 +445,21 @@ void LiveTvScreenState::zapTo(const ProviderRecord& channel) {
     m_resumeChannel = ownedCopy(channel);
     m_zapped = true;
     m_zap->play(textFormOr(channel, {"name"}, QStringLiteral("Live TV")), uri);
+}
+
+QCoro::Task<> LiveTvScreenState::loadZapGuide(ProviderRecord channel) {
+    QPointer<LiveTvScreenState> self(this);
+    if (!api() || !session().isValid())
+        co_return;
+    const ZelvoCredentials credentials = session().session().credentials();
+    ProviderRecords entries;
+    try {
+        entries = co_await api()->shortEpg(credentials, textForm(channel, "stream_id"));
+    } catch (...) {
+        // No guide lines for it: the info bar shows the channel alone.
+    }
+    if (self)
+        m_zap->setGuide(channel, std::make_shared<const SearchableRecords>(std::move(entries)));
 }
 
 QCoro::Task<> LiveTvScreenState::_playCatchup(ProviderRecord entry) {

@@ -141,6 +141,8 @@ private:
     QCoro::Task<> playOnPlayerPage(QString title, QUrl uri, bool live, bool zap = false);
     // A channel changed to on the player page plays there, and is the one previewed after.
     void zapTo(const ProviderRecord& channel);
+    // The short guide of a channel changed to, for the player page's info bar.
+    QCoro::Task<> loadZapGuide(ProviderRecord channel);
     void navigatorSet() override;
     QCoro::Task<> pauseForPlayerPage();
     ParentalLock* lock() const;

@@ -1,5 +1,6 @@
 #include "player_screen.h"
 
+#include "catalog_rules.h"
 #include "media_player.h"
 #include "subtitle_language.h"
 #include "video_controller.h"
@@ -83,10 +84,29 @@ std::chrono::milliseconds untilNextMinute() {
 } // namespace
 
 PlayerScreenState::PlayerScreenState(QObject* parent) : QObject(parent) {
+    m_zapChannels = new RecordListModel(
+        {
+            {"number",
+             [](const ProviderRecord& r) {
+                 return recordValue(r, "num") ? textForm(r, "num") : QString();
+             }},
+            {"name",
+             [](const ProviderRecord& r) {
+                 return textFormOr(r, {"name"}, QStringLiteral("Live TV"));
+             }},
+            {"logo", [](const ProviderRecord& r) { return channelLogo(r); }},
+            {"playing",
+             [this](const ProviderRecord& r) {
+                 const ProviderRecord* playing = m_zap ? m_zap->playing() : nullptr;
+                 return playing == &r;
+             }},
+        },
+        this);
     m_minute.setSingleShot(true);
     connect(&m_minute, &QTimer::timeout, this, [this] {
         m_minute.start(untilNextMinute());
         emit clockTextChanged();
+        readGuide();
     });
     m_minute.start(untilNextMinute());
     m_resumedNotice.setSingleShot(true);
@@ -95,11 +115,7 @@ PlayerScreenState::PlayerScreenState(QObject* parent) : QObject(parent) {
 }
 
 QString PlayerScreenState::clockText() const {
-    // The system's short form decides 12 or 24 hours; some (the C locale's on Qt 6.8) carry
-    // seconds, which a clock that turns on the minute does not show.
-    QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
-    format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
-    return QLocale::system().toString(QTime::currentTime(), format);
+    return QLocale::system().toString(QTime::currentTime(), clockForm());
 }
 
 QVariantMap PlayerScreenState::inputs(const QString& title, const QUrl& uri, bool live,
@@ -153,6 +169,7 @@ void PlayerScreenState::componentComplete() {
     m_player = new MediaPlayer(options, this);
     m_player->setLive(m_live);
     m_controller = new VideoController(m_player, this);
+    connect(m_player, &MediaPlayer::factsChanged, this, &PlayerScreenState::streamLineChanged);
     if (m_navigator)
         m_navigator->setForegroundPlayer(m_player); // back stops it before the page goes
     emit started();
@@ -232,10 +249,63 @@ void PlayerScreenState::setZap(QObject* zap) {
         connect(m_zap, &ChannelZap::shownChanged, this, &PlayerScreenState::zapShownChanged);
         connect(m_zap, &ChannelZap::entryChanged, this, &PlayerScreenState::zapEntryChanged);
         connect(m_zap, &ChannelZap::playRequested, this, &PlayerScreenState::replaceChannel);
+        connect(m_zap, &ChannelZap::shownChanged, this, &PlayerScreenState::readGuide);
+        connect(m_zap, &ChannelZap::guideChanged, this, &PlayerScreenState::readGuide);
+        connect(m_zap, &ChannelZap::tune, this, [this] { m_zapChannels->refresh("playing"); });
     }
     emit inputsChanged();
     emit zapShownChanged();
     emit zapEntryChanged();
+    readGuide();
+}
+
+void PlayerScreenState::readGuide() {
+    const ProviderRecord* channel = m_zap ? m_zap->shown() : nullptr;
+    const SharedRecords guide = channel ? m_zap->guide(*channel) : nullptr;
+    m_nowNext = guide ? nowAndNext(guide->records, QDateTime::currentDateTimeUtc()) : NowAndNext{};
+    emit zapGuideChanged();
+}
+
+QString PlayerScreenState::zapLogo() const {
+    const ProviderRecord* channel = m_zap ? m_zap->shown() : nullptr;
+    return channel ? channelLogo(*channel) : QString();
+}
+
+double PlayerScreenState::zapProgress() const {
+    return m_nowNext.now ? m_nowNext.now->progress(QDateTime::currentDateTimeUtc()) : -1;
+}
+
+QString PlayerScreenState::zapNext() const {
+    if (!m_nowNext.next)
+        return {};
+    return QLocale::system().toString(m_nowNext.next->start.toLocalTime().time(), clockForm()) +
+           u' ' + m_nowNext.next->title;
+}
+
+QString PlayerScreenState::streamLine() const {
+    return m_player ? m_player->facts().summary() : QString();
+}
+
+void PlayerScreenState::zapInfo() {
+    if (m_zap)
+        m_zap->askGuide();
+}
+
+int PlayerScreenState::zapListOpened() {
+    if (!m_zap)
+        return -1;
+    m_zapChannels->setQuery({});
+    m_zapChannels->setRecords(m_zap->list(), m_zap->rows());
+    return m_zap->playingRow();
+}
+
+void PlayerScreenState::zapSearch(const QString& query) {
+    m_zapChannels->setQuery(query);
+}
+
+void PlayerScreenState::zapChoose(int row) {
+    if (m_zap)
+        m_zap->choose(m_zapChannels->placeAt(row));
 }
 
 QString PlayerScreenState::zapNumber() const {

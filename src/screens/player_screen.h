@@ -1,10 +1,12 @@
 #pragma once
 
 #include "channel_zap.h"
+#include "guide_rules.h"
 #include "history_store.h"
 #include "media_player.h"
 #include "navigator.h"
 #include "provider_subtitles.h"
+#include "record_list_model.h"
 #include "video_controller.h"
 #include "zelvo_settings.h"
 
@@ -42,6 +44,17 @@ class PlayerScreenState : public QObject, public QQmlParserStatus {
     // The channel the user is on, as the info bar shows it: its provider number and name.
     Q_PROPERTY(QString _zapNumber READ zapNumber NOTIFY zapShownChanged)
     Q_PROPERTY(QString _zapName READ zapName NOTIFY zapShownChanged)
+    Q_PROPERTY(QString _zapLogo READ zapLogo NOTIFY zapShownChanged)
+    // Its programme now (title, times, how much has passed: -1 without one) and the next one
+    // ("21:00 Title"), from its short guide; they turn with the minute.
+    Q_PROPERTY(QString _zapNow READ zapNow NOTIFY zapGuideChanged)
+    Q_PROPERTY(QString _zapNowTimes READ zapNowTimes NOTIFY zapGuideChanged)
+    Q_PROPERTY(double _zapProgress READ zapProgress NOTIFY zapGuideChanged)
+    Q_PROPERTY(QString _zapNext READ zapNext NOTIFY zapGuideChanged)
+    // What the stream playing is, once the engine knows ("1080p · H.264 · AAC stereo").
+    Q_PROPERTY(QString _streamLine READ streamLine NOTIFY streamLineChanged)
+    // The list changed over, for the channel list shown over the picture.
+    Q_PROPERTY(RecordListModel* _zapChannels READ zapChannels CONSTANT)
     // The digits typed, or why the typed number tuned nothing.
     Q_PROPERTY(QString _zapTyped READ zapTyped NOTIFY zapEntryChanged)
     Q_PROPERTY(QString _zapNotice READ zapNotice NOTIFY zapEntryChanged)
@@ -99,6 +112,13 @@ public:
     bool zapping() const { return m_zap && m_zap->count() > 0; }
     QString zapNumber() const;
     QString zapName() const;
+    QString zapLogo() const;
+    QString zapNow() const { return m_nowNext.now ? m_nowNext.now->title : QString(); }
+    QString zapNowTimes() const { return m_nowNext.now ? m_nowNext.now->times() : QString(); }
+    double zapProgress() const;
+    QString zapNext() const;
+    QString streamLine() const;
+    RecordListModel* zapChannels() const { return m_zapChannels; }
     QString zapTyped() const { return m_zap ? m_zap->typed() : QString(); }
     QString zapNotice() const { return m_zap ? m_zap->notice() : QString(); }
     // Next (1) or previous (-1) channel, the last channel, a digit of a number, and the number
@@ -107,6 +127,13 @@ public:
     Q_INVOKABLE void zapLast();
     Q_INVOKABLE void zapDigit(int digit);
     Q_INVOKABLE void zapEnter();
+    // The info bar asked for: its guide is asked for again when old.
+    Q_INVOKABLE void zapInfo();
+    // The channel list opened: all of the list, unsearched; the row of the channel playing.
+    Q_INVOKABLE int zapListOpened();
+    Q_INVOKABLE void zapSearch(const QString& query);
+    // A row of the channel list picked: it plays at once.
+    Q_INVOKABLE void zapChoose(int row);
 
     MediaPlayer* player() const { return m_player; }
     VideoController* controller() const { return m_controller; }
@@ -134,6 +161,8 @@ signals:
     void resumedAtChanged();
     void zapShownChanged();
     void zapEntryChanged();
+    void zapGuideChanged();
+    void streamLineChanged();
 
 private:
     QCoro::Task<> openWhereLeft();
@@ -144,9 +173,13 @@ private:
     void setResumedAt(const QString& text);
     // Another channel of the list plays in place of the one playing.
     void replaceChannel(const QString& title, const QUrl& uri);
+    // The shown channel's programme now and next, read again.
+    void readGuide();
 
     QPointer<Navigator> m_navigator;
     QPointer<ChannelZap> m_zap;
+    NowAndNext m_nowNext;
+    RecordListModel* m_zapChannels;
     QString m_title;
     QUrl m_uri;
     bool m_live = false;

@@ -8,6 +8,17 @@ RecordListModel::RecordListModel(QList<QPair<QByteArray, Role>> roles, QObject* 
 void RecordListModel::setRecords(SharedRecords records) {
     beginResetModel();
     replaceRecords(m_records, std::move(records));
+    m_within.reset();
+    refilter();
+    endResetModel();
+}
+
+void RecordListModel::setRecords(SharedRecords records, std::vector<int> within) {
+    beginResetModel();
+    replaceRecords(m_records, std::move(records));
+    const size_t size = m_records ? m_records->records.size() : 0;
+    std::erase_if(within, [size](int at) { return at < 0 || size_t(at) >= size; });
+    m_within = std::move(within);
     refilter();
     endResetModel();
 }
@@ -24,6 +35,20 @@ void RecordListModel::setQuery(const QString& query) {
 void RecordListModel::refilter() {
     if (!m_records) {
         m_rows.clear();
+        return;
+    }
+    if (m_within) {
+        if (m_query.isEmpty()) {
+            m_rows = *m_within;
+            return;
+        }
+        std::vector<char> found(m_records->records.size());
+        for (const int at : m_records->search.matching(m_query))
+            found[size_t(at)] = 1;
+        m_rows.clear();
+        for (const int at : *m_within)
+            if (found[size_t(at)])
+                m_rows.push_back(at);
         return;
     }
     if (m_query.isEmpty()) {
@@ -47,6 +72,10 @@ const ProviderRecord* RecordListModel::recordAt(int row) const {
     if (row < 0 || size_t(row) >= m_rows.size())
         return nullptr;
     return &m_records->records[size_t(m_rows[size_t(row)])];
+}
+
+int RecordListModel::placeAt(int row) const {
+    return row < 0 || size_t(row) >= m_rows.size() ? -1 : m_rows[size_t(row)];
 }
 
 int RecordListModel::rowCount(const QModelIndex& parent) const {

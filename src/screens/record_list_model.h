@@ -6,6 +6,8 @@
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 // The rows a list view shows: the records of one shared list that pass the search query, in
 // list order. What a row shows is read through the roles the page gives, so a row reflects the
@@ -21,12 +23,17 @@ public:
 
     // A new list, searched with the current query.
     void setRecords(SharedRecords records);
+    // A new list of which only the records at `within` (places in it, in the order shown) are
+    // rows, searched with the current query.
+    void setRecords(SharedRecords records, std::vector<int> within);
     // A new query over the current list.
     void setQuery(const QString& query);
     // The roles' values may have changed for every row.
     void refresh(const QByteArray& role);
 
     const ProviderRecord* recordAt(int row) const;
+    // The place in the list of the record at `row`; -1 for no row.
+    int placeAt(int row) const;
     // The places in the list of the rows shown, in order.
     const std::vector<int>& rows() const { return m_rows; }
 
@@ -40,5 +47,6 @@ private:
     QList<QPair<QByteArray, Role>> m_roles;
     SharedRecords m_records;
     QString m_query;
+    std::optional<std::vector<int>> m_within;
     std::vector<int> m_rows;
 };

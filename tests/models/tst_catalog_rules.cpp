@@ -49,13 +49,18 @@ private slots:
         QTest::newRow("not an address")
             << QByteArray(R"({"stream_icon":"/img/1.jpg"})") << "/img/1.jpg" << false;
         QTest::newRow("a number") << QByteArray(R"({"stream_icon":5})") << "5" << false;
+        QTest::newRow("a local file") << QByteArray(R"({"stream_icon":"file:\/\/\/etc\/passwd"})")
+                                      << "file:///etc/passwd" << false;
     }
+    // A live channel's logo reads the same rule, without the movies' cover.
     void poster() {
         QFETCH(QByteArray, item);
         QFETCH(QString, text);
         QFETCH(bool, loaded);
-        QCOMPARE(posterText(record(item.constData())), text);
-        QCOMPARE(isPosterAddress(text), loaded);
+        const ProviderRecord r = record(item.constData());
+        QCOMPARE(posterText(r), text);
+        QCOMPARE(isImageAddress(text), loaded);
+        QCOMPARE(channelLogo(r), recordValue(r, "stream_icon") && loaded ? text : QString());
     }
 
     void names_data() {

@@ -183,6 +183,55 @@ private slots:
         QCOMPARE(tuned.size(), 1);
         QCOMPARE(idOf(zap.playing()), QStringLiteral("12"));
     }
+
+    // A pick from the channel list plays at once; a place not among the rows shown does nothing.
+    void aPickTunesAtOnce() {
+        ChannelZap zap;
+        zap.start(channels(), {1, 3, 5}, 0);
+        QSignalSpy tuned(&zap, &ChannelZap::tune);
+        zap.choose(0); // in the list, but not shown
+        zap.choose(1); // playing already
+        QVERIFY(tuned.isEmpty());
+        zap.digit(4);
+        zap.choose(5);
+        QCOMPARE(tuned.size(), 1);
+        QCOMPARE(idOf(zap.playing()), QStringLiteral("15"));
+        QVERIFY(zap.typed().isEmpty()); // the pick ends a number being typed
+        zap.toggleLast();
+        QCOMPARE(idOf(zap.shown()), QStringLiteral("11"));
+    }
+
+    // The info bar's guide: asked for once per channel settled on, never for the channels a
+    // burst passes, kept while fresh, and forgotten with the list.
+    void guidesAreAskedForTheChannelsSettledOn() {
+        ChannelZap zap;
+        zap.start(channels(), {0, 1, 2, 3, 4, 5}, 0);
+        QSignalSpy wanted(&zap, &ChannelZap::guideWanted);
+        QSignalSpy changed(&zap, &ChannelZap::guideChanged);
+        const auto asked = [&wanted](int i) {
+            return textForm(wanted.at(i).first().value<ProviderRecord>(), "stream_id");
+        };
+        zap.setGuide(*zap.playing(), std::make_shared<const SearchableRecords>(ProviderRecords{}));
+        QCOMPARE(changed.size(), 1);
+        zap.askGuide(); // known and fresh
+        QVERIFY(wanted.isEmpty());
+        for (int i = 0; i < 4; ++i)
+            zap.step(1);
+        QTRY_COMPARE(wanted.size(), 1);
+        QCOMPARE(asked(0), "14");
+        QVERIFY(!zap.guide(*zap.shown())); // asked for, not known yet
+        zap.askGuide();                    // asked already
+        QCOMPARE(wanted.size(), 1);
+        zap.toggleLast();
+        QTest::qWait(int(ChannelZap::settleTime.count()) * 2);
+        QCOMPARE(wanted.size(), 1); // back to one whose guide is known
+        QVERIFY(zap.guide(*zap.shown()));
+        zap.start(channels(), {0, 1, 2, 3, 4, 5}, 0);
+        QVERIFY(!zap.guide(*zap.shown()));
+        zap.askGuide();
+        QCOMPARE(wanted.size(), 2);
+        QCOMPARE(asked(1), "10");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestChannelZap)

@@ -1,10 +1,13 @@
 #include "guide_rules.h"
 
+#include <QLocale>
 #include <QTest>
 
 #include <boost/json/parse.hpp>
 
 #include <ctime>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 ProviderRecord record(const char* text) {
@@ -127,6 +130,83 @@ private slots:
         QFETCH(QByteArray, entry);
         const ProviderRecord r = record(entry.constData());
         QTEST(decodeGuideTitle(recordValue(r, "title")), "title");
+    }
+
+    // The info bar's lines: what plays now, how far in, and what is next.
+    void nowAndNext_data() {
+        QTest::addColumn<QByteArray>("entries");
+        QTest::addColumn<QString>("onNow");    // empty: nothing now
+        QTest::addColumn<QString>("nowTimes"); // local "HH:mm-HH:mm"
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<QString>("onNext"); // empty: nothing next
+        QTest::newRow("in any order")
+            << QByteArray(
+                   R"([{"title":"Later","start":"2024-03-05 20:30:00","end":"2024-03-05 21:00:00"},
+                {"title":"Much later","start":"2024-03-05 22:00:00","end":"2024-03-05 23:00:00"},
+                {"title":"On","start":"2024-03-05 19:30:00","end":"2024-03-05 20:30:00"},
+                {"title":"Over","start":"2024-03-05 18:00:00","end":"2024-03-05 19:30:00"}])")
+            << "On"
+            << "19:30-20:30" << 0.5 << "Later";
+        QTest::newRow("starting at the instant")
+            << QByteArray(
+                   R"([{"title":"On","start":"2024-03-05 20:00:00","end":"2024-03-05 21:00:00"}])")
+            << "On"
+            << "20:00-21:00" << 0.0 << "";
+        QTest::newRow("one ending at the instant is over")
+            << QByteArray(
+                   R"([{"title":"Over","start":"2024-03-05 19:00:00","end":"2024-03-05 20:00:00"},
+                {"title":"On","start":"2024-03-05 20:00:00","end":"2024-03-05 20:30:00"}])")
+            << "On"
+            << "20:00-20:30" << 0.0 << "";
+        QTest::newRow("a gap: only what is next")
+            << QByteArray(
+                   R"([{"title":"Soon","start":"2024-03-05 21:00:00","end":"2024-03-05 22:00:00"}])")
+            << ""
+            << "" << -1.0 << "Soon";
+        // A server two and a half hours ahead writes its own wall clock; its timestamps say
+        // when, as for catch-up.
+        QTest::newRow("the server's timestamps decide")
+            << QByteArray(
+                   R"([{"title":"On","start":"2024-03-05 22:30:00","end":"2024-03-05 23:30:00",
+                "start_timestamp":"1709663400","stop_timestamp":1709667000}])")
+            << "On"
+            << "19:30-20:30" << 0.5 << "";
+        QTest::newRow("Unix seconds and Base64 titles")
+            << QByteArray(R"([{"title":"xaBwb3J0","start":1709663400,"end":1709667000}])")
+            << "Šport"
+            << "19:30-20:30" << 0.5 << "";
+        QTest::newRow("unreadable, endless and backwards entries are passed over")
+            << QByteArray(R"([{"title":"a","start":"soon","end":"later"},
+                {"title":"b","start":"2024-03-05 19:00:00"},
+                {"title":"c","start":"2024-03-05 21:00:00","end":"2024-03-05 20:00:00"},
+                {"title":"d","start":"2024-03-05 21:00:00","end":"2024-03-05 21:00:00"}])")
+            << ""
+            << "" << -1.0 << "";
+        QTest::newRow("none") << QByteArray("[]") << ""
+                              << "" << -1.0 << "";
+    }
+    void nowAndNext() {
+        QFETCH(QByteArray, entries);
+        QFETCH(QString, nowTimes);
+        QFETCH(double, progress);
+        QFETCH(QString, onNow);
+        QFETCH(QString, onNext);
+        ProviderRecords records;
+        const boost::json::value parsed = boost::json::parse(entries.constData());
+        for (const boost::json::value& entry : parsed.as_array())
+            records.push_back(entry.as_object());
+        const NowAndNext found = ::nowAndNext(records, now);
+        QCOMPARE(found.now ? found.now->title : QString(), onNow);
+        QCOMPARE(found.next ? found.next->title : QString(), onNext);
+        if (!found.now)
+            return;
+        // The times as the system writes hours and minutes, in the viewer's zone.
+        const QStringList hm = nowTimes.split(u'-');
+        const auto shown = [](const QString& text) {
+            return QLocale::system().toString(QTime::fromString(text, u"HH:mm"), clockForm());
+        };
+        QCOMPARE(found.now->times(), shown(hm[0]) + QString(u" \u2013 "_s) + shown(hm[1]));
+        QCOMPARE(found.now->progress(now), progress);
     }
 };
 

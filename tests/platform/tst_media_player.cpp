@@ -13,6 +13,7 @@
 #include <mpv/client.h>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 QStringList ids(const QList<MediaTrack>& tracks) {
@@ -364,10 +365,40 @@ private slots:
         QCOMPARE(facts.value(StreamFacts::videoCodec), QStringLiteral("h264"));
         QCOMPARE(facts.value(StreamFacts::height), QStringLiteral("240"));
         QCOMPARE(facts.value(StreamFacts::container), QStringLiteral("mkv"));
+        // The player's own, as the live info bar reads them.
+        QTRY_COMPARE(player->facts().summary(), u"240p \u00b7 H.264 \u00b7 AAC mono"_s);
         await(player->stop());
         QTest::qWait(100); // the engine reports the facts gone after the stop
         QCOMPARE(facts.value(StreamFacts::width), QStringLiteral("320"));
         QCOMPARE(facts.value(StreamFacts::videoCodec), QStringLiteral("h264"));
+    }
+
+    void streamSummary_data() {
+        QTest::addColumn<QStringList>("facts"); // height, video codec, audio codec, channels
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("all known")
+            << QStringList{"1080", "h264", "aac", "2"} << u"1080p \u00b7 H.264 \u00b7 AAC stereo"_s;
+        QTest::newRow("surround, another codec")
+            << QStringList{"2160", "hevc", "eac3", "6"} << u"2160p \u00b7 HEVC \u00b7 E-AC-3 5.1"_s;
+        QTest::newRow("unknown names in capitals, odd layouts")
+            << QStringList{"576", "wmv3", "wmapro", "3"}
+            << u"576p \u00b7 WMV3 \u00b7 WMAPRO 3 ch"_s;
+        QTest::newRow("audio only, channels not yet known")
+            << QStringList{"", "", "mp2", ""} << u"MP2"_s;
+        QTest::newRow("video only")
+            << QStringList{"720", "mpeg2video", "", ""} << u"720p \u00b7 MPEG-2"_s;
+        QTest::newRow("nothing yet") << QStringList{"", "", "", ""} << QString();
+        QTest::newRow("a height that is no number")
+            << QStringList{"x", "h264", "", ""} << u"H.264"_s;
+    }
+    void streamSummary() {
+        QFETCH(QStringList, facts);
+        StreamFacts f;
+        f.set(StreamFacts::height, facts[0]);
+        f.set(StreamFacts::videoCodec, facts[1]);
+        f.set(StreamFacts::audioCodec, facts[2]);
+        f.set(StreamFacts::audioChannels, facts[3]);
+        QTEST(f.summary(), "summary");
     }
 
     void destroyingThePlayerEndsWaitingOperations() {

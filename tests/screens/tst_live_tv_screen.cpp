@@ -20,6 +20,8 @@
 
 using Reply = FakeProvider::Reply;
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 Reply json(const QByteArray& body) {
@@ -567,6 +569,41 @@ private slots:
         QCOMPARE(returned.size(), 1);
         QCOMPARE(returned.first().first().toInt(), 1);
         QCOMPARE(textFormOr(*state->selectedChannel(), {"name"}, QString()), names.at(1));
+    }
+
+    // The info bar's guide: the preview's for the channel taken to full screen, asked for once
+    // for each channel changed to, and none asked for the channels passed.
+    void channelsChangedToHaveTheirGuideAskedFor() {
+        loadedPage();
+        await(state->_preview(ownedCopy(*state->channelModel()->recordAt(0))));
+        const int asked = requestsFor(*provider, "get_short_epg");
+        auto full = state->_fullScreen();
+        QTRY_COMPARE(navigator->calls.size(), 1);
+        auto* zap = qobject_cast<ChannelZap*>(
+            navigator->calls.first().inputs.value("zap").value<QObject*>());
+        QCOMPARE(count(zap->guide(*zap->playing())), size_t(2));
+        provider->on("get_short_epg", json(otherGuide));
+        zap->step(1);
+        zap->step(1);
+        zap->step(1);
+        QTRY_COMPARE(textForm(*zap->playing(), "name"), u"News Drei"_s);
+        QTRY_VERIFY(zap->guide(*zap->playing()));
+        QCOMPARE(count(zap->guide(*zap->playing())), size_t(1));
+        QCOMPARE(requestsFor(*provider, "get_short_epg"), asked + 1);
+        // A guide that cannot be had is an empty one, not asked for again at once.
+        Reply refused;
+        refused.status = 500;
+        provider->on("get_short_epg", refused);
+        zap->step(2);
+        QTRY_COMPARE(textForm(*zap->playing(), "stream_id"), u"4"_s);
+        QTRY_VERIFY(zap->guide(*zap->playing()));
+        QCOMPARE(count(zap->guide(*zap->playing())), size_t(0));
+        zap->toggleLast();
+        zap->toggleLast();
+        QTest::qWait(int(ChannelZap::settleTime.count()) * 3);
+        QCOMPARE(requestsFor(*provider, "get_short_epg"), asked + 2);
+        navigator->closeTop();
+        await(std::move(full));
     }
 
     // Without autoplay a selection selects and loads the guide, but nothing plays until asked:

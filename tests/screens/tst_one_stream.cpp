@@ -207,6 +207,14 @@ private slots:
         const auto opened = [this](const char* path) { return int(connectionsTo(path).size()); };
         const int ones = opened("/live/u/p/1.ts"), twos = opened("/live/u/p/2.ts"),
                   threes = opened("/live/u/p/3.ts");
+        // What the channels changed to have on now.
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        FakeProvider::Reply guide;
+        guide.body = QStringLiteral(R"({"epg_listings":[{"title":"Vijesti","start":%1,"end":%2}]})")
+                         .arg(now - 600)
+                         .arg(now + 600)
+                         .toUtf8();
+        provider.on("get_short_epg", guide);
 
         for (int i = 0; i < 3; ++i) // round the three channels, back to the first
             QTest::keyClick(window, Qt::Key_Down);
@@ -217,6 +225,10 @@ private slots:
         QTRY_COMPARE(opened("/live/u/p/2.ts"), twos + 1);
         QTRY_VERIFY(player->player()->playing());
         QCOMPARE(item("title")->property("text").toString(), QStringLiteral("Dva"));
+        QTRY_COMPARE(item("infoNow")->property("text").toString(), QStringLiteral("Vijesti"));
+        QVERIFY(item("programmeProgress")->isVisible());
+        QTRY_VERIFY2(!item("streamLine")->property("text").toString().isEmpty(),
+                     qPrintable(player->player()->facts().summary() + "|" + player->streamLine()));
 
         QTest::keyClick(window, Qt::Key_Backspace); // the last channel
         QTRY_COMPARE(opened("/live/u/p/1.ts"), ones + 1);
@@ -232,12 +244,34 @@ private slots:
         QTest::keyClick(window, Qt::Key_Return);
         QCOMPARE(item("typedNumber")->property("text").toString(), QStringLiteral("No channel 9."));
 
+        // The list over the picture, at the channel playing; typed letters search it, Enter
+        // plays the row and closes it.
+        QTest::keyClick(window, Qt::Key_Left);
+        QTRY_VERIFY(item("channelPanel")->isVisible());
+        QCOMPARE(item("channelPanelList")->property("currentIndex").toInt(), 2);
+        QVERIFY(player->player()->playing()); // the picture plays on
+        QTest::keyClick(window, 'd');
+        QTest::keyClick(window, 'v');
+        QCOMPARE(item("panelSearch")->property("text").toString(), QStringLiteral("dv"));
+        QCOMPARE(item("channelPanelList")->property("count").toInt(), 1);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(!item("channelPanel")->isVisible());
+        QTRY_COMPARE(opened("/live/u/p/2.ts"), twos + 2);
+        QTRY_VERIFY(player->player()->playing());
+        QCOMPARE(item("infoName")->property("text").toString(), QStringLiteral("Dva"));
+        // Escape closes the list, and only the list.
+        QTest::keyClick(window, Qt::Key_Left);
+        QTRY_VERIFY(item("channelPanel")->isVisible());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!item("channelPanel")->isVisible());
+        QCOMPARE(playerPages(), 1);
+
         back();
         QTRY_VERIFY(live()->previewPlayer()->playing());
-        QCOMPARE(live()->previewTitle(), QStringLiteral("Tri"));
-        QCOMPARE(item("channelList")->property("currentIndex").toInt(), 2);
-        QTRY_COMPARE(opened("/live/u/p/3.ts"), threes + 2);
-        QCOMPARE(opened("/live/u/p/2.ts"), twos + 1);
+        QCOMPARE(live()->previewTitle(), QStringLiteral("Dva"));
+        QCOMPARE(item("channelList")->property("currentIndex").toInt(), 1);
+        QTRY_COMPARE(opened("/live/u/p/2.ts"), twos + 3);
+        QCOMPARE(opened("/live/u/p/3.ts"), threes + 1);
         QCOMPARE(opened("/live/u/p/1.ts"), ones + 1);
         QCOMPARE(provider.mostStreamsAtOnce(), 1);
     }

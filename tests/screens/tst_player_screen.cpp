@@ -6,11 +6,17 @@
 #include "media_player.h"
 #include "player_screen.h"
 #include "preference_store.h"
+#include "record_list_model.h"
 #include "test_media.h"
 #include "video_controller.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <boost/json/parse.hpp>
+
+using namespace Qt::StringLiterals;
 
 // The page's state against the real engine; no window: the video view would say it cannot show
 // pictures, as it does on a scene graph without OpenGL.
@@ -209,6 +215,83 @@ private slots:
         QTRY_VERIFY(player->playing());
         state.reset();
         QVERIFY(!player); // owned by the page, gone with it
+    }
+
+    // On a live channel changed over its list: the info bar reads the shown channel's guide at
+    // once for every press, and the channel list shows the rows changed over, searches only
+    // those, and plays a pick.
+    void theInfoBarAndTheChannelListFollowTheList() {
+        const boost::json::value parsed = boost::json::parse(
+            R"([{"stream_id":1,"num":1,"name":"Alpha","stream_icon":"http:\/\/l\/1.png"},)"
+            R"({"stream_id":2,"num":2,"name":"Beta"},{"stream_id":3,"num":3,"name":"Alpha Two"},)"
+            R"({"stream_id":4,"name":"Gamma","stream_icon":"\/local\/4.png"}])");
+        ProviderRecords records;
+        for (const boost::json::value& v : parsed.as_array())
+            records.push_back(v.as_object());
+        ChannelZap zap;
+        // A search for "a" shows Alpha, Alpha Two and Gamma; Alpha Two plays.
+        zap.start(
+            std::make_shared<const SearchableRecords>(
+                std::move(records), [](const ProviderRecord& r) { return textForm(r, "name"); }),
+            {0, 2, 3}, 1);
+        PlayerScreenState state;
+        state.setZap(&zap);
+        QCOMPARE(state.zapNumber(), u"3"_s);
+        QCOMPARE(state.zapName(), u"Alpha Two"_s);
+        QCOMPARE(state.zapNow(), QString());
+        QCOMPARE(state.zapProgress(), -1.0);
+
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const boost::json::value guide =
+            boost::json::parse(u"[{\"title\":\"Up next\",\"start\":%3,\"end\":%4},"
+                               u"{\"title\":\"On now\",\"start\":%1,\"end\":%2}]"_s.arg(now - 1800)
+                                   .arg(now + 1800)
+                                   .arg(now + 1800)
+                                   .arg(now + 3600)
+                                   .toStdString());
+        ProviderRecords entries;
+        for (const boost::json::value& v : guide.as_array())
+            entries.push_back(v.as_object());
+        QSignalSpy guideChanged(&state, &PlayerScreenState::zapGuideChanged);
+        zap.setGuide(*zap.playing(), std::make_shared<const SearchableRecords>(entries));
+        QCOMPARE(guideChanged.size(), 1);
+        QCOMPARE(state.zapNow(), u"On now"_s);
+        QVERIFY(!state.zapNowTimes().isEmpty());
+        QVERIFY2(state.zapProgress() > 0.45 && state.zapProgress() < 0.55,
+                 qPrintable(QString::number(state.zapProgress())));
+        QVERIFY(state.zapNext().endsWith(u" Up next"_s));
+
+        state.zapStep(1); // Gamma: no number, no guide yet, a logo that is no web address
+        QCOMPARE(state.zapNumber(), QString());
+        QCOMPARE(state.zapName(), u"Gamma"_s);
+        QCOMPARE(state.zapNow(), QString());
+        QCOMPARE(state.zapNext(), QString());
+        QCOMPARE(state.zapLogo(), QString());
+        state.zapStep(1);
+        QCOMPARE(state.zapLogo(), u"http://l/1.png"_s);
+
+        RecordListModel* list = state.zapChannels();
+        const auto column = [list](const QByteArray& role) {
+            QStringList out;
+            for (int row = 0; row < list->rowCount(); ++row)
+                out << list->data(list->index(row), list->roleNames().key(role)).toString();
+            return out;
+        };
+        QCOMPARE(state.zapListOpened(), 1);
+        QCOMPARE(column("name"), (QStringList{"Alpha", "Alpha Two", "Gamma"}));
+        QCOMPARE(column("number"), (QStringList{"1", "3", ""}));
+        QCOMPARE(column("playing"), (QStringList{"false", "true", "false"}));
+        state.zapSearch(u"ALPHA"_s);
+        QCOMPARE(column("name"), (QStringList{"Alpha", "Alpha Two"}));
+        state.zapSearch(u"beta"_s); // in the list, not among its rows shown
+        QCOMPARE(list->rowCount(), 0);
+        state.zapSearch(u"gam"_s);
+        state.zapChoose(0);
+        QCOMPARE(textForm(*zap.playing(), "name"), u"Gamma"_s);
+        QCOMPARE(column("playing"), (QStringList{"true"}));
+        // Opened again: the whole list, at the channel playing.
+        QCOMPARE(state.zapListOpened(), 2);
+        QCOMPARE(list->rowCount(), 3);
     }
 };
 

@@ -17,7 +17,7 @@ FocusScope {
     // A view that shares its page with other controls frames itself while it has the keys; the
     // player page's view has them nearly always.
     property bool showsFocus: false
-    // Up and Down change channels on the page (the volume stays on + and -).
+    // Up, Down and Left are the page's channel keys (the volume stays on + and -).
     property bool arrowsChangeChannel: false
     readonly property bool windowFullScreen: view.togglesWindow && view.Window.window !== null
                                              && view.Window.window.visibility === Window.FullScreen
@@ -280,7 +280,13 @@ FocusScope {
         view.showControls()
         switch (event.key) {
         case Qt.Key_Space: view.player.togglePause(); break
-        case Qt.Key_Left: view.player.seekBy(-10); break
+        case Qt.Key_Left:
+            if (view.arrowsChangeChannel) {
+                event.accepted = false
+                return
+            }
+            view.player.seekBy(-10)
+            break
         case Qt.Key_Right: view.player.seekBy(10); break
         case Qt.Key_Up:
         case Qt.Key_Down:

@@ -628,6 +628,7 @@ void MediaPlayer::handleEvent(const mpv_event& event) {
         if (const auto fact = m_facts.take(event.reply_userdata, factIds, *property)) {
             if (m_phase == Phase::playing && !m_facts.value(*fact).isEmpty())
                 StreamFacts::latest().set(*fact, m_facts.value(*fact));
+            emit factsChanged();
             break;
         }
         const QByteArray name(property->name);

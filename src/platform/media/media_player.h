@@ -152,6 +152,8 @@ public:
     bool reconnecting() const { return m_phase == Phase::reconnecting; }
     QString failureText() const;
     const QString& subtitleText() const { return m_subtitleText; }
+    // What the engine reports of the stream open now.
+    const StreamFacts& facts() const { return m_facts; }
     bool disposed() const { return !m_handle; }
 
     // For the video output: the engine handle, shared so that it outlives its render context.
@@ -173,6 +175,7 @@ signals:
     void playingChanged();
     void subtitleTextChanged();
     void phaseChanged();
+    void factsChanged();
 
 private slots:
     void drainEvents();

@@ -31,6 +31,9 @@ public:
     const QString& value(Fact fact) const { return m_values[fact]; }
     void set(Fact fact, QString value) { m_values[fact] = std::move(value); }
     bool empty() const;
+    // What the stream is, as a viewer reads it: "1080p · H.264 · AAC stereo". The parts not
+    // known yet are left out; empty before any.
+    QString summary() const;
 
     // Observes every fact on `handle`, with the observation ids firstId .. firstId + factCount - 1.
     static void observe(mpv_handle* handle, uint64_t firstId);
