@@ -332,7 +332,7 @@ Page {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: Math.min(page.width * 0.4, 420)
-        color: "#e6121212"
+        color: Theme.surface
         visible: open
         function show() {
             if (!playerState._zapping)
