@@ -17,6 +17,14 @@ QString channelLogo(const ProviderRecord& channel) {
     return isImageAddress(text) ? text : QString();
 }
 
+double catalogTileWidth(double width) {
+    const double inner = width - 2 * catalogPadding;
+    if (!(inner > 0) || !std::isfinite(inner))
+        return 0;
+    const int columns = catalogColumns(width);
+    return std::max(0.0, (inner - catalogSpacing * (columns - 1)) / columns);
+}
+
 QString itemName(const ProviderRecord& item) {
     return textFormOr(item, {"name", "title"}, QString());
 }

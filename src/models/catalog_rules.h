@@ -24,3 +24,6 @@ inline constexpr double catalogTileHeight = 260;
 // Columns for a grid `width` wide: the inner width over the widest tile plus its spacing,
 // rounded up, at least one.
 int catalogColumns(double width);
+// A tile's width in a grid `width` wide: the inner width less the spacing between the tiles, over
+// the columns; 0 when there is no inner width.
+double catalogTileWidth(double width);

@@ -313,15 +313,15 @@ Page {
                 onActiveFocusChanged: grid.keepCurrentRow()
                 onCountChanged: grid.keepCurrentRow()
                 readonly property int columns: catalogState.columnsFor(parent.width)
-                // Tiles share the inner width less the spacing between them; a cell is a tile
-                // and the spacing after it, so the last column's spacing falls in the margin.
-                readonly property real tileWidth: (parent.width - 48 - 14 * (columns - 1)) / columns
+                // A cell is a tile and the spacing after it, so the last column's spacing falls
+                // in the margin.
+                readonly property real tileWidth: catalogState.tileWidthFor(parent.width)
 
                 anchors.fill: parent
-                anchors.leftMargin: 24
+                anchors.leftMargin: catalogState._padding
                 anchors.rightMargin: 10
                 topMargin: 10
-                bottomMargin: 24
+                bottomMargin: catalogState._padding
                 visible: itemsLoad.ready
                 clip: true
                 // One stop for the whole grid; the arrows move through it.
@@ -329,8 +329,8 @@ Page {
                 Accessible.role: Accessible.List
                 Accessible.name: page.title
                 // Slightly under the exact share, so that the view never counts one column less.
-                cellWidth: Math.floor((tileWidth + 14) * 1000) / 1000
-                cellHeight: 260 + 14
+                cellWidth: Math.floor((tileWidth + catalogState._spacing) * 1000) / 1000
+                cellHeight: catalogState._tileHeight + catalogState._spacing
                 model: catalogState.itemModel
                 // Cards that scroll out are used again for those that scroll in.
                 reuseItems: true
@@ -346,7 +346,7 @@ Page {
                     required progress
                     objectName: "card" + index
                     width: grid.tileWidth
-                    height: 260
+                    height: catalogState._tileHeight
                     focusPolicy: Qt.NoFocus
                     current: GridView.isCurrentItem && grid.activeFocus
                     onClicked: {

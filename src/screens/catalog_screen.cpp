@@ -348,3 +348,7 @@ void CatalogScreenState::openItemAt(int row) {
 int CatalogScreenState::columnsFor(qreal gridWidth) const {
     return catalogColumns(gridWidth);
 }
+
+double CatalogScreenState::tileWidthFor(qreal gridWidth) const {
+    return catalogTileWidth(gridWidth);
+}

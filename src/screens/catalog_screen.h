@@ -1,6 +1,7 @@
 #pragma once
 
 #include "adult_rule.h"
+#include "catalog_rules.h"
 #include "history_store.h"
 #include "provider_page.h"
 #include "record_list_model.h"
@@ -28,6 +29,10 @@ class CatalogScreenState : public ProviderPage {
     Q_PROPERTY(RecordListModel* continueModel READ continueModel CONSTANT)
     Q_PROPERTY(QString _search READ search WRITE setSearch NOTIFY searchChanged)
     Q_PROPERTY(bool allSelected READ allSelected NOTIFY selectedCategoryChanged)
+    // The grid's layout (src/models/catalog_rules.h).
+    Q_PROPERTY(double _padding READ padding CONSTANT)
+    Q_PROPERTY(double _spacing READ spacing CONSTANT)
+    Q_PROPERTY(double _tileHeight READ tileHeight CONSTANT)
 public:
     // Which items the page lists (the shell makes a movie page and a series page).
     enum Kind { Live, Movie, Series };
@@ -71,6 +76,10 @@ public:
     Q_INVOKABLE void openItemAt(int row);
     Q_INVOKABLE void openContinueAt(int row);
     Q_INVOKABLE int columnsFor(qreal gridWidth) const;
+    Q_INVOKABLE double tileWidthFor(qreal gridWidth) const;
+    static double padding() { return catalogPadding; }
+    static double spacing() { return catalogSpacing; }
+    static double tileHeight() { return catalogTileHeight; }
 
 signals:
     void typeChanged();

@@ -2,6 +2,7 @@
 
 #include "catalog_rules.h"
 #include "media_player.h"
+#include "play_time.h"
 #include "subtitle_language.h"
 #include "video_controller.h"
 
@@ -55,18 +56,6 @@ std::optional<SubtitleChoice> startSubtitle(const QString& preferred,
 
 // A start this close to the beginning is no resumption.
 constexpr double shortestResume = 10;
-
-// "12:34", or "1:02:03" past an hour.
-QString playTime(double seconds) {
-    const qint64 whole = qint64(seconds);
-    const auto twoDigits = [](qint64 value) {
-        return QStringLiteral("%1").arg(value, 2, 10, QChar(u'0'));
-    };
-    if (whole < 3600)
-        return QString::number(whole / 60) + u':' + twoDigits(whole % 60);
-    return QString::number(whole / 3600) + u':' + twoDigits(whole / 60 % 60) + u':' +
-           twoDigits(whole % 60);
-}
 
 // Not waited for: a position that cannot be written is lost and nothing else.
 QCoro::Task<> keep(HistoryStore* store, HistoryEntry entry) {

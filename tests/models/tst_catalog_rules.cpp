@@ -88,22 +88,26 @@ private slots:
         QCOMPARE(cardName(record(item.constData())), label);
     }
 
+    // Tiles share the inner width less the spacing between them; never a negative tile.
     void columns_data() {
         QTest::addColumn<double>("width");
         QTest::addColumn<int>("columns");
-        QTest::newRow("1000 wide") << 1000.0 << 5;
-        QTest::newRow("exactly four tiles") << 48.0 + 4 * 224 << 4;
-        QTest::newRow("just over four") << 48.0 + 4 * 224 + 1 << 5;
-        QTest::newRow("narrow") << 100.0 << 1;
-        QTest::newRow("no inner width") << 40.0 << 1;
-        QTest::newRow("no width") << 0.0 << 1;
-        QTest::newRow("not a number") << std::nan("") << 1;
-        QTest::newRow("endless") << HUGE_VAL << 1;
+        QTest::addColumn<double>("tile");
+        QTest::newRow("1000 wide") << 1000.0 << 5 << (1000.0 - 48 - 4 * 14) / 5;
+        QTest::newRow("exactly four tiles") << 48.0 + 4 * 224 << 4 << 224.0 - 14 * 3 / 4.0;
+        QTest::newRow("just over four") << 48.0 + 4 * 224 + 1 << 5 << (4 * 224 + 1 - 4 * 14) / 5.0;
+        QTest::newRow("narrow") << 100.0 << 1 << 52.0;
+        QTest::newRow("no inner width") << 40.0 << 1 << 0.0;
+        QTest::newRow("no width") << 0.0 << 1 << 0.0;
+        QTest::newRow("not a number") << std::nan("") << 1 << 0.0;
+        QTest::newRow("endless") << HUGE_VAL << 1 << 0.0;
     }
     void columns() {
         QFETCH(double, width);
         QFETCH(int, columns);
+        QFETCH(double, tile);
         QCOMPARE(catalogColumns(width), columns);
+        QCOMPARE(catalogTileWidth(width), tile);
     }
 
     void seasonOrder_data() {

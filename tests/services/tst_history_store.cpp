@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 namespace {
 HistoryEntry entry(const QString& item, double position, double duration,
                    const QString& account = u"anna@tv.example"_s) {
-    return {account, item, u"Title of "_s + item, position, duration, {}, false};
+    return {account, item, u"Title of "_s + item, position, duration, {}, false, {}};
 }
 } // namespace
 

@@ -50,12 +50,6 @@ FocusScope {
         volumeBar.focus = false
         fullScreenButton.focus = false
     }
-    function timeText(seconds) {
-        const s = Math.max(0, Math.floor(seconds))
-        const h = Math.floor(s / 3600), m = Math.floor(s / 60) % 60, r = s % 60
-        const two = n => (n < 10 ? "0" : "") + n
-        return (h > 0 ? h + ":" + two(m) : m) + ":" + two(r)
-    }
 
     activeFocusOnTab: true
     Accessible.role: Accessible.Pane
@@ -214,7 +208,7 @@ FocusScope {
                 onClicked: view.player.togglePause()
             }
             PlainLabel {
-                text: view.player ? view.timeText(view.player.position) : ""
+                text: view.player ? view.controller.timeText(view.player.position) : ""
                 color: "white"
             }
             Slider {
@@ -231,7 +225,7 @@ FocusScope {
                 onMoved: view.player.seekTo(value)
             }
             PlainLabel {
-                text: view.player && view.player.duration > 0 ? view.timeText(view.player.duration) : ""
+                text: view.player && view.player.duration > 0 ? view.controller.timeText(view.player.duration) : ""
                 color: "white"
             }
             ToolButton {

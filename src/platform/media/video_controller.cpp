@@ -1,5 +1,7 @@
 #include "video_controller.h"
 
+#include "play_time.h"
+
 #include <QGuiApplication>
 
 VideoController::VideoController(MediaPlayer* player, QObject* parent)
@@ -25,4 +27,8 @@ void VideoController::surfaceReady() {
 void VideoController::surfaceUnavailable() {
     if (m_player)
         m_player->releaseOpens(false);
+}
+
+QString VideoController::timeText(double seconds) {
+    return playTime(seconds);
 }

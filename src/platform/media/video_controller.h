@@ -24,6 +24,9 @@ public:
     Q_INVOKABLE void surfaceReady();
     Q_INVOKABLE void surfaceUnavailable();
 
+    // The position and length shown under the picture.
+    Q_INVOKABLE static QString timeText(double seconds);
+
 private:
     QPointer<MediaPlayer> m_player;
 };
