@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
                            double(n),
                            100000.0,
                            {},
-                           false, {}};
+                           false,
+                           {}};
         QCoro::waitFor(store.save(entry));
         if (n == 20) {
             std::puts("writing"); // the test kills from here on
