@@ -112,20 +112,14 @@ Page {
                 objectName: "audioButton"
                 iconName: "audiotrack"
                 label: "Audio tracks"
-                onClicked: {
-                    audioMenu.entries = playerState.audioMenu()
-                    audioMenu.popup(audioButton, 0, audioButton.height)
-                }
+                onClicked: audioMenu.show(audioButton)
             }
             BarButton {
                 id: subtitleButton
                 objectName: "subtitleButton"
                 iconName: "subtitles"
                 label: "Subtitles"
-                onClicked: {
-                    subtitleMenu.entries = playerState.subtitleMenu()
-                    subtitleMenu.popup(subtitleButton, 0, subtitleButton.height)
-                }
+                onClicked: subtitleMenu.show(subtitleButton)
             }
             PlainLabel {
                 objectName: "liveBadge"
@@ -478,39 +472,36 @@ Page {
     Keys.onEscapePressed: page.navigator.pop()
     Keys.onBackPressed: page.navigator.pop()
 
-    // Both menus are built when opened, from the player's latest track lists.
-    Menu {
+    // A track menu, made again when opened from the player's latest track lists.
+    component TrackMenu: Menu {
+        id: trackMenu
+        required property TrackMenuModel tracks
+        function show(button: Item) {
+            tracks.rebuild()
+            popup(button, 0, button.height)
+        }
+        Instantiator {
+            model: trackMenu.tracks
+            delegate: PlainMenuItem {
+                required property int index
+                required property string label
+                text: label
+                onTriggered: trackMenu.tracks.choose(index)
+            }
+            onObjectAdded: (index, object) => trackMenu.insertItem(index, object)
+            onObjectRemoved: (index, object) => trackMenu.removeItem(object)
+        }
+    }
+    TrackMenu {
         id: subtitleMenu
         objectName: "subtitleMenu"
         title: "Subtitles" // what a screen reader names the open menu
-        property list<string> entries
-        Instantiator {
-            model: subtitleMenu.entries
-            delegate: PlainMenuItem {
-                required property int index
-                required property string modelData
-                text: modelData
-                onTriggered: playerState.chooseSubtitle(index)
-            }
-            onObjectAdded: (index, object) => subtitleMenu.insertItem(index, object)
-            onObjectRemoved: (index, object) => subtitleMenu.removeItem(object)
-        }
+        tracks: playerState._subtitleTracks
     }
-    Menu {
+    TrackMenu {
         id: audioMenu
         objectName: "audioMenu"
         title: "Audio tracks"
-        property list<string> entries
-        Instantiator {
-            model: audioMenu.entries
-            delegate: PlainMenuItem {
-                required property int index
-                required property string modelData
-                text: modelData
-                onTriggered: playerState.chooseAudio(index)
-            }
-            onObjectAdded: (index, object) => audioMenu.insertItem(index, object)
-            onObjectRemoved: (index, object) => audioMenu.removeItem(object)
-        }
+        tracks: playerState._audioTracks
     }
 }

@@ -14,14 +14,6 @@
 #include <optional>
 
 namespace {
-QString trackLabel(const MediaTrack& track, const QString& kind) {
-    if (!track.title.isEmpty())
-        return track.title;
-    if (!track.language.isEmpty())
-        return track.language;
-    return kind + track.id;
-}
-
 bool isPseudoTrack(const MediaTrack& track) {
     return track.id == u"auto" || track.id == u"no";
 }
@@ -72,7 +64,9 @@ std::chrono::milliseconds untilNextMinute() {
 }
 } // namespace
 
-PlayerScreenState::PlayerScreenState(QObject* parent) : QObject(parent) {
+PlayerScreenState::PlayerScreenState(QObject* parent)
+    : QObject(parent), m_subtitleTracks(new TrackMenuModel(TrackMenuModel::Kind::subtitles, this)),
+      m_audioTracks(new TrackMenuModel(TrackMenuModel::Kind::audio, this)) {
     m_zapChannels = new RecordListModel(
         {
             {"number",
@@ -135,6 +129,7 @@ PlayerScreenState::~PlayerScreenState() {
 void PlayerScreenState::setSubtitles(const QVariant& subtitles) {
     if (subtitles.canConvert<QList<ProviderSubtitle>>()) {
         m_subtitles = subtitles.value<QList<ProviderSubtitle>>();
+        m_subtitleTracks->setProviderSubtitles(m_subtitles);
         return;
     }
     // Through QML the list arrives as a list of single subtitles, or as [{url, label}, ...].
@@ -148,6 +143,7 @@ void PlayerScreenState::setSubtitles(const QVariant& subtitles) {
         m_subtitles.append({map.value(QStringLiteral("url")).toString(),
                             map.value(QStringLiteral("label")).toString()});
     }
+    m_subtitleTracks->setProviderSubtitles(m_subtitles);
 }
 
 void PlayerScreenState::componentComplete() {
@@ -158,6 +154,8 @@ void PlayerScreenState::componentComplete() {
     m_player = new MediaPlayer(options, this);
     m_player->setLive(m_live);
     m_controller = new VideoController(m_player, this);
+    m_subtitleTracks->setPlayer(m_player);
+    m_audioTracks->setPlayer(m_player);
     connect(m_player, &MediaPlayer::factsChanged, this, &PlayerScreenState::streamLineChanged);
     if (m_navigator)
         m_navigator->setForegroundPlayer(m_player); // back stops it before the page goes
@@ -364,66 +362,19 @@ void PlayerScreenState::keepPosition() {
 }
 
 QStringList PlayerScreenState::subtitleMenu() {
-    QStringList labels;
-    m_subtitleActions.clear();
-    if (!m_player)
-        return labels;
-    QPointer<MediaPlayer> player = m_player;
-    labels << QStringLiteral("Subtitles off");
-    m_subtitleActions.push_back([player] {
-        if (player)
-            player->setSubtitleTrack(SubtitleChoice::off());
-    });
-    for (const MediaTrack& track : m_player->subtitleTracks()) {
-        labels << trackLabel(track, QStringLiteral("Subtitle "));
-        m_subtitleActions.push_back([player, track] {
-            if (!player)
-                return;
-            if (track.id == u"auto")
-                player->setSubtitleTrack(SubtitleChoice::autoSelect());
-            else if (track.id == u"no")
-                player->setSubtitleTrack(SubtitleChoice::off());
-            else
-                player->setSubtitleTrack(SubtitleChoice::track(track.id));
-        });
-    }
-    for (const ProviderSubtitle& subtitle : m_subtitles) {
-        labels << subtitle.label;
-        m_subtitleActions.push_back([player, subtitle] {
-            if (player)
-                player->setSubtitleTrack(SubtitleChoice::file(subtitle.url, subtitle.label));
-        });
-    }
-    return labels;
+    m_subtitleTracks->rebuild();
+    return m_subtitleTracks->labels();
 }
 
 void PlayerScreenState::chooseSubtitle(int entry) {
-    if (entry >= 0 && size_t(entry) < m_subtitleActions.size())
-        m_subtitleActions[size_t(entry)]();
+    m_subtitleTracks->choose(entry);
 }
 
 QStringList PlayerScreenState::audioMenu() {
-    QStringList labels;
-    m_audioActions.clear();
-    if (!m_player)
-        return labels;
-    QPointer<MediaPlayer> player = m_player;
-    labels << QStringLiteral("Auto audio");
-    m_audioActions.push_back([player] {
-        if (player)
-            player->setAudioTrack(QStringLiteral("auto"));
-    });
-    for (const MediaTrack& track : m_player->audioTracks()) {
-        labels << trackLabel(track, QStringLiteral("Audio "));
-        m_audioActions.push_back([player, track] {
-            if (player)
-                player->setAudioTrack(track.id);
-        });
-    }
-    return labels;
+    m_audioTracks->rebuild();
+    return m_audioTracks->labels();
 }
 
 void PlayerScreenState::chooseAudio(int entry) {
-    if (entry >= 0 && size_t(entry) < m_audioActions.size())
-        m_audioActions[size_t(entry)]();
+    m_audioTracks->choose(entry);
 }

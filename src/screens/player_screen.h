@@ -7,6 +7,7 @@
 #include "navigator.h"
 #include "provider_subtitles.h"
 #include "record_list_model.h"
+#include "track_menu_model.h"
 #include "video_controller.h"
 #include "zelvo_settings.h"
 
@@ -58,6 +59,8 @@ class PlayerScreenState : public QObject, public QQmlParserStatus {
     // The digits typed, or why the typed number tuned nothing.
     Q_PROPERTY(QString _zapTyped READ zapTyped NOTIFY zapEntryChanged)
     Q_PROPERTY(QString _zapNotice READ zapNotice NOTIFY zapEntryChanged)
+    Q_PROPERTY(TrackMenuModel* _subtitleTracks READ subtitleTracks CONSTANT)
+    Q_PROPERTY(TrackMenuModel* _audioTracks READ audioTracks CONSTANT)
     Q_PROPERTY(MediaPlayer* _player READ player NOTIFY started)
     Q_PROPERTY(VideoController* _controller READ controller NOTIFY started)
 public:
@@ -147,12 +150,14 @@ public:
     // the stream's tracks are known).
     void componentComplete() override;
 
-    // The menus, built when opened from the player's latest lists: labels in order. Choosing
-    // an entry issues its operation at once, without waiting.
-    Q_INVOKABLE QStringList subtitleMenu();
-    Q_INVOKABLE void chooseSubtitle(int entry);
-    Q_INVOKABLE QStringList audioMenu();
-    Q_INVOKABLE void chooseAudio(int entry);
+    // The menus, made again when opened from the player's latest lists: labels in order.
+    // Choosing an entry issues its operation at once, without waiting.
+    TrackMenuModel* subtitleTracks() const { return m_subtitleTracks; }
+    TrackMenuModel* audioTracks() const { return m_audioTracks; }
+    QStringList subtitleMenu();
+    void chooseSubtitle(int entry);
+    QStringList audioMenu();
+    void chooseAudio(int entry);
 
 signals:
     void inputsChanged();
@@ -198,6 +203,6 @@ private:
     QPointer<MediaPlayer> m_player;
     QPointer<VideoController> m_controller;
     QMetaObject::Connection m_startSubtitle;
-    std::vector<std::function<void()>> m_subtitleActions;
-    std::vector<std::function<void()>> m_audioActions;
+    TrackMenuModel* m_subtitleTracks;
+    TrackMenuModel* m_audioTracks;
 };

@@ -702,6 +702,13 @@ private slots:
         QObject* subtitleMenu = stackTop()->findChild<QObject*>(u"subtitleMenu"_s);
         QVERIFY(subtitleMenu);
         QTRY_VERIFY(subtitleMenu->property("opened").toBool());
+        // Made from the player's lists as it opened: "off" first, the provider's file among them.
+        QTRY_VERIFY(subtitleMenu->property("count").toInt() >= 2);
+        QQuickItem* entry = nullptr;
+        QMetaObject::invokeMethod(subtitleMenu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry),
+                                  Q_ARG(int, 0));
+        QVERIFY(entry);
+        QCOMPARE(entry->property("text").toString(), u"Subtitles off"_s);
         key(Qt::Key_Escape);
         QTRY_VERIFY(!subtitleMenu->property("opened").toBool());
         QVERIFY(stackTop()->findChild<QObject*>(u"subtitleMenu"_s));
