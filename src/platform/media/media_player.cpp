@@ -25,7 +25,33 @@ struct MediaPlayer::Wakeup {
 };
 
 namespace {
-// The observation ids of the stream's facts; the player's own observations use 0.
+// What the player observes of the engine; a change comes back with the id it was observed
+// with. The stream's facts follow from factIds on.
+enum class Observed : uint64_t {
+    trackList = 1,
+    pause,
+    timePos,
+    duration,
+    volume,
+    mute,
+    subText,
+    eof
+};
+struct Observation {
+    Observed id;
+    const char* name;
+    mpv_format format;
+};
+constexpr std::array<Observation, 8> observations{{
+    {Observed::trackList, "track-list", MPV_FORMAT_NODE},
+    {Observed::pause, "pause", MPV_FORMAT_FLAG},
+    {Observed::timePos, "time-pos", MPV_FORMAT_DOUBLE},
+    {Observed::duration, "duration", MPV_FORMAT_DOUBLE},
+    {Observed::volume, "volume", MPV_FORMAT_DOUBLE},
+    {Observed::mute, "mute", MPV_FORMAT_FLAG},
+    {Observed::subText, "sub-text", MPV_FORMAT_STRING},
+    {Observed::eof, "eof-reached", MPV_FORMAT_FLAG},
+}};
 constexpr uint64_t factIds = 1000;
 
 // Called on one of the engine's threads: only posts a drain to the player's thread, once until
@@ -51,11 +77,6 @@ std::optional<QByteArray> webAddress(const QString& text) {
         return std::nullopt;
     return url.toString(QUrl::FullyEncoded).toUtf8();
 }
-
-// Pauses before the tries to open a dropped stream again.
-constexpr std::array<int, 3> reopenPauses{1000, 2000, 4000};
-// A live stream whose position has not moved for this long while playing has stalled.
-constexpr qint64 stallMs = 8000;
 
 qint64 nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -150,14 +171,8 @@ MediaPlayer::MediaPlayer(MediaPlayerOptions options, QObject* parent)
         std::thread([handle] { mpv().mpv_terminate_destroy(handle); }).detach();
     });
 
-    mpv().mpv_observe_property(h, 0, "track-list", MPV_FORMAT_NODE);
-    mpv().mpv_observe_property(h, 0, "pause", MPV_FORMAT_FLAG);
-    mpv().mpv_observe_property(h, 0, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv().mpv_observe_property(h, 0, "duration", MPV_FORMAT_DOUBLE);
-    mpv().mpv_observe_property(h, 0, "volume", MPV_FORMAT_DOUBLE);
-    mpv().mpv_observe_property(h, 0, "mute", MPV_FORMAT_FLAG);
-    mpv().mpv_observe_property(h, 0, "sub-text", MPV_FORMAT_STRING);
-    mpv().mpv_observe_property(h, 0, "eof-reached", MPV_FORMAT_FLAG);
+    for (const Observation& observed : observations)
+        mpv().mpv_observe_property(h, uint64_t(observed.id), observed.name, observed.format);
     StreamFacts::observe(h, factIds);
     EngineVersions::note(h);
     m_wakeup->player = this;
@@ -165,7 +180,8 @@ MediaPlayer::MediaPlayer(MediaPlayerOptions options, QObject* parent)
 
     m_stallWatch.setInterval(1000);
     connect(&m_stallWatch, &QTimer::timeout, this, [this] {
-        if (m_live && m_phase == Phase::playing && !m_paused && nowMs() - m_progressAt > stallMs)
+        if (m_live && m_phase == Phase::playing && !m_paused &&
+            ReconnectPolicy::stalled(nowMs(), m_progressAt))
             streamEnded(MPV_ERROR_LOADING_FAILED);
     });
 }
@@ -332,7 +348,7 @@ QCoro::Task<> MediaPlayer::load(QString url, double start, Phase phase) {
         co_return;
     if (phase == Phase::opening) {
         ++m_opened;
-        m_tries = 0;
+        m_reconnect.opened();
     }
     m_url = url;
     m_entry = -1;
@@ -357,7 +373,8 @@ void MediaPlayer::setPhase(Phase phase, Failure failure) {
     m_failure = failure;
     if (phase == Phase::playing) {
         StreamFacts::latest() = m_facts;
-        m_progressAt = m_playingSince = nowMs();
+        m_progressAt = nowMs();
+        m_reconnect.loaded(m_progressAt);
         if (m_live)
             m_stallWatch.start();
     } else {
@@ -394,27 +411,23 @@ QString MediaPlayer::failureText() const {
 }
 
 void MediaPlayer::streamEnded(int error) {
-    const bool dropped = m_phase == Phase::playing;
-    // A stream that played a while since it was reopened has recovered: the tries begin anew.
-    // One that drops again at once (an item cut at the same place every time) runs out of them.
-    if (dropped && nowMs() - m_playingSince > 10000)
-        m_tries = 0;
     if (m_phase != Phase::playing && m_phase != Phase::reconnecting) {
         // It never played: the user is told at once and may try again.
         setPhase(Phase::failed, failureOf(error));
         return;
     }
+    const bool dropped = m_phase == Phase::playing;
     if (dropped && !m_live)
         m_resumeAt = m_position;
-    if (m_tries >= int(reopenPauses.size())) {
+    const std::optional<int> pause = m_reconnect.nextTry(dropped, nowMs());
+    if (!pause) {
         setPhase(Phase::failed, failureOf(error));
         return;
     }
     setPhase(Phase::reconnecting);
     // One connection at a time: the dropped one is closed, the next try replaces it.
     const quint64 opened = m_opened;
-    const int pause = reopenPauses[std::size_t(m_tries++)];
-    QTimer::singleShot(pause, this, [this, opened] {
+    QTimer::singleShot(*pause, this, [this, opened] {
         if (m_opened != opened || m_phase != Phase::reconnecting)
             return; // opened or stopped meanwhile
         const double start = m_live ? 0 : m_resumeAt;
@@ -623,61 +636,80 @@ void MediaPlayer::handleEvent(const mpv_event& event) {
     case MPV_EVENT_PLAYBACK_RESTART:
         emit playbackStarted();
         break;
-    case MPV_EVENT_PROPERTY_CHANGE: {
-        const auto* property = static_cast<mpv_event_property*>(event.data);
-        if (const auto fact = m_facts.take(event.reply_userdata, factIds, *property)) {
-            if (m_phase == Phase::playing && !m_facts.value(*fact).isEmpty())
-                StreamFacts::latest().set(*fact, m_facts.value(*fact));
-            emit factsChanged();
-            break;
-        }
-        const QByteArray name(property->name);
-        if (name == "track-list") {
-            readTrackList(property->format == MPV_FORMAT_NODE
-                              ? static_cast<mpv_node*>(property->data)
-                              : nullptr);
-        } else if (name == "pause" && property->format == MPV_FORMAT_FLAG) {
-            m_paused = *static_cast<int*>(property->data);
-            m_progressAt = nowMs();
-            emit pausedChanged();
-        } else if (name == "eof-reached" && property->format == MPV_FORMAT_FLAG) {
-            // The engine holds the last picture at the end of what it got. A live stream never
-            // ends, and an item on demand that stops well before its length was cut off.
-            const bool reached = *static_cast<int*>(property->data);
-            if (reached && m_phase == Phase::playing) {
-                if (!m_live && (m_duration <= 0 || m_position >= m_duration - 5))
-                    setPhase(Phase::ended);
-                else
-                    streamEnded(MPV_ERROR_LOADING_FAILED);
-            } else if (!reached && m_phase == Phase::ended) {
-                setPhase(Phase::playing); // sought back from the end
-            }
-        } else if (name == "time-pos") {
-            m_position =
-                property->format == MPV_FORMAT_DOUBLE ? *static_cast<double*>(property->data) : 0;
-            m_progressAt = nowMs();
-            emit positionChanged();
-        } else if (name == "duration") {
-            m_duration =
-                property->format == MPV_FORMAT_DOUBLE ? *static_cast<double*>(property->data) : 0;
-            emit durationChanged();
-        } else if (name == "volume" && property->format == MPV_FORMAT_DOUBLE) {
-            m_volume = *static_cast<double*>(property->data);
-            emit volumeChanged();
-        } else if (name == "mute" && property->format == MPV_FORMAT_FLAG) {
-            m_muted = *static_cast<int*>(property->data);
-            emit mutedChanged();
-        } else if (name == "sub-text") {
-            m_subtitleText = property->format == MPV_FORMAT_STRING
-                                 ? QString::fromUtf8(*static_cast<char**>(property->data))
-                                 : QString();
-            emit subtitleTextChanged();
-        }
+    case MPV_EVENT_PROPERTY_CHANGE:
+        propertyChanged(event.reply_userdata, *static_cast<mpv_event_property*>(event.data));
         break;
-    }
     default:
         break;
     }
     if (wasPlaying != playing())
         emit playingChanged();
+}
+
+void MediaPlayer::propertyChanged(uint64_t id, const mpv_event_property& property) {
+    if (const auto fact = m_facts.take(id, factIds, property)) {
+        if (m_phase == Phase::playing && !m_facts.value(*fact).isEmpty())
+            StreamFacts::latest().set(*fact, m_facts.value(*fact));
+        emit factsChanged();
+        return;
+    }
+    // Unavailable values (no file open) come as MPV_FORMAT_NONE.
+    const bool flag = property.format == MPV_FORMAT_FLAG;
+    const bool number = property.format == MPV_FORMAT_DOUBLE;
+    switch (Observed(id)) {
+    case Observed::trackList:
+        readTrackList(property.format == MPV_FORMAT_NODE ? static_cast<mpv_node*>(property.data)
+                                                         : nullptr);
+        break;
+    case Observed::pause:
+        if (!flag)
+            break;
+        m_paused = *static_cast<int*>(property.data);
+        m_progressAt = nowMs();
+        emit pausedChanged();
+        break;
+    case Observed::eof: {
+        if (!flag)
+            break;
+        // The engine holds the last picture at the end of what it got. A live stream never
+        // ends, and an item on demand that stops well before its length was cut off.
+        const bool reached = *static_cast<int*>(property.data);
+        if (reached && m_phase == Phase::playing) {
+            if (!m_live && (m_duration <= 0 || m_position >= m_duration - 5))
+                setPhase(Phase::ended);
+            else
+                streamEnded(MPV_ERROR_LOADING_FAILED);
+        } else if (!reached && m_phase == Phase::ended) {
+            setPhase(Phase::playing); // sought back from the end
+        }
+        break;
+    }
+    case Observed::timePos:
+        m_position = number ? *static_cast<double*>(property.data) : 0;
+        m_progressAt = nowMs();
+        emit positionChanged();
+        break;
+    case Observed::duration:
+        m_duration = number ? *static_cast<double*>(property.data) : 0;
+        emit durationChanged();
+        break;
+    case Observed::volume:
+        if (!number)
+            break;
+        m_volume = *static_cast<double*>(property.data);
+        emit volumeChanged();
+        break;
+    case Observed::mute:
+        if (!flag)
+            break;
+        m_muted = *static_cast<int*>(property.data);
+        emit mutedChanged();
+        break;
+    case Observed::subText:
+        m_subtitleText = property.format == MPV_FORMAT_STRING
+                             ? QString::fromUtf8(*static_cast<char**>(property.data))
+                             : QString();
+        emit subtitleTextChanged();
+        break;
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "reconnect_policy.h"
 #include "stream_facts.h"
 
 #include <atomic>
@@ -189,6 +190,8 @@ private:
     // Asks the engine whether it still holds a file (and the stream's connection with it).
     QCoro::Task<bool> fileOpenNow();
     void handleEvent(const mpv_event& event);
+    // A change of a property the player observed itself (see Observed in the source).
+    void propertyChanged(uint64_t id, const struct mpv_event_property& property);
     void setPhase(Phase phase, Failure failure = Failure::none);
     // Opens `url` from `start` seconds (0: its beginning); `phase` is opening or reconnecting.
     QCoro::Task<> load(QString url, double start, Phase phase);
@@ -218,14 +221,13 @@ private:
     QString m_url;       // the item opened last
     qint64 m_entry = -1; // the engine's playlist entry of the file being opened
     bool m_live = false;
-    int m_tries = 0;           // opens since the stream last showed a picture
+    ReconnectPolicy m_reconnect;
     quint64 m_opened = 0;      // counts opens and stops: a reopen planned for an older one lapses
     double m_resumeAt = 0;     // on demand: where the stream dropped
     quint64 m_messageMark = 0; // the network messages seen before the file was opened
     std::optional<SubtitleChoice> m_external; // the subtitle file chosen, added again on reopens
-    QTimer m_stallWatch;       // a live stream whose position stands still is reopened
-    qint64 m_progressAt = 0;   // when the position last moved
-    qint64 m_playingSince = 0; // when the file last loaded
+    QTimer m_stallWatch;     // a live stream whose position stands still is reopened
+    qint64 m_progressAt = 0; // when the position last moved
     bool m_paused = false;
     double m_position = 0;
     double m_duration = 0;
