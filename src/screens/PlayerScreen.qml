@@ -7,18 +7,12 @@ import Zelvo
 
 Page {
     id: page
+    title: playerState.title
     Accessible.name: playerState.title
     required property Navigator navigator
-    // `title` is the page's own property, handed over with the others.
-    required property url uri
-    required property bool live
-    required property var subtitles
-    // A live channel's list: Up, Down, Backspace and digits change channels.
-    property QtObject zap: null
-    // Only movies and episodes have them.
-    property string historyAccount: ""
-    property string historyItem: ""
-    property string historySource: ""
+    // What to play, as the playback gate hands it over (title, address, live or not, the
+    // provider's subtitles, the history item, a live channel's list to change channels over).
+    required property var request
 
     background: Rectangle { color: "black" }
 
@@ -40,14 +34,7 @@ Page {
         objectName: "playerState"
         navigator: page.navigator
         settings: ZelvoSettings
-        title: page.title
-        uri: page.uri
-        live: page.live
-        subtitles: page.subtitles
-        historyAccount: page.historyAccount
-        historyItem: page.historyItem
-        historySource: page.historySource
-        zap: page.zap
+        request: page.request
         onZapShownChanged: infoTimer.restart()
     }
 
@@ -60,7 +47,7 @@ Page {
                 objectName: "back"
                 contentItem: Icon { name: "arrow_back"; color: "white" }
                 Accessible.name: "Back"
-                onClicked: page.navigator.pop()
+                onClicked: playerState.back()
             }
             PlainLabel {
                 objectName: "title"
@@ -123,7 +110,7 @@ Page {
             }
             PlainLabel {
                 objectName: "liveBadge"
-                visible: page.live
+                visible: playerState.live
                 text: "UŽIVO"
                 color: Theme.liveBadge
                 font.weight: 800
@@ -469,8 +456,8 @@ Page {
         event.accepted = true
     }
     // The view passes on Escape unless it leaves full screen with it.
-    Keys.onEscapePressed: page.navigator.pop()
-    Keys.onBackPressed: page.navigator.pop()
+    Keys.onEscapePressed: playerState.back()
+    Keys.onBackPressed: playerState.back()
 
     // A track menu, made again when opened from the player's latest track lists.
     component TrackMenu: Menu {

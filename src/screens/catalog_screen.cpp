@@ -6,7 +6,6 @@
 #include "catalog_rules.h"
 #include "failures.h"
 #include "parental_lock.h"
-#include "player_screen.h"
 #include "provider_subtitles.h"
 #include "record_value.h"
 #include "shared_records.h"
@@ -317,14 +316,15 @@ QCoro::Task<> CatalogScreenState::_openItem(ProviderRecord item) {
     }
     if (!self || !navigator())
         co_return;
-    const QString title = textFormOr(item, {"name", "title"}, QStringLiteral("ZELVO"));
-    PlayerScreenState::History history;
+    PlayRequest request{.title = textFormOr(item, {"name", "title"}, QStringLiteral("ZELVO")),
+                        .uri = uri,
+                        .live = m_type == Live,
+                        .subtitles = std::move(subtitles)};
     if (m_type == Movie)
-        history = {session().session().historyAccount(), QStringLiteral("movie:") + streamId,
-                   QByteArray::fromStdString(boost::json::serialize(item))};
-    const QVariantMap inputs =
-        PlayerScreenState::inputs(title, uri, m_type == Live, subtitles, history);
-    co_await navigator()->playOnPlayerPage(inputs, stackGeneration());
+        request.history = {session().session().historyAccount(),
+                           QStringLiteral("movie:") + streamId,
+                           QByteArray::fromStdString(boost::json::serialize(item))};
+    co_await playOnPlayerPage(std::move(request));
 }
 
 void CatalogScreenState::refresh() {

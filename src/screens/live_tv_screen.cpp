@@ -107,7 +107,7 @@ QString LiveTvScreenState::previewLogo() const {
 
 void LiveTvScreenState::navigatorSet() {
     // The preview falls silent under every player page, whichever page opened it.
-    navigator()->addBackgroundPlayer(
+    playback()->addBackgroundPlayer(
         this, [this] { return pauseForPlayerPage(); }, [this] { return resumeAfterPlayerPage(); });
 }
 
@@ -374,7 +374,7 @@ QCoro::Task<> LiveTvScreenState::_preview(ProviderRecord channel) {
         setEpg({});
     emit changed();
 
-    if (navigator() && navigator()->playerPageOpen()) {
+    if (playback() && playback()->playerPageOpen()) {
         // Not beneath a player page, open or on its way: one stream at a time. The channel
         // plays once the page has closed.
         m_resumeChannel = std::move(channel);
@@ -422,15 +422,16 @@ QCoro::Task<> LiveTvScreenState::_fullScreen() {
         co_return;
     const ProviderRecord channel = *m_selectedChannel;
     // Kept out of the co_await: GCC 12 rejects a braced list inside one.
-    const QString title = textFormOr(channel, {"name"}, QStringLiteral("Live TV"));
-    const QUrl uri =
-        session().session().credentials().liveStreamUri(textForm(channel, "stream_id"));
+    PlayRequest request{
+        textFormOr(channel, {"name"}, QStringLiteral("Live TV")),
+        session().session().credentials().liveStreamUri(textForm(channel, "stream_id")), true};
+    request.zap = m_zap;
     // The neighbours are the list as shown now: its category, Favorites or search results.
     m_zap->start(m_channels, m_channelModel->rows(), rowOf(channel));
     if (m_epg)
         m_zap->setGuide(channel, m_epg);
     m_zap->askGuide();
-    co_await playOnPlayerPage(title, uri, true, true);
+    co_await playOnPlayerPage(std::move(request));
 }
 
 void LiveTvScreenState::zapTo(const ProviderRecord& channel) {
@@ -471,25 +472,17 @@ QCoro::Task<> LiveTvScreenState::_playCatchup(ProviderRecord entry) {
         co_return;
     const QUrl uri = session().session().credentials().catchupUri(textForm(channel, "stream_id"),
                                                                   catchup->minutes, catchup->start);
-    co_await playOnPlayerPage(_decode(recordValue(entry, "title")), uri, false);
-}
-
-QCoro::Task<> LiveTvScreenState::playOnPlayerPage(QString title, QUrl uri, bool live, bool zap) {
-    if (!navigator())
-        co_return;
-    QVariantMap inputs = PlayerScreenState::inputs(title, uri, live);
-    if (zap)
-        inputs.insert(QStringLiteral("zap"), QVariant::fromValue<QObject*>(m_zap));
-    co_await navigator()->playOnPlayerPage(std::move(inputs), stackGeneration());
+    PlayRequest request{_decode(recordValue(entry, "title")), uri};
+    co_await playOnPlayerPage(std::move(request));
 }
 
 QCoro::Task<> LiveTvScreenState::_previewThenFullScreen(ProviderRecord channel) {
     QPointer<LiveTvScreenState> self(this);
     // A player page opened while the preview and its guide came (the button, say) is the one
     // the user asked for: the long press then adds none.
-    const int opened = navigator() ? navigator()->playerPagesOpened() : 0;
+    const int opened = playback() ? playback()->playerPagesOpened() : 0;
     co_await _preview(std::move(channel));
-    if (!self || (navigator() && navigator()->playerPagesOpened() != opened))
+    if (!self || (playback() && playback()->playerPagesOpened() != opened))
         co_return;
     co_await _fullScreen();
 }

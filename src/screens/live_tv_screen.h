@@ -136,9 +136,6 @@ private:
     void setEpg(SharedRecords entries);
     void selectChannel(std::optional<ProviderRecord> channel);
     SharedRecords favoriteChannels() const;
-    // Through the navigator, which stops the preview first and has it resumed afterwards.
-    // `zap` hands the player page the channel changing over the list the channel came from.
-    QCoro::Task<> playOnPlayerPage(QString title, QUrl uri, bool live, bool zap = false);
     // A channel changed to on the player page plays there, and is the one previewed after.
     void zapTo(const ProviderRecord& channel);
     // The short guide of a channel changed to, for the player page's info bar.

@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTime>
 
 #include <optional>
@@ -101,49 +100,35 @@ QString PlayerScreenState::clockText() const {
     return QLocale::system().toString(QTime::currentTime(), clockForm());
 }
 
-QVariantMap PlayerScreenState::inputs(const QString& title, const QUrl& uri, bool live,
-                                      const QList<ProviderSubtitle>& subtitles,
-                                      const History& history) {
-    // Plain maps: a list of a C++ type does not survive the trip through the page's properties.
-    QVariantList subtitleMaps;
-    for (const ProviderSubtitle& subtitle : subtitles)
-        subtitleMaps << QVariantMap{{QStringLiteral("url"), subtitle.url},
-                                    {QStringLiteral("label"), subtitle.label}};
-    return {
-        {QStringLiteral("title"), title},
-        {QStringLiteral("uri"), uri},
-        {QStringLiteral("live"), live},
-        {QStringLiteral("subtitles"), subtitleMaps},
-        {QStringLiteral("historyAccount"), history.account},
-        {QStringLiteral("historyItem"), history.item},
-        {QStringLiteral("historySource"), QString::fromUtf8(history.source)},
-    };
-}
-
 PlayerScreenState::~PlayerScreenState() {
     keepPosition();
     if (m_player)
         m_player->dispose(); // the sound stops at once; the engine goes on its own thread
 }
 
-void PlayerScreenState::setSubtitles(const QVariant& subtitles) {
-    if (subtitles.canConvert<QList<ProviderSubtitle>>()) {
-        m_subtitles = subtitles.value<QList<ProviderSubtitle>>();
-        m_subtitleTracks->setProviderSubtitles(m_subtitles);
-        return;
+void PlayerScreenState::back() {
+    if (PlaybackGate* gate = PlaybackGate::of(m_navigator))
+        gate->back();
+}
+
+void PlayerScreenState::setRequest(PlayRequest request) {
+    if (m_zap)
+        disconnect(m_zap, nullptr, this, nullptr);
+    m_request = std::move(request);
+    m_subtitleTracks->setProviderSubtitles(m_request.subtitles);
+    m_zap = m_request.zap;
+    if (m_zap) {
+        connect(m_zap, &ChannelZap::shownChanged, this, &PlayerScreenState::zapShownChanged);
+        connect(m_zap, &ChannelZap::entryChanged, this, &PlayerScreenState::zapEntryChanged);
+        connect(m_zap, &ChannelZap::playRequested, this, &PlayerScreenState::replaceChannel);
+        connect(m_zap, &ChannelZap::shownChanged, this, &PlayerScreenState::readGuide);
+        connect(m_zap, &ChannelZap::guideChanged, this, &PlayerScreenState::readGuide);
+        connect(m_zap, &ChannelZap::tune, this, [this] { m_zapChannels->refresh("playing"); });
     }
-    // Through QML the list arrives as a list of single subtitles, or as [{url, label}, ...].
-    m_subtitles.clear();
-    for (const QVariant& item : subtitles.toList()) {
-        if (item.metaType() == QMetaType::fromType<ProviderSubtitle>()) {
-            m_subtitles.append(item.value<ProviderSubtitle>());
-            continue;
-        }
-        const QVariantMap map = item.toMap();
-        m_subtitles.append({map.value(QStringLiteral("url")).toString(),
-                            map.value(QStringLiteral("label")).toString()});
-    }
-    m_subtitleTracks->setProviderSubtitles(m_subtitles);
+    emit inputsChanged();
+    emit zapShownChanged();
+    emit zapEntryChanged();
+    readGuide();
 }
 
 void PlayerScreenState::componentComplete() {
@@ -152,16 +137,16 @@ void PlayerScreenState::componentComplete() {
     MediaPlayerOptions options;
     options.audioOutput = m_audioOutput;
     m_player = new MediaPlayer(options, this);
-    m_player->setLive(m_live);
+    m_player->setLive(m_request.live);
     m_controller = new VideoController(m_player, this);
     m_subtitleTracks->setPlayer(m_player);
     m_audioTracks->setPlayer(m_player);
     connect(m_player, &MediaPlayer::factsChanged, this, &PlayerScreenState::streamLineChanged);
-    if (m_navigator)
-        m_navigator->setForegroundPlayer(m_player); // back stops it before the page goes
+    if (PlaybackGate* gate = PlaybackGate::of(m_navigator))
+        gate->setForegroundPlayer(m_player); // back stops it before the page goes
     emit started();
     m_player->setHardwareDecoding(!m_settings || m_settings->hardwareDecoding());
-    if (m_live || m_historyItem.isEmpty()) {
+    if (m_request.live || m_request.history.item.isEmpty()) {
         open(0);
         return;
     }
@@ -190,11 +175,12 @@ void PlayerScreenState::componentComplete() {
 QCoro::Task<> PlayerScreenState::openWhereLeft() {
     QPointer<PlayerScreenState> self(this);
     const std::optional<HistoryEntry> left =
-        co_await history()->find(m_historyAccount, m_historyItem);
+        co_await history()->find(m_request.history.account, m_request.history.item);
     if (!self || !m_player)
         co_return;
     // Back during the read stopped the player: the page is going, and nothing may play.
-    if (m_navigator && !m_navigator->isForeground(m_player))
+    if (const PlaybackGate* gate = PlaybackGate::of(m_navigator);
+        gate && !gate->isForeground(m_player))
         co_return;
     if (!left || left->finished || left->position < shortestResume) {
         open(0);
@@ -207,12 +193,12 @@ QCoro::Task<> PlayerScreenState::openWhereLeft() {
 
 void PlayerScreenState::open(double start) {
     disconnect(m_startSubtitle); // a channel changed to before its tracks were known
-    m_player->open(m_uri.toString(QUrl::FullyEncoded), start);
+    m_player->open(m_request.uri.toString(QUrl::FullyEncoded), start);
     // Switched off, the provider's subtitles are still offered in the menu.
     const bool providerOn = !m_settings || m_settings->providerSubtitles();
     const QString preferred = m_settings ? m_settings->subtitleLanguage() : QString();
     if (preferred.isEmpty() || preferred == u"auto") {
-        if (const auto choice = startSubtitle({}, {}, m_subtitles, providerOn))
+        if (const auto choice = startSubtitle({}, {}, m_request.subtitles, providerOn))
             m_player->setSubtitleTrack(*choice);
         return;
     }
@@ -222,28 +208,10 @@ void PlayerScreenState::open(double start) {
             if (!tracksRead(*m_player))
                 return;
             disconnect(m_startSubtitle);
-            if (const auto choice =
-                    startSubtitle(preferred, m_player->subtitleTracks(), m_subtitles, providerOn))
+            if (const auto choice = startSubtitle(preferred, m_player->subtitleTracks(),
+                                                  m_request.subtitles, providerOn))
                 m_player->setSubtitleTrack(*choice);
         });
-}
-
-void PlayerScreenState::setZap(QObject* zap) {
-    if (m_zap)
-        disconnect(m_zap, nullptr, this, nullptr);
-    m_zap = qobject_cast<ChannelZap*>(zap);
-    if (m_zap) {
-        connect(m_zap, &ChannelZap::shownChanged, this, &PlayerScreenState::zapShownChanged);
-        connect(m_zap, &ChannelZap::entryChanged, this, &PlayerScreenState::zapEntryChanged);
-        connect(m_zap, &ChannelZap::playRequested, this, &PlayerScreenState::replaceChannel);
-        connect(m_zap, &ChannelZap::shownChanged, this, &PlayerScreenState::readGuide);
-        connect(m_zap, &ChannelZap::guideChanged, this, &PlayerScreenState::readGuide);
-        connect(m_zap, &ChannelZap::tune, this, [this] { m_zapChannels->refresh("playing"); });
-    }
-    emit inputsChanged();
-    emit zapShownChanged();
-    emit zapEntryChanged();
-    readGuide();
 }
 
 void PlayerScreenState::readGuide() {
@@ -302,7 +270,7 @@ QString PlayerScreenState::zapNumber() const {
 
 QString PlayerScreenState::zapName() const {
     const ProviderRecord* channel = m_zap ? m_zap->shown() : nullptr;
-    return channel ? textFormOr(*channel, {"name"}, QStringLiteral("Live TV")) : m_title;
+    return channel ? textFormOr(*channel, {"name"}, QStringLiteral("Live TV")) : m_request.title;
 }
 
 void PlayerScreenState::zapStep(int by) {
@@ -328,8 +296,8 @@ void PlayerScreenState::zapEnter() {
 // The same player opens the new address: the engine closes the stream playing before it opens
 // the next, so the provider sees one connection.
 void PlayerScreenState::replaceChannel(const QString& title, const QUrl& uri) {
-    m_title = title;
-    m_uri = uri;
+    m_request.title = title;
+    m_request.uri = uri;
     emit inputsChanged();
     if (m_player)
         open(0);
@@ -354,11 +322,16 @@ void PlayerScreenState::setResumedAt(const QString& text) {
 }
 
 void PlayerScreenState::keepPosition() {
-    if (m_live || m_historyItem.isEmpty() || m_leftAt < 1)
+    if (m_request.live || m_request.history.item.isEmpty() || m_leftAt < 1)
         return;
-    keep(
-        history(),
-        {m_historyAccount, m_historyItem, m_title, m_leftAt, m_leftOf, {}, false, m_historySource});
+    keep(history(), {m_request.history.account,
+                     m_request.history.item,
+                     m_request.title,
+                     m_leftAt,
+                     m_leftOf,
+                     {},
+                     false,
+                     m_request.history.source});
 }
 
 QStringList PlayerScreenState::subtitleMenu() {

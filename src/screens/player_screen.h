@@ -5,6 +5,7 @@
 #include "history_store.h"
 #include "media_player.h"
 #include "navigator.h"
+#include "playback_gate.h"
 #include "provider_subtitles.h"
 #include "record_list_model.h"
 #include "track_menu_model.h"
@@ -16,7 +17,6 @@
 #include <QQmlParserStatus>
 #include <QTimer>
 #include <QUrl>
-#include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 // The full-window player page: its own player, opened on the page's address when first shown
@@ -26,21 +26,14 @@ class PlayerScreenState : public QObject, public QQmlParserStatus {
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
-    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY inputsChanged)
-    Q_PROPERTY(QUrl uri READ uri WRITE setUri NOTIFY inputsChanged)
-    Q_PROPERTY(bool live READ live WRITE setLive NOTIFY inputsChanged)
-    Q_PROPERTY(QVariant subtitles READ subtitlesVariant WRITE setSubtitles NOTIFY inputsChanged)
+    // What to play (a PlayRequest, as the playback gate hands it over).
+    Q_PROPERTY(QVariant request READ requestVariant WRITE setRequestVariant NOTIFY inputsChanged)
+    Q_PROPERTY(QString title READ title NOTIFY inputsChanged)
+    Q_PROPERTY(bool live READ live NOTIFY inputsChanged)
     Q_PROPERTY(ZelvoSettings* settings READ settings WRITE setSettings NOTIFY inputsChanged)
-    // Whose history and which movie or episode ("movie:<id>", "episode:<id>"); empty for live.
-    Q_PROPERTY(
-        QString historyAccount READ historyAccount WRITE setHistoryAccount NOTIFY inputsChanged)
-    Q_PROPERTY(QString historyItem READ historyItem WRITE setHistoryItem NOTIFY inputsChanged)
-    Q_PROPERTY(QString historySource READ historySource WRITE setHistorySource NOTIFY inputsChanged)
     // "12:34" while the notice of a resumed start shows; empty otherwise.
     Q_PROPERTY(QString _resumedAt READ resumedAt NOTIFY resumedAtChanged)
     Q_PROPERTY(QString _clock READ clockText NOTIFY clockTextChanged)
-    // A live channel's list to change channels over; none for anything else.
-    Q_PROPERTY(QObject* zap READ zap WRITE setZap NOTIFY inputsChanged)
     Q_PROPERTY(bool _zapping READ zapping NOTIFY inputsChanged)
     // The channel the user is on, as the info bar shows it: its provider number and name.
     Q_PROPERTY(QString _zapNumber READ zapNumber NOTIFY zapShownChanged)
@@ -67,40 +60,23 @@ public:
     explicit PlayerScreenState(QObject* parent = nullptr);
     ~PlayerScreenState() override;
 
-    // What a page hands the navigator to open the player page; with a history item, where it
-    // was left is kept (and resumed, with the setting on).
-    struct History {
-        QString account;
-        QString item;      // "movie:<id>", "episode:<id>"
-        QByteArray source; // the record the pages open it from again, as JSON
-    };
-    static QVariantMap inputs(const QString& title, const QUrl& uri, bool live,
-                              const QList<ProviderSubtitle>& subtitles = {},
-                              const History& history = {});
-
     Navigator* navigator() const { return m_navigator; }
     void setNavigator(Navigator* navigator) { m_navigator = navigator; }
-    const QString& title() const { return m_title; }
-    void setTitle(const QString& title) { m_title = title; }
-    const QUrl& uri() const { return m_uri; }
-    void setUri(const QUrl& uri) { m_uri = uri; }
-    bool live() const { return m_live; }
-    void setLive(bool live) { m_live = live; }
-    const QList<ProviderSubtitle>& subtitles() const { return m_subtitles; }
-    QVariant subtitlesVariant() const { return QVariant::fromValue(m_subtitles); }
-    void setSubtitles(const QVariant& subtitles);
+    // Back: the player falls silent at once, and the page closes once its stream is let go.
+    Q_INVOKABLE void back();
+    const PlayRequest& request() const { return m_request; }
+    void setRequest(PlayRequest request);
+    QVariant requestVariant() const { return QVariant::fromValue(m_request); }
+    void setRequestVariant(const QVariant& request) { setRequest(request.value<PlayRequest>()); }
+    const QString& title() const { return m_request.title; }
+    const QUrl& uri() const { return m_request.uri; }
+    bool live() const { return m_request.live; }
 
     // What the player starts with: hardware decoding, the subtitle switched on (the preferred
     // language's, or the first provider file). None: all on, no preferred language.
     ZelvoSettings* settings() const { return m_settings; }
     void setSettings(ZelvoSettings* settings) { m_settings = settings; }
 
-    const QString& historyAccount() const { return m_historyAccount; }
-    void setHistoryAccount(const QString& account) { m_historyAccount = account; }
-    const QString& historyItem() const { return m_historyItem; }
-    void setHistoryItem(const QString& item) { m_historyItem = item; }
-    QString historySource() const { return QString::fromUtf8(m_historySource); }
-    void setHistorySource(const QString& source) { m_historySource = source.toUtf8(); }
     // A store of the tests' own; the program uses the run's.
     void setHistoryStore(HistoryStore* store) { m_history = store; }
     const QString& resumedAt() const { return m_resumedAt; }
@@ -110,8 +86,7 @@ public:
     // The local time, hours and minutes in the system's own form; it changes on the minute.
     QString clockText() const;
 
-    QObject* zap() const { return m_zap; }
-    void setZap(QObject* zap);
+    ChannelZap* zap() const { return m_zap; }
     bool zapping() const { return m_zap && m_zap->count() > 0; }
     QString zapNumber() const;
     QString zapName() const;
@@ -185,14 +160,8 @@ private:
     QPointer<ChannelZap> m_zap;
     NowAndNext m_nowNext;
     RecordListModel* m_zapChannels;
-    QString m_title;
-    QUrl m_uri;
-    bool m_live = false;
-    QList<ProviderSubtitle> m_subtitles;
+    PlayRequest m_request;
     QPointer<ZelvoSettings> m_settings;
-    QString m_historyAccount;
-    QString m_historyItem;
-    QByteArray m_historySource;
     HistoryStore* m_history = nullptr;
     QString m_resumedAt;
     double m_leftAt = 0; // the last position played, kept past a stop (which reads as 0)

@@ -52,3 +52,8 @@ void ProviderPage::finishLoad(std::optional<QString> failure) {
     m_error = text;
     emit loadStateChanged();
 }
+
+QCoro::Task<> ProviderPage::playOnPlayerPage(PlayRequest request) {
+    if (PlaybackGate* gate = playback())
+        co_await gate->play(std::move(request), m_stackGeneration);
+}

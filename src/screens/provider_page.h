@@ -1,6 +1,7 @@
 #pragma once
 
 #include "navigator.h"
+#include "playback_gate.h"
 #include "session_value.h"
 #include "xtream_api.h"
 #include "xtream_api_type.h"
@@ -54,6 +55,10 @@ protected:
     // The navigator's stack when the page was shown: a player page the page asks for is opened
     // only while that stack stands.
     int stackGeneration() const { return m_stackGeneration; }
+    // The stack's playback gate; none without a navigator.
+    PlaybackGate* playback() const { return PlaybackGate::of(m_navigator); }
+    // Opens the player page on `request` while the page's stack stands (see PlaybackGate).
+    QCoro::Task<> playOnPlayerPage(PlayRequest request);
     // The session's credentials for a request; throws TransportFailure when the page has no
     // client or no session (it was never shown, or the shell is going).
     ZelvoCredentials credentialsOrFail() const;

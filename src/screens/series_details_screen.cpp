@@ -3,7 +3,6 @@
 #include <boost/json/serialize.hpp>
 
 #include "failures.h"
-#include "player_screen.h"
 #include "provider_subtitles.h"
 
 namespace {
@@ -147,12 +146,14 @@ QCoro::Task<> SeriesDetailsScreenState::_play(ProviderRecord episode, ProviderRe
         sources.push_back(*info);
     else
         sources.emplace_back(nullptr);
-    const QList<ProviderSubtitle> subtitles = findProviderSubtitles(boost::json::value(sources));
-    const PlayerScreenState::History history{
-        session().session().historyAccount(), QStringLiteral("episode:") + id,
-        QByteArray::fromStdString(boost::json::serialize(m_series.record()))};
-    const QVariantMap inputs = PlayerScreenState::inputs(title, uri, false, subtitles, history);
-    co_await navigator()->playOnPlayerPage(inputs, stackGeneration());
+    // Made before the co_await: GCC 12 rejects a braced list inside one.
+    PlayRequest request{title,
+                        uri,
+                        false,
+                        findProviderSubtitles(boost::json::value(sources)),
+                        {session().session().historyAccount(), QStringLiteral("episode:") + id,
+                         QByteArray::fromStdString(boost::json::serialize(m_series.record()))}};
+    co_await playOnPlayerPage(std::move(request));
 }
 
 void SeriesDetailsScreenState::playEpisode(int season, int episode) {

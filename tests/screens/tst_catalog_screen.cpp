@@ -245,14 +245,13 @@ private slots:
         QTRY_COMPARE(navigator->calls.size(), 1);
         const auto& call = navigator->calls.first();
         QCOMPARE(call.page, QStringLiteral("PlayerScreen"));
-        QCOMPARE(call.inputs.value("title").toString(), QStringLiteral("Kraj Puta"));
-        QCOMPARE(call.inputs.value("uri").toUrl().toString(),
+        QCOMPARE(call.request().title, QStringLiteral("Kraj Puta"));
+        QCOMPARE(call.request().uri.toString(),
                  provider->baseUrl() + QStringLiteral("/movie/u/p/11.mkv"));
-        QCOMPARE(call.inputs.value("live").toBool(), false);
-        const QVariantList subtitles = call.inputs.value("subtitles").toList();
+        QCOMPARE(call.request().live, false);
+        const QList<ProviderSubtitle> subtitles = call.request().subtitles;
         QCOMPARE(subtitles.size(), 1);
-        QCOMPARE(subtitles.first().toMap().value("url").toString(),
-                 QStringLiteral("http://subs/en.srt"));
+        QCOMPARE(subtitles.first().url, QStringLiteral("http://subs/en.srt"));
         QVERIFY(queries(*provider).last().contains("action=get_vod_info&vod_id=11"));
         navigator->closeTop();
         await(std::move(open));
@@ -260,10 +259,8 @@ private slots:
         // An empty extension plays as mp4, a title stands in for a missing name.
         auto second = state->_openItem(state->items()->records.at(1));
         QTRY_COMPARE(navigator->calls.size(), 2);
-        QCOMPARE(navigator->calls.last().inputs.value("uri").toUrl().path(),
-                 QStringLiteral("/movie/u/p/12.mp4"));
-        QCOMPARE(navigator->calls.last().inputs.value("title").toString(),
-                 QStringLiteral("Night Train"));
+        QCOMPARE(navigator->calls.last().request().uri.path(), QStringLiteral("/movie/u/p/12.mp4"));
+        QCOMPARE(navigator->calls.last().request().title, QStringLiteral("Night Train"));
         navigator->closeTop();
         await(std::move(second));
     }
@@ -330,10 +327,9 @@ private slots:
         state->openContinueAt(0);
         QTRY_COMPARE(navigator->calls.size(), 1);
         if (type == CatalogScreenState::Movie) {
-            QCOMPARE(navigator->calls.first().inputs.value("uri").toUrl().path(),
+            QCOMPARE(navigator->calls.first().request().uri.path(),
                      QStringLiteral("/movie/u/p/12.mp4"));
-            QCOMPARE(navigator->calls.first().inputs.value("historyItem").toString(),
-                     QStringLiteral("movie:12"));
+            QCOMPARE(navigator->calls.first().request().history.item, QStringLiteral("movie:12"));
         } else {
             QCOMPARE(navigator->calls.first().page, QStringLiteral("SeriesDetailsScreen"));
         }
@@ -444,9 +440,8 @@ private slots:
             QVERIFY(navigator->calls.isEmpty()); // no page until the request has ended
         }
         QTRY_COMPARE(navigator->calls.size(), 1);
-        QCOMPARE(navigator->calls.first().inputs.value("title").toString(),
-                 QStringLiteral("Kraj Puta"));
-        QVERIFY(navigator->calls.first().inputs.value("subtitles").toList().isEmpty());
+        QCOMPARE(navigator->calls.first().request().title, QStringLiteral("Kraj Puta"));
+        QVERIFY(navigator->calls.first().request().subtitles.isEmpty());
         navigator->closeTop();
         await(std::move(open));
     }

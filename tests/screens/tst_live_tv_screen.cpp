@@ -485,10 +485,10 @@ private slots:
         QVERIFY(enginePath().isEmpty()); // the preview stopped first
         const auto& call = navigator->calls.first();
         QCOMPARE(call.page, QStringLiteral("PlayerScreen"));
-        QCOMPARE(call.inputs.value("title").toString(), QStringLiteral("Sport Eins"));
-        QCOMPARE(call.inputs.value("uri").toUrl(), credentials().liveStreamUri("1"));
-        QCOMPARE(call.inputs.value("live").toBool(), true);
-        QVERIFY(call.inputs.value("subtitles").toList().isEmpty());
+        QCOMPARE(call.request().title, QStringLiteral("Sport Eins"));
+        QCOMPARE(call.request().uri, credentials().liveStreamUri("1"));
+        QCOMPARE(call.request().live, true);
+        QVERIFY(call.request().subtitles.isEmpty());
         QCOMPARE(count(state->epg()), size_t(2)); // kept while the player is on top
 
         // Back: the guide stays in view while it is asked for again, and the same answer leaves
@@ -511,8 +511,7 @@ private slots:
         await(state->_preview(channel(5)));
         auto unnamed = state->_fullScreen();
         QTRY_COMPARE(navigator->calls.size(), 2);
-        QCOMPARE(navigator->calls.last().inputs.value("title").toString(),
-                 QStringLiteral("Live TV"));
+        QCOMPARE(navigator->calls.last().request().title, QStringLiteral("Live TV"));
         navigator->closeTop();
         await(std::move(unnamed));
     }
@@ -547,8 +546,7 @@ private slots:
         await(state->_preview(ownedCopy(*state->channelModel()->recordAt(0))));
         auto full = state->_fullScreen();
         QTRY_COMPARE(navigator->calls.size(), 1);
-        auto* zap = qobject_cast<ChannelZap*>(
-            navigator->calls.first().inputs.value("zap").value<QObject*>());
+        ChannelZap* zap = navigator->calls.first().request().zap;
         QVERIFY(zap);
         QStringList shown;
         for (int i = 0; i < zap->count(); ++i) {
@@ -579,8 +577,7 @@ private slots:
         const int asked = requestsFor(*provider, "get_short_epg");
         auto full = state->_fullScreen();
         QTRY_COMPARE(navigator->calls.size(), 1);
-        auto* zap = qobject_cast<ChannelZap*>(
-            navigator->calls.first().inputs.value("zap").value<QObject*>());
+        ChannelZap* zap = navigator->calls.first().request().zap;
         QCOMPARE(count(zap->guide(*zap->playing())), size_t(2));
         provider->on("get_short_epg", json(otherGuide));
         zap->step(1);
@@ -645,8 +642,7 @@ private slots:
         QVERIFY(state->previewWaiting());
         auto full = state->_fullScreen();
         QTRY_COMPARE(navigator->calls.size(), 1);
-        QCOMPARE(navigator->calls.first().inputs.value("uri").toUrl(),
-                 credentials().liveStreamUri("1"));
+        QCOMPARE(navigator->calls.first().request().uri, credentials().liveStreamUri("1"));
         navigator->closeTop();
         await(std::move(full));
         QVERIFY(state->previewWaiting());
@@ -667,8 +663,7 @@ private slots:
         QVERIFY(navigator->calls.isEmpty()); // not before the guide answered
         provider->release();
         QTRY_COMPARE(navigator->calls.size(), 1);
-        QCOMPARE(navigator->calls.first().inputs.value("title").toString(),
-                 QStringLiteral("News Drei"));
+        QCOMPARE(navigator->calls.first().request().title, QStringLiteral("News Drei"));
         navigator->closeTop();
         await(std::move(press));
     }
@@ -708,8 +703,7 @@ private slots:
         state->clickChannel(3);
         QCOMPARE(state->previewTitle(), QStringLiteral("News Drei"));
         QTRY_COMPARE(navigator->calls.size(), 1);
-        QCOMPARE(navigator->calls.first().inputs.value("title").toString(),
-                 QStringLiteral("Sport Eins"));
+        QCOMPARE(navigator->calls.first().request().title, QStringLiteral("Sport Eins"));
         navigator->closeTop();
         await(std::move(full));
         QCOMPARE(textForm(*state->selectedChannel(), "stream_id"), QStringLiteral("3"));
@@ -772,9 +766,9 @@ private slots:
         }
         QTRY_COMPARE(navigator->calls.size(), 1);
         const auto& call = navigator->calls.first();
-        QCOMPARE(call.inputs.value("uri").toUrl(), credentials().catchupUri("1", minutes, start));
-        QCOMPARE(call.inputs.value("live").toBool(), false);
-        QCOMPARE(call.inputs.value("title").toString(),
+        QCOMPARE(call.request().uri, credentials().catchupUri("1", minutes, start));
+        QCOMPARE(call.request().live, false);
+        QCOMPARE(call.request().title,
                  LiveTvScreenState::_decode(recordValue(guideEntry, "title")));
         navigator->closeTop();
         await(std::move(play));
@@ -786,8 +780,8 @@ private slots:
         await(state->_preview(channel(0)));
         auto play = state->_playCatchup(record(R"({"start":"2024-03-05 09:05:00"})"));
         QTRY_COMPARE(navigator->calls.size(), 1);
-        QCOMPARE(navigator->calls.first().inputs.value("title").toString(), QStringLiteral("null"));
-        QCOMPARE(navigator->calls.first().inputs.value("uri").toUrl().path(),
+        QCOMPARE(navigator->calls.first().request().title, QStringLiteral("null"));
+        QCOMPARE(navigator->calls.first().request().uri.path(),
                  QStringLiteral("/timeshift/u/p/60/2024-03-05:09-05/1.ts"));
         navigator->closeTop();
         await(std::move(play));

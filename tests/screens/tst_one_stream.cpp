@@ -4,6 +4,7 @@
 #include "login_screen.h"
 #include "media_layer.h"
 #include "navigator.h"
+#include "playback_gate.h"
 #include "player_screen.h"
 #include "quick_items.h"
 #include "settings_screen.h"
@@ -56,9 +57,10 @@ class TestOneStream : public QObject {
         QTRY_VERIFY(!live()->loading());
     }
     int playerPages() const { return int(window->findChildren<PlayerScreenState*>().size()); }
+    // The player page's back, as its button and Escape ask for it.
     void back() {
         waitForStack();
-        navigator->pop();
+        PlaybackGate::of(navigator)->back();
         QTRY_COMPARE(playerPages(), 0);
         waitForStack();
     }

@@ -29,14 +29,13 @@ class TestPlayerScreen : public QObject {
                                             HistoryStore* history = nullptr) {
         auto state = std::make_unique<PlayerScreenState>();
         state->setSettings(settings);
+        PlayRequest request{u"Film"_s, QUrl(provider.baseUrl() + path), false,
+                            std::move(subtitles)};
         if (history) {
             state->setHistoryStore(history);
-            state->setHistoryAccount("anna@tv");
-            state->setHistoryItem("movie:1");
+            request.history = {u"anna@tv"_s, u"movie:1"_s, {}};
         }
-        state->setTitle("Film");
-        state->setUri(QUrl(provider.baseUrl() + path));
-        state->setSubtitles(QVariant::fromValue(subtitles));
+        state->setRequest(std::move(request));
         state->setAudioOutput("null");
         state->componentComplete();
         state->controller()->surfaceUnavailable();
@@ -235,7 +234,10 @@ private slots:
                 std::move(records), [](const ProviderRecord& r) { return textForm(r, "name"); }),
             {0, 2, 3}, 1);
         PlayerScreenState state;
-        state.setZap(&zap);
+        PlayRequest request;
+        request.live = true;
+        request.zap = &zap;
+        state.setRequest(std::move(request));
         QCOMPARE(state.zapNumber(), u"3"_s);
         QCOMPARE(state.zapName(), u"Alpha Two"_s);
         QCOMPARE(state.zapNow(), QString());

@@ -4,6 +4,7 @@
 #include "media_layer.h"
 #include "media_player.h"
 #include "navigator.h"
+#include "playback_gate.h"
 #include "player_screen.h"
 #include "quick_items.h"
 #include "test_media.h"
@@ -76,16 +77,14 @@ private slots:
     void playsWithTheProviderSubtitle() {
         const QList<ProviderSubtitle> subtitles{{provider.baseUrl() + "/subs/a.srt", "Hrvatski"}};
         bool closed = false;
-        auto page = [](Navigator* nav, QVariantMap inputs,
-                       bool* closed) -> QCoro::Task<> {
+        auto page = [](Navigator* nav, QVariantMap inputs, bool* closed)
+            -> QCoro::Task<> {
             co_await nav->push("PlayerScreen", inputs);
             *closed = true;
         }(navigator,
-                                     {{"title", "Demo film"},
-                                      {"uri", QUrl(provider.baseUrl() + "/movie/u/p/1.mkv")},
-                                      {"live", true},
-                                      {"subtitles", QVariant::fromValue(subtitles)}},
-                                     &closed);
+            PlaybackGate::pageInputs(
+                {"Demo film", QUrl(provider.baseUrl() + "/movie/u/p/1.mkv"), true, subtitles}),
+            &closed);
 
         QTRY_VERIFY(window->findChild<PlayerScreenState*>("playerState"));
         QTRY_VERIFY(item("liveBadge") && item("liveBadge")->isVisible());
@@ -157,11 +156,9 @@ private slots:
     }
 
     void noBadgeWhenNotLive() {
-        auto page =
-            navigator->push("PlayerScreen", {{"title", "Film"},
-                                             {"uri", QUrl(provider.baseUrl() + "/movie/u/p/1.mkv")},
-                                             {"live", false},
-                                             {"subtitles", QVariantList()}});
+        auto page = navigator->push(
+            "PlayerScreen",
+            PlaybackGate::pageInputs({"Film", QUrl(provider.baseUrl() + "/movie/u/p/1.mkv")}));
         QTRY_VERIFY(window->findChild<PlayerScreenState*>("playerState"));
         QTRY_VERIFY(!item("stack")->property("busy").toBool());
         QTRY_VERIFY(item("liveBadge"));
@@ -174,9 +171,8 @@ private slots:
     // again" plays it once the provider serves it.
     void aDeadStreamSaysSoAndTryAgainPlays() {
         const QString uri = provider.baseUrl() + "/movie/u/p/9.mkv";
-        auto page = navigator->playOnPlayerPage(
-            {{"title", "Film"}, {"uri", QUrl(uri)}, {"live", false}, {"subtitles", QVariantList()}},
-            navigator->stackGeneration());
+        auto page =
+            PlaybackGate::of(navigator)->play({"Film", QUrl(uri)}, navigator->stackGeneration());
         QTRY_VERIFY(window->findChild<PlayerScreenState*>("playerState"));
         QTRY_VERIFY(!item("stack")->property("busy").toBool());
         QQuickItem* shown = item("stack")->property("currentItem").value<QQuickItem*>();

@@ -119,27 +119,26 @@ private slots:
         shownPage();
         state->playEpisode(0, 0);
         QCOMPARE(navigator->calls.size(), 1);
-        const QVariantMap inputs = navigator->calls.first().inputs;
+        const PlayRequest request = navigator->calls.first().request();
         QCOMPARE(navigator->calls.first().page, QStringLiteral("PlayerScreen"));
-        QCOMPARE(inputs.value("uri").toUrl().toString(),
+        QCOMPARE(request.uri.toString(),
                  provider->baseUrl() + QStringLiteral("/series/u/p/201.mkv"));
-        QCOMPARE(inputs.value("title").toString(), QStringLiteral("Episode"));
-        QCOMPARE(inputs.value("live").toBool(), false);
+        QCOMPARE(request.title, QStringLiteral("Episode"));
+        QCOMPARE(request.live, false);
         QStringList urls;
-        for (const QVariant& subtitle : inputs.value("subtitles").toList())
-            urls << subtitle.toMap().value("url").toString();
+        for (const ProviderSubtitle& subtitle : request.subtitles)
+            urls << subtitle.url;
         QCOMPARE(urls, (QStringList{"http://subs/201.srt", "http://subs/series.vtt"}));
         navigator->closeTop();
-        QTRY_VERIFY(!navigator->playerPageOpen()); // one player page at a time
+        QTRY_VERIFY(!gateOf(navigator.get())->playerPageOpen()); // one player page at a time
 
         // By "stream_id" when there is no "id", and as mp4 for an empty extension; no request.
         state->playEpisode(0, 1);
-        QCOMPARE(navigator->calls.last().inputs.value("uri").toUrl().path(),
+        QCOMPARE(navigator->calls.last().request().uri.path(),
                  QStringLiteral("/series/u/p/202.mp4"));
-        QCOMPARE(navigator->calls.last().inputs.value("title").toString(),
-                 QStringLiteral("Po imenu"));
+        QCOMPARE(navigator->calls.last().request().title, QStringLiteral("Po imenu"));
         navigator->closeTop();
-        QTRY_VERIFY(!navigator->playerPageOpen());
+        QTRY_VERIFY(!gateOf(navigator.get())->playerPageOpen());
 
         // Without an id nothing happens.
         state->playEpisode(0, 2);
@@ -216,14 +215,12 @@ private slots:
 
         state->playEpisode(0, 0);
         QTRY_COMPARE(navigator->calls.size(), 1);
-        const QVariantMap inputs = navigator->calls.first().inputs;
-        QCOMPARE(inputs.value("historyItem").toString(), QStringLiteral("episode:201"));
-        QCOMPARE(inputs.value("historyAccount").toString(), account);
-        QCOMPARE(boost::json::parse(inputs.value("historySource").toString().toStdString())
-                     .as_object()
-                     .at("series_id")
-                     .as_int64(),
-                 7);
+        const PlayRequest::History kept = navigator->calls.first().request().history;
+        QCOMPARE(kept.item, QStringLiteral("episode:201"));
+        QCOMPARE(kept.account, account);
+        QCOMPARE(
+            boost::json::parse(kept.source.toStdString()).as_object().at("series_id").as_int64(),
+            7);
         navigator->closeTop();
     }
 };

@@ -123,9 +123,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         auto* navigator = window->findChild<Navigator*>();
         QQuickItem* stack = findItem(window->contentItem(), QStringLiteral("stack"));
-        const QVariantMap inputs = PlayerScreenState::inputs(
-            QStringLiteral("Soak"), QUrl(provider.baseUrl() + QStringLiteral("/live/u/p/1.ts")),
-            true);
+        const QVariantMap inputs = PlaybackGate::pageInputs(
+            {QStringLiteral("Soak"), QUrl(provider.baseUrl() + QStringLiteral("/live/u/p/1.ts")),
+             true});
         const auto once = [&] {
             auto page = navigator->push(QStringLiteral("PlayerScreen"), inputs);
             QTRY_VERIFY(window->findChild<PlayerScreenState*>("playerState"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "navigator.h"
+#include "playback_gate.h"
 
 #include <QList>
 
@@ -12,6 +13,10 @@ public:
         QString kind; // "push", "replace", "clear"
         QString page;
         QVariantMap inputs;
+        // What a player page was asked to play.
+        PlayRequest request() const {
+            return inputs.value(QStringLiteral("request")).value<PlayRequest>();
+        }
     };
     QList<Call> calls;
 
@@ -34,3 +39,8 @@ public:
 private:
     int m_pushes = 0;
 };
+
+// The stack's playback gate (one stream at a time, the preview paused beneath a player page).
+inline PlaybackGate* gateOf(Navigator* navigator) {
+    return PlaybackGate::of(navigator);
+}

@@ -2,6 +2,7 @@
 #include "media_layer.h"
 #include "media_player.h"
 #include "navigator.h"
+#include "playback_gate.h"
 #include "test_media.h"
 
 #include <QCoreApplication>
@@ -34,8 +35,8 @@ void flushQueued() {
 
 } // namespace
 
-// The navigator with no window: what it asks of the stack view, and when.
-class TestNavigator : public QObject {
+// The playback gate over a navigator with no window: what it asks of the stack view, and when.
+class TestPlaybackGate : public QObject {
     Q_OBJECT
 
 private slots:
@@ -55,26 +56,28 @@ private slots:
         player.holdOpensForVideo();
         auto opening = player.open(TestMedia::twoAudioTs());
 
-        auto first = navigator.playOnPlayerPage({}, navigator.stackGeneration());
+        PlaybackGate* gate = PlaybackGate::of(&navigator);
+        QCOMPARE(PlaybackGate::of(&navigator), gate); // one per stack
+        auto first = gate->play({}, navigator.stackGeneration());
         QCOMPARE(stack.tokens.size(), 1);
-        navigator.setForegroundPlayer(&player);
-        QSignalSpy stopped(&navigator, &Navigator::foregroundStopped);
-        navigator.pop(); // waits for the stop
+        gate->setForegroundPlayer(&player);
+        QSignalSpy stopped(gate, &PlaybackGate::foregroundStopped);
+        gate->back(); // waits for the stop
         QCOMPARE(stack.tokens.size(), 1);
-        navigator.pop(); // closes the page at once
+        gate->back(); // closes the page at once
         QVERIFY(stack.tokens.isEmpty());
         await(std::move(first));
 
-        auto second = navigator.playOnPlayerPage({}, navigator.stackGeneration());
+        auto second = gate->play({}, navigator.stackGeneration());
         QCOMPARE(stack.tokens.size(), 1);
         player.releaseOpens(false);
         QVERIFY(stopped.wait());
         flushQueued();
         QCOMPARE(stack.tokens.size(), 1); // the second page stays
-        navigator.pop();
+        gate->back();
         await(std::move(second));
     }
 };
 
-QTEST_MAIN(TestNavigator)
-#include "tst_navigator.moc"
+QTEST_MAIN(TestPlaybackGate)
+#include "tst_playback_gate.moc"

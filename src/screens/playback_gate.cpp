@@ -1,0 +1,90 @@
+#include "playback_gate.h"
+
+#include "media_player.h"
+#include "navigator.h"
+#include "signal_wait.h"
+
+PlaybackGate::PlaybackGate(Navigator* navigator) : QObject(navigator), m_navigator(navigator) {}
+
+PlaybackGate* PlaybackGate::of(Navigator* navigator) {
+    if (!navigator)
+        return nullptr;
+    if (auto* gate = navigator->findChild<PlaybackGate*>(QString(), Qt::FindDirectChildrenOnly))
+        return gate;
+    return new PlaybackGate(navigator);
+}
+
+QVariantMap PlaybackGate::pageInputs(const PlayRequest& request) {
+    return {{QStringLiteral("request"), QVariant::fromValue(request)}};
+}
+
+QCoro::Task<> PlaybackGate::play(PlayRequest request, int stackGeneration) {
+    if (m_playerPageOpen || stackGeneration != m_navigator->stackGeneration())
+        co_return;
+    m_playerPageOpen = true;
+    ++m_playerPagesOpened;
+    QPointer<PlaybackGate> self(this);
+    QList<Background> paused;
+    for (const Background& background : std::as_const(m_background))
+        if (background.owner)
+            paused.append(background);
+    for (const Background& background : paused)
+        if (background.owner)
+            co_await background.pause();
+    if (!self)
+        co_return;
+    if (stackGeneration != m_navigator->stackGeneration()) { // signed out while the preview stopped
+        m_playerPageOpen = false;
+        co_return;
+    }
+    co_await m_navigator->push(QStringLiteral("PlayerScreen"), pageInputs(request));
+    if (!self)
+        co_return;
+    m_playerPageOpen = false;
+    for (const Background& background : paused)
+        if (background.owner)
+            co_await background.resume();
+}
+
+void PlaybackGate::addBackgroundPlayer(QObject* owner, std::function<QCoro::Task<>()> pause,
+                                       std::function<QCoro::Task<>()> resume) {
+    m_background.removeIf([](const Background& b) { return !b.owner; });
+    m_background.append({owner, std::move(pause), std::move(resume)});
+}
+
+void PlaybackGate::setForegroundPlayer(MediaPlayer* player) {
+    m_foreground = player;
+}
+
+bool PlaybackGate::isForeground(const MediaPlayer* player) const {
+    return m_foreground.data() == player;
+}
+
+void PlaybackGate::back() {
+    m_navigator->popAfter(stopForeground());
+}
+
+namespace {
+// Parameters, not captures: they live in the coroutine's frame.
+QCoro::Task<> stopAndTell(QPointer<MediaPlayer> player, QPointer<PlaybackGate> gate,
+                          std::shared_ptr<bool> stopped) {
+    if (player)
+        co_await player->stop();
+    *stopped = true;
+    if (gate)
+        emit gate->foregroundStopped();
+}
+} // namespace
+
+QCoro::Task<> PlaybackGate::stopForeground() {
+    QPointer<MediaPlayer> player = std::exchange(m_foreground, nullptr);
+    if (!player)
+        co_return;
+    player->setPaused(true); // silent at once, before anything is queued
+    // The stream's connection closes before the page goes, and so before the preview (or
+    // anything else) opens another.
+    const auto stopped = std::make_shared<bool>(false);
+    stopAndTell(player, this, stopped);
+    if (!*stopped)
+        co_await nextEmission(this, &PlaybackGate::foregroundStopped, std::chrono::seconds(2));
+}
