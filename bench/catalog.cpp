@@ -9,6 +9,7 @@
 // The last line reads `catalog_stall_ms_100k: <longest UI stall>`.
 #include "app.h"
 #include "catalog_screen.h"
+#include "event_wait.h"
 #include "fake_provider.h"
 #include "image_cache.h"
 #include "login_screen.h"
@@ -108,18 +109,6 @@ double percentile(std::vector<double> v, double p) {
         return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
-
-// Runs the event loop until `done` holds (checked every millisecond) or `ms` pass.
-bool waitFor(const std::function<bool()>& done, int ms = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 // The last three lines are those three figures.
 #include "app.h"
 #include "channel_zap.h"
+#include "event_wait.h"
 #include "fake_provider.h"
 #include "live_tv_screen.h"
 #include "login_screen.h"
@@ -78,18 +79,6 @@ std::optional<double> timeUntil(Sender* sender, Signal signal, const std::functi
     if (!limit.isActive())
         return std::nullopt;
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-// Runs the event loop until `done` holds (checked every millisecond) or `ms` pass.
-bool waitFor(const std::function<bool()>& done, int ms = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
 }
 
 struct WindowFigures {

@@ -17,6 +17,14 @@ QString channelLogo(const ProviderRecord& channel) {
     return isImageAddress(text) ? text : QString();
 }
 
+QString channelNumber(const ProviderRecord& channel) {
+    return recordValue(channel, "num") ? textForm(channel, "num") : QString();
+}
+
+QString channelTitle(const ProviderRecord& channel) {
+    return textFormOr(channel, {"name"}, QStringLiteral("Live TV"));
+}
+
 double catalogTileWidth(double width) {
     const double inner = width - 2 * catalogPadding;
     if (!(inner > 0) || !std::isfinite(inner))

@@ -11,6 +11,10 @@ QString posterText(const ProviderRecord& item);
 bool isImageAddress(const QString& text);
 // A live channel's logo to load: its "stream_icon" when that is an image address, else empty.
 QString channelLogo(const ProviderRecord& channel);
+// A live channel's provider number as shown (empty without one), and its name as a player
+// shows it ("Live TV" without one).
+QString channelNumber(const ProviderRecord& channel);
+QString channelTitle(const ProviderRecord& channel);
 
 // "name", else "title", else the empty text: what the search reads.
 QString itemName(const ProviderRecord& item);

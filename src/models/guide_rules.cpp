@@ -141,11 +141,18 @@ QString clockForm() {
     return format;
 }
 
+namespace {
+QString clockText(const QDateTime& at) {
+    return QLocale::system().toString(at.toLocalTime().time(), clockForm());
+}
+} // namespace
+
+QString Programme::startText() const {
+    return clockText(start);
+}
+
 QString Programme::times() const {
-    const QString form = clockForm();
-    const QLocale locale = QLocale::system();
-    return locale.toString(start.toLocalTime().time(), form) + QStringLiteral(" \u2013 ") +
-           locale.toString(end.toLocalTime().time(), form);
+    return clockText(start) + QStringLiteral(" \u2013 ") + clockText(end);
 }
 
 double Programme::progress(const QDateTime& at) const {

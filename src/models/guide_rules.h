@@ -39,7 +39,8 @@ struct Programme {
     QString title;
     QDateTime start;
     QDateTime end;
-    // "20:00 – 21:00" in local time, hours and minutes in the system's own form.
+    // "20:00" and "20:00 – 21:00" in local time, hours and minutes in the system's own form.
+    QString startText() const;
     QString times() const;
     // How much of it has passed at `at`, 0..1.
     double progress(const QDateTime& at) const;

@@ -423,7 +423,7 @@ QCoro::Task<> LiveTvScreenState::_fullScreen() {
     const ProviderRecord channel = *m_selectedChannel;
     // Kept out of the co_await: GCC 12 rejects a braced list inside one.
     PlayRequest request{
-        textFormOr(channel, {"name"}, QStringLiteral("Live TV")),
+        channelTitle(channel),
         session().session().credentials().liveStreamUri(textForm(channel, "stream_id")), true};
     request.zap = m_zap;
     // The neighbours are the list as shown now: its category, Favorites or search results.
@@ -445,7 +445,7 @@ void LiveTvScreenState::zapTo(const ProviderRecord& channel) {
     }
     m_resumeChannel = ownedCopy(channel);
     m_zapped = true;
-    m_zap->play(textFormOr(channel, {"name"}, QStringLiteral("Live TV")), uri);
+    m_zap->play(channelTitle(channel), uri);
 }
 
 QCoro::Task<> LiveTvScreenState::loadZapGuide(ProviderRecord channel) {

@@ -68,14 +68,8 @@ PlayerScreenState::PlayerScreenState(QObject* parent)
       m_audioTracks(new TrackMenuModel(TrackMenuModel::Kind::audio, this)) {
     m_zapChannels = new RecordListModel(
         {
-            {"number",
-             [](const ProviderRecord& r) {
-                 return recordValue(r, "num") ? textForm(r, "num") : QString();
-             }},
-            {"name",
-             [](const ProviderRecord& r) {
-                 return textFormOr(r, {"name"}, QStringLiteral("Live TV"));
-             }},
+            {"number", [](const ProviderRecord& r) { return channelNumber(r); }},
+            {"name", [](const ProviderRecord& r) { return channelTitle(r); }},
             {"logo", [](const ProviderRecord& r) { return channelLogo(r); }},
             {"playing",
              [this](const ProviderRecord& r) {
@@ -233,8 +227,7 @@ double PlayerScreenState::zapProgress() const {
 QString PlayerScreenState::zapNext() const {
     if (!m_nowNext.next)
         return {};
-    return QLocale::system().toString(m_nowNext.next->start.toLocalTime().time(), clockForm()) +
-           u' ' + m_nowNext.next->title;
+    return m_nowNext.next->startText() + u' ' + m_nowNext.next->title;
 }
 
 QString PlayerScreenState::streamLine() const {
@@ -265,12 +258,12 @@ void PlayerScreenState::zapChoose(int row) {
 
 QString PlayerScreenState::zapNumber() const {
     const ProviderRecord* channel = m_zap ? m_zap->shown() : nullptr;
-    return channel && recordValue(*channel, "num") ? textForm(*channel, "num") : QString();
+    return channel ? channelNumber(*channel) : QString();
 }
 
 QString PlayerScreenState::zapName() const {
     const ProviderRecord* channel = m_zap ? m_zap->shown() : nullptr;
-    return channel ? textFormOr(*channel, {"name"}, QStringLiteral("Live TV")) : m_request.title;
+    return channel ? channelTitle(*channel) : m_request.title;
 }
 
 void PlayerScreenState::zapStep(int by) {
