@@ -184,7 +184,7 @@ WindowFigures zapInTheWindow() {
         }))
         qFatal("the channels were not shown");
     live->clickChannel(0);
-    if (!waitFor([&] { return live->previewPlayer()->playing(); }))
+    if (!waitFor([&] { return live->preview()->player()->playing(); }))
         qFatal("the preview did not play");
     live->fullScreen();
     PlayerScreenState* page = nullptr;
@@ -310,7 +310,7 @@ int main(int argc, char** argv) {
     page.setApi(&api);
     const ZelvoCredentials credentials(QStringLiteral("demo"), QStringLiteral("demo"), base);
     page.setSession(SessionValue(ZelvoSession(credentials, {})));
-    if (!timeUntil(&page, &LiveTvScreenState::changed, [&] { page._loadInitial(); }) ||
+    if (!timeUntil(&page, &ProviderPage::loadStateChanged, [&] { page._loadInitial(); }) ||
         page.channelModel()->rowCount() == 0)
         qFatal("the demo provider's channels did not load");
     const int rows = page.channelModel()->rowCount();
@@ -326,11 +326,11 @@ int main(int argc, char** argv) {
     std::vector<double> clicks, opens;
     for (int block = 0; block < 4; ++block) {
         const bool pageSide = block % 2 == 0;
-        QCoro::waitFor(pageSide ? player.stop() : page.previewPlayer()->stop());
+        QCoro::waitFor(pageSide ? player.stop() : page.preview()->player()->stop());
         for (int i = block / 2; i < runs; i += 2) {
             const int row = picks[size_t(i)];
             if (pageSide) {
-                const auto ms = timeUntil(page.previewPlayer(), &MediaPlayer::playbackStarted,
+                const auto ms = timeUntil(page.preview()->player(), &MediaPlayer::playbackStarted,
                                           [&] { page.clickChannel(row); });
                 clicks.push_back(ms.value_or(15000));
             } else {

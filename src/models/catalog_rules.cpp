@@ -25,6 +25,14 @@ QString channelTitle(const ProviderRecord& channel) {
     return textFormOr(channel, {"name"}, QStringLiteral("Live TV"));
 }
 
+bool sameStreamId(const ProviderRecord& a, const ProviderRecord& b) {
+    const boost::json::value* x = recordValue(a, "stream_id");
+    const boost::json::value* y = recordValue(b, "stream_id");
+    if (!x || !y)
+        return !x && !y;
+    return *x == *y;
+}
+
 double catalogTileWidth(double width) {
     const double inner = width - 2 * catalogPadding;
     if (!(inner > 0) || !std::isfinite(inner))

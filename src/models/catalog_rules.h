@@ -15,6 +15,8 @@ QString channelLogo(const ProviderRecord& channel);
 // shows it ("Live TV" without one).
 QString channelNumber(const ProviderRecord& channel);
 QString channelTitle(const ProviderRecord& channel);
+// The same channel: the same "stream_id" value (or neither has one).
+bool sameStreamId(const ProviderRecord& a, const ProviderRecord& b);
 
 // "name", else "title", else the empty text: what the search reads.
 QString itemName(const ProviderRecord& item);

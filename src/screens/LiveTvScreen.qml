@@ -383,7 +383,7 @@ Page {
 
                 PlainLabel {
                     anchors.centerIn: parent
-                    visible: !liveState.hasSelectedChannel
+                    visible: !liveState.preview.hasChannel
                     text: "Select a channel for preview"
                     color: Theme.textOnSurfaceVariant
                 }
@@ -391,18 +391,18 @@ Page {
                 ColumnLayout {
                     objectName: "previewWaiting"
                     anchors.centerIn: parent
-                    visible: liveState._previewWaiting
+                    visible: liveState.preview.waiting
                     spacing: 8
                     ChannelLogo {
                         Layout.alignment: Qt.AlignHCenter
                         implicitWidth: 64
                         implicitHeight: 64
-                        address: liveState._previewLogo
+                        address: liveState.preview.logo
                     }
                     PlainLabel {
                         Layout.alignment: Qt.AlignHCenter
                         Layout.maximumWidth: videoArea.width - 32
-                        text: liveState.previewTitle
+                        text: liveState.preview.title
                         color: "white"
                         elide: Text.ElideRight
                         font.pixelSize: 18
@@ -413,14 +413,14 @@ Page {
                         implicitWidth: 56
                         implicitHeight: 56
                         highlighted: true
-                        Accessible.name: "Play " + liveState.previewTitle
+                        Accessible.name: "Play " + liveState.preview.title
                         contentItem: Icon { name: "play_arrow"; color: "white" }
-                        onClicked: liveState.playPreview()
-                        Keys.onReturnPressed: liveState.playPreview()
-                        Keys.onEnterPressed: liveState.playPreview()
+                        onClicked: liveState.preview.play()
+                        Keys.onReturnPressed: liveState.preview.play()
+                        Keys.onEnterPressed: liveState.preview.play()
                     }
                     TapHandler {
-                        onDoubleTapped: liveState.playPreview()
+                        onDoubleTapped: liveState.preview.play()
                     }
                 }
                 // Made with the page: its picture surface starts with the first selected channel,
@@ -428,8 +428,8 @@ Page {
                 VideoView {
                     objectName: "previewVideo"
                     anchors.fill: parent
-                    visible: liveState.hasSelectedChannel && !liveState._previewWaiting
-                    controller: liveState._video
+                    visible: liveState.preview.hasChannel && !liveState.preview.waiting
+                    controller: liveState.preview.video
                     togglesWindow: false
                     showsFocus: true
                     onFullScreenRequested: liveState.fullScreen()
@@ -456,7 +456,7 @@ Page {
                         PlainLabel {
                             objectName: "previewTitle"
                             Layout.fillWidth: true
-                            text: liveState.previewTitle
+                            text: liveState.preview.title
                             elide: Text.ElideRight
                             font.pixelSize: Theme.headlineSmall - 4
                             font.weight: Font.Bold
@@ -471,7 +471,7 @@ Page {
                     }
                     ToolButton {
                         objectName: "fullScreen"
-                        enabled: liveState.hasSelectedChannel
+                        enabled: liveState.preview.hasChannel
                         Accessible.name: "Full screen"
                         ToolTip.visible: hovered
                         ToolTip.text: "Full screen"
@@ -533,7 +533,7 @@ Page {
                         onCountChanged: guide.keepCurrentRow()
                         anchors.fill: parent
                         clip: true
-                        model: liveState.guideModel
+                        model: liveState.preview.guideModel
                         keyNavigationEnabled: true
                         activeFocusOnTab: true
                         Accessible.role: Accessible.List
@@ -543,8 +543,8 @@ Page {
                         // A row's one action is its catch-up button; the keys reach it through
                         // the row, the list being one Tab stop.
                         function playCatchup() {
-                            if (liveState.catchupAvailable && guide.currentIndex >= 0)
-                                liveState.playCatchupAt(guide.currentIndex)
+                            if (liveState.preview.catchupAvailable && guide.currentIndex >= 0)
+                                liveState.preview.playCatchupAt(guide.currentIndex)
                         }
                         Keys.onReturnPressed: guide.playCatchup()
                         Keys.onEnterPressed: guide.playCatchup()
@@ -563,7 +563,7 @@ Page {
                             focusPolicy: Qt.NoFocus
                             hoverEnabled: false
                             Accessible.name: entry.title
-                            Accessible.description: liveState.catchupAvailable ? entry.times + ", Enter plays catch-up"
+                            Accessible.description: liveState.preview.catchupAvailable ? entry.times + ", Enter plays catch-up"
                                                                                : entry.times
                             // Plain rows for the mouse, which has the button; the keyboard's current
                             // entry is framed.
@@ -593,13 +593,13 @@ Page {
                                 }
                                 ToolButton {
                                     objectName: "catchup"
-                                    visible: liveState.catchupAvailable
+                                    visible: liveState.preview.catchupAvailable
                                     focusPolicy: Qt.NoFocus
                                     Accessible.name: "Play catch-up"
                                     ToolTip.visible: hovered
                                     ToolTip.text: "Play catch-up"
                                     contentItem: Icon { name: "history"; color: Theme.primary }
-                                    onClicked: liveState.playCatchupAt(entry.index)
+                                    onClicked: liveState.preview.playCatchupAt(entry.index)
                                 }
                             }
                         }

@@ -22,26 +22,15 @@ QString categoryName(const ProviderRecord& category) {
     return textForm(category, "category_name");
 }
 
-bool sameStreamId(const ProviderRecord& a, const ProviderRecord& b) {
-    const boost::json::value* x = recordValue(a, "stream_id");
-    const boost::json::value* y = recordValue(b, "stream_id");
-    if (!x || !y)
-        return !x && !y;
-    return *x == *y;
-}
-
 } // namespace
 
 LiveTvScreenState::LiveTvScreenState(QObject* parent)
     : LiveTvScreenState(MediaPlayerOptions{}, parent) {}
 
 LiveTvScreenState::LiveTvScreenState(MediaPlayerOptions playerOptions, QObject* parent)
-    : ProviderPage(parent), m_previewPlayer(new MediaPlayer(std::move(playerOptions), this)),
-      m_zap(new ChannelZap(this)) {
-    m_previewPlayer->setLive(true);
-    connect(m_zap, &ChannelZap::tune, this, &LiveTvScreenState::zapTo);
-    connect(m_zap, &ChannelZap::guideWanted, this,
-            [this](const ProviderRecord& channel) { loadZapGuide(ownedCopy(channel)); });
+    : ProviderPage(parent), m_preview(new LivePreview(this, std::move(playerOptions))) {
+    connect(m_preview, &LivePreview::returnedTo, this,
+            [this](const ProviderRecord& channel) { emit returnedTo(rowOf(channel)); });
     m_categoryModel = new RecordListModel(
         {
             {"name",
@@ -65,57 +54,40 @@ LiveTvScreenState::LiveTvScreenState(MediaPlayerOptions playerOptions, QObject* 
              [this](const ProviderRecord& r) { return m_favoriteKeys.contains(favoriteKey(r)); }},
             {"selected",
              [this](const ProviderRecord& r) {
-                 return m_selectedChannel && sameStreamId(*m_selectedChannel, r);
+                 const std::optional<ProviderRecord>& selected = m_preview->channel();
+                 return selected && sameStreamId(*selected, r);
              }},
         },
         this);
-    m_guideModel = new RecordListModel(
-        {
-            {"title",
-             [](const ProviderRecord& r) { return decodeGuideTitle(recordValue(r, "title")); }},
-            {"times", [](const ProviderRecord& r) { return guideRowTimes(r); }},
-        },
-        this);
+    connect(m_preview, &LivePreview::channelChanged, this,
+            [this] { m_channelModel->refresh("selected"); });
 }
 
-// The preview player, a child, is disposed after this object's guards are cleared, so the
-// operations it wakes find the page gone and end.
+// The preview, a child, is disposed after this object's guards are cleared, so the operations
+// its player wakes find the page gone and end.
 LiveTvScreenState::~LiveTvScreenState() {
-    m_zap->start(nullptr, {}, -1);
+    m_preview->zap()->start(nullptr, {}, -1); // the lists are freed here, off the UI thread
     replaceRecords(m_channels, {});
     replaceRecords(m_allChannels, {});
 }
 
 void LiveTvScreenState::setHardwareDecoding(bool on) {
-    if (m_hardwareDecoding == on)
+    if (m_preview->hardwareDecoding() == on)
         return;
-    m_hardwareDecoding = on;
-    m_previewPlayer->setHardwareDecoding(on);
+    m_preview->setHardwareDecoding(on);
     emit inputsChanged();
 }
 
 void LiveTvScreenState::setAutoplay(bool on) {
-    if (m_autoplay == on)
+    if (m_preview->autoplay() == on)
         return;
-    m_autoplay = on;
+    m_preview->setAutoplay(on);
     emit inputsChanged();
-}
-
-QString LiveTvScreenState::previewLogo() const {
-    return m_selectedChannel ? channelLogo(*m_selectedChannel) : QString();
 }
 
 void LiveTvScreenState::navigatorSet() {
     // The preview falls silent under every player page, whichever page opened it.
-    playback()->addBackgroundPlayer(
-        this, [this] { return pauseForPlayerPage(); }, [this] { return resumeAfterPlayerPage(); });
-}
-
-QCoro::Task<> LiveTvScreenState::pauseForPlayerPage() {
-    // A channel that waits for a play still waits when the player page closes.
-    if (!previewWaiting())
-        m_resumeChannel = m_selectedChannel;
-    co_await m_previewPlayer->stop();
+    m_preview->followPlayerPages(playback());
 }
 
 int LiveTvScreenState::rowOf(const ProviderRecord& channel) const {
@@ -126,21 +98,12 @@ int LiveTvScreenState::rowOf(const ProviderRecord& channel) const {
     return -1;
 }
 
-QCoro::Task<> LiveTvScreenState::resumeAfterPlayerPage() {
-    std::optional<ProviderRecord> channel = std::exchange(m_resumeChannel, std::nullopt);
-    if (!channel)
-        co_return;
-    if (std::exchange(m_zapped, false))
-        emit returnedTo(rowOf(*channel));
-    co_await _preview(std::move(*channel));
-}
-
 void LiveTvScreenState::setCategoryQuery(const QString& query) {
     if (query == m_categoryQuery)
         return;
     m_categoryQuery = query;
     m_categoryModel->setQuery(query);
-    emit changed();
+    emit categoryQueryChanged();
 }
 
 void LiveTvScreenState::setChannelQuery(const QString& query) {
@@ -148,23 +111,7 @@ void LiveTvScreenState::setChannelQuery(const QString& query) {
         return;
     m_channelQuery = query;
     m_channelModel->setQuery(query);
-    emit changed();
-}
-
-QString LiveTvScreenState::previewTitle() const {
-    if (!m_selectedChannel)
-        return QStringLiteral("Live preview");
-    return textFormOr(*m_selectedChannel, {"name"}, QStringLiteral("Live preview"));
-}
-
-bool LiveTvScreenState::catchupAvailable() const {
-    return m_selectedChannel && textForm(*m_selectedChannel, "tv_archive") == u"1";
-}
-
-VideoController* LiveTvScreenState::video() {
-    if (!m_video)
-        m_video = new VideoController(m_previewPlayer, this);
-    return m_video;
+    emit channelQueryChanged();
 }
 
 void LiveTvScreenState::componentComplete() {
@@ -193,11 +140,7 @@ void LiveTvScreenState::lockChanged() {
     ++m_modeChange;
     ++m_channelLoad;
     if (lock()->locked()) {
-        selectChannel(std::nullopt);
-        setEpg({});
-        m_resumeChannel.reset();
-        m_previewWaiting = false;
-        m_previewPlayer->stop();
+        m_preview->clear();
         const SharedRecords none = std::make_shared<const SearchableRecords>(ProviderRecords{});
         m_categories = none;
         m_categoryModel->setRecords(none);
@@ -206,7 +149,7 @@ void LiveTvScreenState::lockChanged() {
     }
     startLoad();
     m_categoryModel->refresh("selected");
-    emit changed();
+    emit listShownChanged();
     if (session().isValid())
         _loadInitial();
 }
@@ -215,23 +158,9 @@ QString LiveTvScreenState::favoriteKey(const ProviderRecord& channel) {
     return favoritePrefix + textForm(channel, "stream_id");
 }
 
-QString LiveTvScreenState::_decode(const boost::json::value* value) {
-    return decodeGuideTitle(value);
-}
-
 void LiveTvScreenState::setChannels(SharedRecords channels) {
     m_channelModel->setRecords(channels);
     replaceRecords(m_channels, std::move(channels));
-}
-
-void LiveTvScreenState::setEpg(SharedRecords entries) {
-    m_guideModel->setRecords(entries);
-    m_epg = std::move(entries);
-}
-
-void LiveTvScreenState::selectChannel(std::optional<ProviderRecord> channel) {
-    m_selectedChannel = std::move(channel);
-    m_channelModel->refresh("selected");
 }
 
 SharedRecords LiveTvScreenState::favoriteChannels() const {
@@ -290,7 +219,7 @@ QCoro::Task<> LiveTvScreenState::_loadInitial() {
     if (load == m_channelLoad)
         finishLoad();
     m_channelModel->refresh("favorite");
-    emit changed();
+    emit favoritesChanged();
 }
 
 QCoro::Task<> LiveTvScreenState::_selectCategory(std::optional<QString> categoryId) {
@@ -298,14 +227,13 @@ QCoro::Task<> LiveTvScreenState::_selectCategory(std::optional<QString> category
     m_selectedCategoryId = categoryId;
     m_showingFavorites = false;
     startLoad();
-    selectChannel(std::nullopt);
-    setEpg({});
+    m_preview->unselect();
     const int load = ++m_channelLoad;
     const int mode = ++m_modeChange;
     m_categoryModel->refresh("selected");
-    emit changed();
+    emit listShownChanged();
 
-    co_await m_previewPlayer->stop();
+    co_await m_preview->player()->stop();
     if (!self || load != m_channelLoad)
         co_return; // a later choice asks for its own list
     SharedRecords channels;
@@ -335,19 +263,17 @@ QCoro::Task<> LiveTvScreenState::_selectCategory(std::optional<QString> category
     if (mode == m_modeChange)
         setChannels(std::move(channels));
     finishLoad();
-    emit changed();
 }
 
 void LiveTvScreenState::_showFavorites() {
     m_showingFavorites = true;
     m_selectedCategoryId.reset();
-    selectChannel(std::nullopt);
-    setEpg({});
+    m_preview->unselect();
     ++m_modeChange;
     setChannels(favoriteChannels());
     m_categoryModel->refresh("selected");
-    emit changed();
-    m_previewPlayer->stop();
+    emit listShownChanged();
+    m_preview->player()->stop();
 }
 
 QCoro::Task<> LiveTvScreenState::_toggleFavorite(ProviderRecord channel) {
@@ -360,120 +286,19 @@ QCoro::Task<> LiveTvScreenState::_toggleFavorite(ProviderRecord channel) {
         setChannels(favoriteChannels());
     else
         m_channelModel->refresh("favorite");
-    emit changed();
+    emit favoritesChanged();
 }
 
 QCoro::Task<> LiveTvScreenState::_preview(ProviderRecord channel) {
-    QPointer<LiveTvScreenState> self(this);
-    const QString streamId = textForm(channel, "stream_id");
-    // The same channel again (back from a player page, a second click): its guide stays in view
-    // while it is asked for again, so that a key pressed on an entry meanwhile is not lost.
-    const bool sameChannel = m_selectedChannel && sameStreamId(*m_selectedChannel, channel);
-    selectChannel(ownedCopy(channel));
-    if (!sameChannel)
-        setEpg({});
-    emit changed();
-
-    if (playback() && playback()->playerPageOpen()) {
-        // Not beneath a player page, open or on its way: one stream at a time. The channel
-        // plays once the page has closed.
-        m_resumeChannel = std::move(channel);
-        co_return;
-    }
-    if (!session().isValid())
-        co_return;
-    const ZelvoCredentials credentials = session().session().credentials();
-    // Without autoplay a selection only selects; the same channel again (a second click,
-    // Enter, back from a player page after it played) plays it.
-    const bool play = m_autoplay || sameChannel;
-    if (m_previewWaiting == play) {
-        m_previewWaiting = !play;
-        emit changed();
-    }
-    if (play) // not stopped first: opening replaces whatever plays
-        co_await m_previewPlayer->open(
-            credentials.liveStreamUri(streamId).toString(QUrl::FullyEncoded));
-    else // nothing plays that was not asked for
-        co_await m_previewPlayer->stop();
-    if (!self || !api())
-        co_return;
-    ProviderRecords entries;
-    try {
-        entries = co_await api()->shortEpg(credentials, streamId);
-    } catch (...) {
-        co_return; // the guide stays empty
-    }
-    if (!self || !m_selectedChannel || !sameStreamId(*m_selectedChannel, channel))
-        co_return;
-    if (m_epg && m_epg->records == entries)
-        co_return; // unchanged: the list, and the entry the user is on, stay
-    setEpg(std::make_shared<const SearchableRecords>(std::move(entries)));
-    emit changed();
-}
-
-QCoro::Task<> LiveTvScreenState::_playPreview() {
-    if (!previewWaiting())
-        co_return;
-    co_await _preview(*m_selectedChannel);
+    co_await m_preview->_show(std::move(channel));
 }
 
 QCoro::Task<> LiveTvScreenState::_fullScreen() {
-    if (!m_selectedChannel || !session().isValid())
+    const std::optional<ProviderRecord>& channel = m_preview->channel();
+    if (!channel)
         co_return;
-    const ProviderRecord channel = *m_selectedChannel;
-    // Kept out of the co_await: GCC 12 rejects a braced list inside one.
-    PlayRequest request{
-        channelTitle(channel),
-        session().session().credentials().liveStreamUri(textForm(channel, "stream_id")), true};
-    request.zap = m_zap;
     // The neighbours are the list as shown now: its category, Favorites or search results.
-    m_zap->start(m_channels, m_channelModel->rows(), rowOf(channel));
-    if (m_epg)
-        m_zap->setGuide(channel, m_epg);
-    m_zap->askGuide();
-    co_await playOnPlayerPage(std::move(request));
-}
-
-void LiveTvScreenState::zapTo(const ProviderRecord& channel) {
-    if (!session().isValid())
-        return;
-    QUrl uri;
-    try {
-        uri = session().session().credentials().liveStreamUri(textForm(channel, "stream_id"));
-    } catch (const FormatFailure&) {
-        return; // an account that makes no address plays nothing; the channel playing goes on
-    }
-    m_resumeChannel = ownedCopy(channel);
-    m_zapped = true;
-    m_zap->play(channelTitle(channel), uri);
-}
-
-QCoro::Task<> LiveTvScreenState::loadZapGuide(ProviderRecord channel) {
-    QPointer<LiveTvScreenState> self(this);
-    if (!api() || !session().isValid())
-        co_return;
-    const ZelvoCredentials credentials = session().session().credentials();
-    ProviderRecords entries;
-    try {
-        entries = co_await api()->shortEpg(credentials, textForm(channel, "stream_id"));
-    } catch (...) {
-        // No guide lines for it: the info bar shows the channel alone.
-    }
-    if (self)
-        m_zap->setGuide(channel, std::make_shared<const SearchableRecords>(std::move(entries)));
-}
-
-QCoro::Task<> LiveTvScreenState::_playCatchup(ProviderRecord entry) {
-    if (!m_selectedChannel || !session().isValid())
-        co_return;
-    const ProviderRecord channel = *m_selectedChannel;
-    const std::optional<Catchup> catchup = catchupFor(entry, QDateTime::currentDateTimeUtc());
-    if (!catchup)
-        co_return;
-    const QUrl uri = session().session().credentials().catchupUri(textForm(channel, "stream_id"),
-                                                                  catchup->minutes, catchup->start);
-    PlayRequest request{_decode(recordValue(entry, "title")), uri};
-    co_await playOnPlayerPage(std::move(request));
+    co_await m_preview->_fullScreen(m_channels, m_channelModel->rows(), rowOf(*channel));
 }
 
 QCoro::Task<> LiveTvScreenState::_previewThenFullScreen(ProviderRecord channel) {
@@ -522,9 +347,4 @@ bool LiveTvScreenState::isFavoriteAt(int row) const {
 
 void LiveTvScreenState::fullScreen() {
     _fullScreen();
-}
-
-void LiveTvScreenState::playCatchupAt(int row) {
-    if (const ProviderRecord* entry = m_guideModel->recordAt(row))
-        _playCatchup(ownedCopy(*entry));
 }

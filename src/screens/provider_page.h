@@ -45,6 +45,11 @@ public:
 
     void classBegin() override {}
 
+    // The stack's playback gate; none without a navigator.
+    PlaybackGate* playback() const { return PlaybackGate::of(m_navigator); }
+    // Opens the player page on `request` while the page's stack stands (see PlaybackGate).
+    QCoro::Task<> playOnPlayerPage(PlayRequest request);
+
 signals:
     void inputsChanged();
     void loadStateChanged();
@@ -55,10 +60,6 @@ protected:
     // The navigator's stack when the page was shown: a player page the page asks for is opened
     // only while that stack stands.
     int stackGeneration() const { return m_stackGeneration; }
-    // The stack's playback gate; none without a navigator.
-    PlaybackGate* playback() const { return PlaybackGate::of(m_navigator); }
-    // Opens the player page on `request` while the page's stack stands (see PlaybackGate).
-    QCoro::Task<> playOnPlayerPage(PlayRequest request);
     // The session's credentials for a request; throws TransportFailure when the page has no
     // client or no session (it was never shown, or the shell is going).
     ZelvoCredentials credentialsOrFail() const;

@@ -402,7 +402,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
         STEP(click(item("back")));
         WAIT_FOR_PLAYER_PAGE_CLOSED();
-        QTRY_VERIFY_WITH_TIMEOUT(live->previewPlayer()->playing(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(live->preview()->player()->playing(), 15000);
 
         QTRY_VERIFY(item("catchup") && item("catchup")->isVisible());
         STEP(click(item("catchup")));

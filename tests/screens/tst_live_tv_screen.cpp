@@ -1,6 +1,7 @@
 #include "await.h"
 #include "engine_property.h"
 #include "fake_provider.h"
+#include "guide_rules.h"
 #include "live_tv_screen.h"
 #include "media_layer.h"
 #include "parental_lock.h"
@@ -134,7 +135,7 @@ class TestLiveTvScreen : public QObject {
     const ProviderRecord& channel(int index) const {
         return state->allChannels()->records.at(size_t(index));
     }
-    QString enginePath() const { return engineProperty(*state->previewPlayer(), "path"); }
+    QString enginePath() const { return engineProperty(*state->preview()->player(), "path"); }
 
 private slots:
     void initTestCase() {
@@ -233,15 +234,15 @@ private slots:
         loadedPage();
         await(state->_preview(channel(0)));
         QTRY_VERIFY(!enginePath().isEmpty());
-        QVERIFY(state->selectedChannel());
-        QCOMPARE(count(state->epg()), size_t(2));
+        QVERIFY(state->preview()->channel());
+        QCOMPARE(count(state->preview()->guide()), size_t(2));
 
         provider->on("get_live_streams?category_id=5", held(croatian));
         auto choice = state->_selectCategory("5");
         // At once: no channel, no guide, busy.
         QVERIFY(state->loading());
-        QVERIFY(!state->selectedChannel());
-        QCOMPARE(count(state->epg()), size_t(0));
+        QVERIFY(!state->preview()->channel());
+        QCOMPARE(count(state->preview()->guide()), size_t(0));
         QTRY_COMPARE(provider->pending(), 1);
         QVERIFY(enginePath().isEmpty()); // stopped before the request went out
         provider->release();
@@ -348,7 +349,7 @@ private slots:
 
         QVERIFY(await(lock->setPin("1234", "1234")));
         // At once: nothing adult selected, playing or listed.
-        QVERIFY(!state->hasSelectedChannel());
+        QVERIFY(!state->preview()->hasChannel());
         QTRY_VERIFY(enginePath().isEmpty());
         QVERIFY(!names(*state->channelModel()).contains(QStringLiteral("Nacht Eins")));
         QTRY_VERIFY(!state->loading());
@@ -429,19 +430,20 @@ private slots:
         auto first = state->_preview(channel(0));
         QCOMPARE(flags(*state->channelModel(), "selected"),
                  (QList<bool>{true, false, false, false, false, false}));
-        QCOMPARE(state->previewTitle(), QStringLiteral("Sport Eins"));
-        QVERIFY(state->catchupAvailable());
+        QCOMPARE(state->preview()->title(), QStringLiteral("Sport Eins"));
+        QVERIFY(state->preview()->catchupAvailable());
         QTRY_COMPARE(provider->pending(), 1);
 
         // Another channel while the first guide is still on its way: its guide is dropped.
         await(state->_preview(channel(2)));
-        QVERIFY(!state->catchupAvailable());
-        QCOMPARE(count(state->epg()), size_t(1));
+        QVERIFY(!state->preview()->catchupAvailable());
+        QCOMPARE(count(state->preview()->guide()), size_t(1));
         provider->release();
         await(std::move(first));
-        QCOMPARE(count(state->epg()), size_t(1));
-        QCOMPARE(state->guideModel()->data(state->guideModel()->index(0),
-                                           state->guideModel()->roleNames().key("title")),
+        QCOMPARE(count(state->preview()->guide()), size_t(1));
+        QCOMPARE(state->preview()->guideModel()->data(
+                     state->preview()->guideModel()->index(0),
+                     state->preview()->guideModel()->roleNames().key("title")),
                  "Other");
 
         // The same channel again opens it again and asks for its guide again.
@@ -451,8 +453,8 @@ private slots:
         QCOMPARE(requestsFor(*provider, "get_short_epg"), asked + 2);
         QCOMPARE(flags(*state->channelModel(), "selected"),
                  (QList<bool>{false, true, false, false, false, false}));
-        QVERIFY(state->catchupAvailable()); // "1" as text counts as archived
-        const auto* rows = state->guideModel();
+        QVERIFY(state->preview()->catchupAvailable()); // "1" as text counts as archived
+        const auto* rows = state->preview()->guideModel();
         QCOMPARE(rows->data(rows->index(0), rows->roleNames().key("times")).toString(),
                  QStringLiteral("2024-03-05 20:00:00  –  2024-03-05 21:30:00"));
         QCOMPARE(rows->data(rows->index(1), rows->roleNames().key("times")).toString(),
@@ -466,10 +468,10 @@ private slots:
         broken.body = "";
         provider->on("get_short_epg?stream_id=2", broken);
         await(state->_preview(channel(5)));
-        QCOMPARE(count(state->epg()), size_t(0));
-        QCOMPARE(state->previewTitle(), QStringLiteral("Live preview"));
+        QCOMPARE(count(state->preview()->guide()), size_t(0));
+        QCOMPARE(state->preview()->title(), QStringLiteral("Live preview"));
         await(state->_preview(channel(2)));
-        QCOMPARE(count(state->epg()), size_t(0));
+        QCOMPARE(count(state->preview()->guide()), size_t(0));
     }
 
     void fullScreenStopsPreviewAndComesBack() {
@@ -489,23 +491,23 @@ private slots:
         QCOMPARE(call.request().uri, credentials().liveStreamUri("1"));
         QCOMPARE(call.request().live, true);
         QVERIFY(call.request().subtitles.isEmpty());
-        QCOMPARE(count(state->epg()), size_t(2)); // kept while the player is on top
+        QCOMPARE(count(state->preview()->guide()), size_t(2)); // kept while the player is on top
 
         // Back: the guide stays in view while it is asked for again, and the same answer leaves
         // the list as it is (a key pressed on an entry right after back is not lost).
         provider->on("get_short_epg", held(guide));
-        QSignalSpy guideReset(state->guideModel(), &QAbstractItemModel::modelReset);
+        QSignalSpy guideReset(state->preview()->guideModel(), &QAbstractItemModel::modelReset);
         navigator->closeTop();
         QTRY_COMPARE(provider->pending(), 1);
-        QCOMPARE(count(state->epg()), size_t(2));
+        QCOMPARE(count(state->preview()->guide()), size_t(2));
         provider->release();
         await(std::move(full));
         QTRY_VERIFY(!enginePath().isEmpty()); // previewing the same channel again
         QTRY_COMPARE(requestsFor(*provider, "get_short_epg"), asked + 1);
         QTRY_COMPARE(provider->pending(), 0);
-        QCOMPARE(count(state->epg()), size_t(2));
+        QCOMPARE(count(state->preview()->guide()), size_t(2));
         QCOMPARE(guideReset.size(), 0);
-        QCOMPARE(textForm(*state->selectedChannel(), "stream_id"), QStringLiteral("1"));
+        QCOMPARE(textForm(*state->preview()->channel(), "stream_id"), QStringLiteral("1"));
 
         // A channel without a name is "Live TV" on the player page.
         await(state->_preview(channel(5)));
@@ -566,7 +568,7 @@ private slots:
         await(std::move(full));
         QCOMPARE(returned.size(), 1);
         QCOMPARE(returned.first().first().toInt(), 1);
-        QCOMPARE(textFormOr(*state->selectedChannel(), {"name"}, QString()), names.at(1));
+        QCOMPARE(textFormOr(*state->preview()->channel(), {"name"}, QString()), names.at(1));
     }
 
     // The info bar's guide: the preview's for the channel taken to full screen, asked for once
@@ -615,42 +617,42 @@ private slots:
             return n;
         };
         await(state->_preview(channel(1)));
-        QVERIFY(state->previewWaiting());
-        QCOMPARE(count(state->epg()), size_t(2));
+        QVERIFY(state->preview()->waiting());
+        QCOMPARE(count(state->preview()->guide()), size_t(2));
         await(state->_preview(channel(0)));
-        QVERIFY(state->previewWaiting());
-        QCOMPARE(state->previewTitle(), QStringLiteral("Sport Eins"));
+        QVERIFY(state->preview()->waiting());
+        QCOMPARE(state->preview()->title(), QStringLiteral("Sport Eins"));
         QVERIFY(enginePath().isEmpty());
         QCOMPARE(streamRequests(), 0);
 
-        await(state->_playPreview());
-        QVERIFY(!state->previewWaiting());
+        await(state->preview()->_play());
+        QVERIFY(!state->preview()->waiting());
         QTRY_VERIFY(enginePath().endsWith(QStringLiteral("/live/u/p/1.ts")));
         QTRY_VERIFY(streamRequests() > 0); // the engine may ask in ranges
 
         // Another channel: the one playing stops, the new one waits.
         await(state->_preview(channel(1)));
-        QVERIFY(state->previewWaiting());
+        QVERIFY(state->preview()->waiting());
         QVERIFY(enginePath().isEmpty());
         // The same channel again plays it.
         await(state->_preview(channel(1)));
-        QVERIFY(!state->previewWaiting());
+        QVERIFY(!state->preview()->waiting());
         QTRY_VERIFY(!enginePath().isEmpty());
 
         // Full screen from a waiting channel plays on the player page only; back, it waits.
         await(state->_preview(channel(0)));
-        QVERIFY(state->previewWaiting());
+        QVERIFY(state->preview()->waiting());
         auto full = state->_fullScreen();
         QTRY_COMPARE(navigator->calls.size(), 1);
         QCOMPARE(navigator->calls.first().request().uri, credentials().liveStreamUri("1"));
         navigator->closeTop();
         await(std::move(full));
-        QVERIFY(state->previewWaiting());
+        QVERIFY(state->preview()->waiting());
         QVERIFY(enginePath().isEmpty());
 
         state->setAutoplay(true);
         await(state->_preview(channel(1)));
-        QVERIFY(!state->previewWaiting());
+        QVERIFY(!state->preview()->waiting());
         QTRY_VERIFY(!enginePath().isEmpty());
     }
 
@@ -701,12 +703,12 @@ private slots:
         QTRY_VERIFY(!enginePath().isEmpty());
         auto full = state->_fullScreen();
         state->clickChannel(3);
-        QCOMPARE(state->previewTitle(), QStringLiteral("News Drei"));
+        QCOMPARE(state->preview()->title(), QStringLiteral("News Drei"));
         QTRY_COMPARE(navigator->calls.size(), 1);
         QCOMPARE(navigator->calls.first().request().title, QStringLiteral("Sport Eins"));
         navigator->closeTop();
         await(std::move(full));
-        QCOMPARE(textForm(*state->selectedChannel(), "stream_id"), QStringLiteral("3"));
+        QCOMPARE(textForm(*state->preview()->channel(), "stream_id"), QStringLiteral("3"));
         QTRY_VERIFY(enginePath().endsWith(QStringLiteral("/live/u/p/3.ts")));
     }
 
@@ -758,7 +760,7 @@ private slots:
         loadedPage();
         await(state->_preview(channel(0)));
         const ProviderRecord guideEntry = record(entry.constData());
-        auto play = state->_playCatchup(guideEntry);
+        auto play = state->preview()->_playCatchup(guideEntry);
         if (minutes == 0) {
             await(std::move(play));
             QVERIFY(navigator->calls.isEmpty());
@@ -768,17 +770,16 @@ private slots:
         const auto& call = navigator->calls.first();
         QCOMPARE(call.request().uri, credentials().catchupUri("1", minutes, start));
         QCOMPARE(call.request().live, false);
-        QCOMPARE(call.request().title,
-                 LiveTvScreenState::_decode(recordValue(guideEntry, "title")));
+        QCOMPARE(call.request().title, decodeGuideTitle(recordValue(guideEntry, "title")));
         navigator->closeTop();
         await(std::move(play));
-        QCOMPARE(textForm(*state->selectedChannel(), "stream_id"), QStringLiteral("1"));
+        QCOMPARE(textForm(*state->preview()->channel(), "stream_id"), QStringLiteral("1"));
     }
 
     void catchupTitlesAndAddress() {
         loadedPage();
         await(state->_preview(channel(0)));
-        auto play = state->_playCatchup(record(R"({"start":"2024-03-05 09:05:00"})"));
+        auto play = state->preview()->_playCatchup(record(R"({"start":"2024-03-05 09:05:00"})"));
         QTRY_COMPARE(navigator->calls.size(), 1);
         QCOMPARE(navigator->calls.first().request().title, QStringLiteral("null"));
         QCOMPARE(navigator->calls.first().request().uri.path(),
@@ -788,7 +789,8 @@ private slots:
 
         // A programme that has just begun plays; the comparison is strict.
         const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
-        auto justBegun = state->_playCatchup(record(("{\"start\":\"" + now + "\"}").toUtf8()));
+        auto justBegun =
+            state->preview()->_playCatchup(record(("{\"start\":\"" + now + "\"}").toUtf8()));
         QTRY_COMPARE(navigator->calls.size(), 2);
         navigator->closeTop();
         await(std::move(justBegun));
@@ -812,13 +814,13 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(QString, shown);
         const boost::json::value parsed = boost::json::parse(value.toStdString());
-        QCOMPARE(LiveTvScreenState::_decode(parsed.is_null() ? nullptr : &parsed), shown);
+        QCOMPARE(decodeGuideTitle(parsed.is_null() ? nullptr : &parsed), shown);
     }
 
     void disposingThePageEndsItsWork() {
         provider->on("get_short_epg", held(guide));
         loadedPage();
-        QPointer<MediaPlayer> player = state->previewPlayer();
+        QPointer<MediaPlayer> player = state->preview()->player();
         auto preview = state->_preview(channel(0));
         QTRY_COMPARE(provider->pending(), 1);
         provider->on("get_live_streams", held(channels));

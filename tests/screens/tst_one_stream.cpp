@@ -156,7 +156,7 @@ private slots:
     // movie's opens), and plays again after back (the movie's closed before it reopens).
     void aMovieSilencesThePreviewUntilBack() {
         click(item("channel0"));
-        QTRY_VERIFY(live()->previewPlayer()->playing());
+        QTRY_VERIFY(live()->preview()->player()->playing());
         QTRY_COMPARE(connectionsTo("/live/u/p/1.ts").size(), 1);
 
         click(item("destination1"));
@@ -165,13 +165,13 @@ private slots:
         click(findItem(movies, QStringLiteral("card0")));
         QTRY_COMPARE(playerPages(), 1);
         QTRY_COMPARE(connectionsTo("/movie/u/p/5.mkv").size(), 1);
-        QVERIFY(!live()->previewPlayer()->playing());
+        QVERIFY(!live()->preview()->player()->playing());
         const auto preview = connectionsTo("/live/u/p/1.ts").first();
         const auto movie = connectionsTo("/movie/u/p/5.mkv").first();
         QVERIFY(preview.closed >= 0 && preview.closed <= movie.opened);
 
         back();
-        QTRY_VERIFY(live()->previewPlayer()->playing());
+        QTRY_VERIFY(live()->preview()->player()->playing());
         QTRY_COMPARE(connectionsTo("/live/u/p/1.ts").size(), 2);
         const auto movieEnded = connectionsTo("/movie/u/p/5.mkv").first();
         QVERIFY(movieEnded.closed >= 0);
@@ -183,13 +183,13 @@ private slots:
     // Full screen from the live page: the stream closes before the page leaves, and before the
     // preview opens its own again.
     void backLetsTheStreamGoBeforeThePreviewReturns() {
-        QTRY_VERIFY(live()->previewPlayer()->playing());
+        QTRY_VERIFY(live()->preview()->player()->playing());
         const int before = int(connectionsTo("/live/u/p/1.ts").size());
         live()->fullScreen();
         QTRY_COMPARE(playerPages(), 1);
         QTRY_COMPARE(connectionsTo("/live/u/p/1.ts").size(), before + 1); // the player page's
         back();
-        QTRY_VERIFY(live()->previewPlayer()->playing());
+        QTRY_VERIFY(live()->preview()->player()->playing());
         QTRY_COMPARE(connectionsTo("/live/u/p/1.ts").size(), before + 2);
         const auto all = connectionsTo("/live/u/p/1.ts");
         QVERIFY(all[before].closed >= 0 && all[before].closed <= all[before + 1].opened);
@@ -200,7 +200,7 @@ private slots:
     // channel settled on opens once, with the one before closed first; back previews the last.
     void zappingInFullScreenKeepsOneStream() {
         click(item("channel0"));
-        QTRY_VERIFY(live()->previewPlayer()->playing());
+        QTRY_VERIFY(live()->preview()->player()->playing());
         live()->fullScreen();
         QTRY_COMPARE(playerPages(), 1);
         waitForStack();
@@ -269,8 +269,8 @@ private slots:
         QCOMPARE(playerPages(), 1);
 
         back();
-        QTRY_VERIFY(live()->previewPlayer()->playing());
-        QCOMPARE(live()->previewTitle(), QStringLiteral("Dva"));
+        QTRY_VERIFY(live()->preview()->player()->playing());
+        QCOMPARE(live()->preview()->title(), QStringLiteral("Dva"));
         QCOMPARE(item("channelList")->property("currentIndex").toInt(), 1);
         QTRY_COMPARE(opened("/live/u/p/2.ts"), twos + 3);
         QCOMPARE(opened("/live/u/p/3.ts"), threes + 1);
@@ -295,7 +295,7 @@ private slots:
             slow.delay = std::chrono::milliseconds(1500);
             provider.on("get_short_epg", slow);
             live()->longPressChannel(1);
-            QTRY_VERIFY(live()->hasSelectedChannel() && live()->previewTitle() == u"Dva");
+            QTRY_VERIFY(live()->preview()->hasChannel() && live()->preview()->title() == u"Dva");
             live()->fullScreen();
             QTRY_COMPARE(playerPages(), 1);
             QTest::qWait(2000); // the guide has come meanwhile
@@ -308,7 +308,7 @@ private slots:
                          R"("end":"2024-03-05 21:00:00"}]})";
             provider.on("get_short_epg", guide);
         } else if (how == u"full screen") {
-            QTRY_VERIFY(live()->hasSelectedChannel());
+            QTRY_VERIFY(live()->preview()->hasChannel());
             live()->fullScreen();
             live()->fullScreen();
             QTRY_COMPARE(playerPages(), 1);
@@ -318,15 +318,15 @@ private slots:
         } else {
             click(item("channel0"));
             QTRY_COMPARE(item("guide")->property("count").toInt(), 1);
-            live()->playCatchupAt(0);
-            live()->playCatchupAt(0);
+            live()->preview()->playCatchupAt(0);
+            live()->preview()->playCatchupAt(0);
             QTRY_COMPARE(playerPages(), 1);
             QTest::qWait(300);
             QCOMPARE(playerPages(), 1);
             back();
         }
         QCOMPARE(pushes - before, 1);
-        QTRY_VERIFY(live()->previewPlayer()->playing());
+        QTRY_VERIFY(live()->preview()->player()->playing());
         QCOMPARE(provider.mostStreamsAtOnce(), 1);
     }
 
@@ -337,7 +337,7 @@ private slots:
         QVERIFY(QQuickTest::qWaitForPolish(window));
         QVERIFY(item("videoArea")->width() >= 160);
         click(item("channel1"));
-        QTRY_VERIFY(live()->previewPlayer()->playing());
+        QTRY_VERIFY(live()->preview()->player()->playing());
     }
 
     // Sign-out while a movie's details are on their way: nothing of the old session opens,

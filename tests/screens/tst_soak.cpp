@@ -109,8 +109,8 @@ private slots:
         const Usage before = usage();
         for (int n = 0; n < 500; ++n)
             await(live._preview(channel(n)));
-        QTRY_VERIFY(live.previewPlayer()->playing());
-        await(live.previewPlayer()->stop());
+        QTRY_VERIFY(live.preview()->player()->playing());
+        await(live.preview()->player()->stop());
         settle();
         compare(before, usage(), "500 channel changes");
         QCOMPARE(provider.mostStreamsAtOnce(), 1); // each channel's stream closed before the next

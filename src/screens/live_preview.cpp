@@ -1,0 +1,222 @@
+#include "live_preview.h"
+
+#include "catalog_rules.h"
+#include "failures.h"
+#include "guide_rules.h"
+#include "playback_gate.h"
+#include "provider_page.h"
+#include "xtream_api.h"
+
+#include <QDateTime>
+
+LivePreview::LivePreview(ProviderPage* page, MediaPlayerOptions playerOptions)
+    : QObject(page), m_page(page), m_player(new MediaPlayer(std::move(playerOptions), this)),
+      m_zap(new ChannelZap(this)) {
+    m_player->setLive(true);
+    connect(m_zap, &ChannelZap::tune, this, &LivePreview::zapTo);
+    connect(m_zap, &ChannelZap::guideWanted, this,
+            [this](const ProviderRecord& channel) { loadZapGuide(ownedCopy(channel)); });
+    m_guideModel = new RecordListModel(
+        {
+            {"title",
+             [](const ProviderRecord& r) { return decodeGuideTitle(recordValue(r, "title")); }},
+            {"times", [](const ProviderRecord& r) { return guideRowTimes(r); }},
+        },
+        this);
+}
+
+// The player, a child, is disposed after this object's guards are cleared, so the operations it
+// wakes find the preview gone and end.
+LivePreview::~LivePreview() {
+    m_zap->start(nullptr, {}, -1);
+}
+
+QString LivePreview::title() const {
+    return m_channel ? textFormOr(*m_channel, {"name"}, QStringLiteral("Live preview"))
+                     : QStringLiteral("Live preview");
+}
+
+QString LivePreview::logo() const {
+    return m_channel ? channelLogo(*m_channel) : QString();
+}
+
+bool LivePreview::catchupAvailable() const {
+    return m_channel && textForm(*m_channel, "tv_archive") == u"1";
+}
+
+VideoController* LivePreview::video() {
+    if (!m_video)
+        m_video = new VideoController(m_player, this);
+    return m_video;
+}
+
+void LivePreview::setAutoplay(bool on) {
+    m_autoplay = on;
+}
+
+void LivePreview::setHardwareDecoding(bool on) {
+    if (m_hardwareDecoding == on)
+        return;
+    m_hardwareDecoding = on;
+    m_player->setHardwareDecoding(on);
+}
+
+void LivePreview::setGuide(SharedRecords entries) {
+    m_guideModel->setRecords(entries);
+    m_guide = std::move(entries);
+}
+
+void LivePreview::select(std::optional<ProviderRecord> channel) {
+    m_channel = std::move(channel);
+    emit channelChanged();
+}
+
+void LivePreview::unselect() {
+    select(std::nullopt);
+    setGuide({});
+}
+
+void LivePreview::clear() {
+    unselect();
+    m_resumeChannel.reset();
+    if (std::exchange(m_waiting, false))
+        emit waitingChanged();
+    m_player->stop();
+}
+
+void LivePreview::followPlayerPages(PlaybackGate* gate) {
+    gate->addBackgroundPlayer(
+        this, [this] { return pauseForPlayerPage(); }, [this] { return resumeAfterPlayerPage(); });
+}
+
+QCoro::Task<> LivePreview::pauseForPlayerPage() {
+    // A channel that waits for a play still waits when the player page closes.
+    if (!waiting())
+        m_resumeChannel = m_channel;
+    co_await m_player->stop();
+}
+
+QCoro::Task<> LivePreview::resumeAfterPlayerPage() {
+    std::optional<ProviderRecord> channel = std::exchange(m_resumeChannel, std::nullopt);
+    if (!channel)
+        co_return;
+    if (std::exchange(m_zapped, false))
+        emit returnedTo(*channel);
+    co_await _show(std::move(*channel));
+}
+
+QCoro::Task<> LivePreview::_show(ProviderRecord channel) {
+    QPointer<LivePreview> self(this);
+    const QString streamId = textForm(channel, "stream_id");
+    // The same channel again (back from a player page, a second click): its guide stays in view
+    // while it is asked for again, so that a key pressed on an entry meanwhile is not lost.
+    const bool sameChannel = m_channel && sameStreamId(*m_channel, channel);
+    select(ownedCopy(channel));
+    if (!sameChannel)
+        setGuide({});
+
+    if (m_page->playback() && m_page->playback()->playerPageOpen()) {
+        // Not beneath a player page, open or on its way: one stream at a time. The channel
+        // plays once the page has closed.
+        m_resumeChannel = std::move(channel);
+        co_return;
+    }
+    if (!m_page->session().isValid())
+        co_return;
+    const ZelvoCredentials credentials = m_page->session().session().credentials();
+    // Without autoplay a selection only selects; the same channel again (a second click,
+    // Enter, back from a player page after it played) plays it.
+    const bool play = m_autoplay || sameChannel;
+    if (m_waiting == play) {
+        m_waiting = !play;
+        emit waitingChanged();
+    }
+    if (play) // not stopped first: opening replaces whatever plays
+        co_await m_player->open(credentials.liveStreamUri(streamId).toString(QUrl::FullyEncoded));
+    else // nothing plays that was not asked for
+        co_await m_player->stop();
+    if (!self || !m_page->api())
+        co_return;
+    ProviderRecords entries;
+    try {
+        entries = co_await m_page->api()->shortEpg(credentials, streamId);
+    } catch (...) {
+        co_return; // the guide stays empty
+    }
+    if (!self || !m_channel || !sameStreamId(*m_channel, channel))
+        co_return;
+    if (m_guide && m_guide->records == entries)
+        co_return; // unchanged: the list, and the entry the user is on, stay
+    setGuide(std::make_shared<const SearchableRecords>(std::move(entries)));
+}
+
+QCoro::Task<> LivePreview::_play() {
+    if (!waiting())
+        co_return;
+    co_await _show(*m_channel);
+}
+
+QCoro::Task<> LivePreview::_fullScreen(SharedRecords list, std::vector<int> rows, int row) {
+    if (!m_channel || !m_page->session().isValid())
+        co_return;
+    const ProviderRecord channel = *m_channel;
+    // Kept out of the co_await: GCC 12 rejects a braced list inside one.
+    PlayRequest request{
+        channelTitle(channel),
+        m_page->session().session().credentials().liveStreamUri(textForm(channel, "stream_id")),
+        true};
+    request.zap = m_zap;
+    m_zap->start(std::move(list), std::move(rows), row);
+    if (m_guide)
+        m_zap->setGuide(channel, m_guide);
+    m_zap->askGuide();
+    co_await m_page->playOnPlayerPage(std::move(request));
+}
+
+void LivePreview::zapTo(const ProviderRecord& channel) {
+    if (!m_page->session().isValid())
+        return;
+    QUrl uri;
+    try {
+        uri =
+            m_page->session().session().credentials().liveStreamUri(textForm(channel, "stream_id"));
+    } catch (const FormatFailure&) {
+        return; // an account that makes no address plays nothing; the channel playing goes on
+    }
+    m_resumeChannel = ownedCopy(channel);
+    m_zapped = true;
+    m_zap->play(channelTitle(channel), uri);
+}
+
+QCoro::Task<> LivePreview::loadZapGuide(ProviderRecord channel) {
+    QPointer<LivePreview> self(this);
+    if (!m_page->api() || !m_page->session().isValid())
+        co_return;
+    const ZelvoCredentials credentials = m_page->session().session().credentials();
+    ProviderRecords entries;
+    try {
+        entries = co_await m_page->api()->shortEpg(credentials, textForm(channel, "stream_id"));
+    } catch (...) {
+        // No guide lines for it: the info bar shows the channel alone.
+    }
+    if (self)
+        m_zap->setGuide(channel, std::make_shared<const SearchableRecords>(std::move(entries)));
+}
+
+QCoro::Task<> LivePreview::_playCatchup(ProviderRecord entry) {
+    if (!m_channel || !m_page->session().isValid())
+        co_return;
+    const ProviderRecord channel = *m_channel;
+    const std::optional<Catchup> catchup = catchupFor(entry, QDateTime::currentDateTimeUtc());
+    if (!catchup)
+        co_return;
+    const QUrl uri = m_page->session().session().credentials().catchupUri(
+        textForm(channel, "stream_id"), catchup->minutes, catchup->start);
+    PlayRequest request{decodeGuideTitle(recordValue(entry, "title")), uri};
+    co_await m_page->playOnPlayerPage(std::move(request));
+}
+
+void LivePreview::playCatchupAt(int row) {
+    if (const ProviderRecord* entry = m_guideModel->recordAt(row))
+        _playCatchup(ownedCopy(*entry));
+}
