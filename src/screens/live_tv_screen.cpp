@@ -2,13 +2,9 @@
 
 #include "catalog_rules.h"
 #include "failures.h"
-#include "guide_rules.h"
 #include "parental_lock.h"
-#include "player_screen.h"
 #include "shared_records.h"
 #include "xtream_api.h"
-
-#include <QDateTime>
 
 namespace {
 
