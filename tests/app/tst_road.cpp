@@ -708,7 +708,7 @@ private slots:
         QMetaObject::invokeMethod(subtitleMenu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry),
                                   Q_ARG(int, 0));
         QVERIFY(entry);
-        QCOMPARE(entry->property("text").toString(), u"Subtitles off"_s);
+        QCOMPARE(entry->property("text").toString(), QStringLiteral("Subtitles off"));
         key(Qt::Key_Escape);
         QTRY_VERIFY(!subtitleMenu->property("opened").toBool());
         QVERIFY(stackTop()->findChild<QObject*>(u"subtitleMenu"_s));

@@ -74,17 +74,18 @@ private slots:
             stream.set(fact, QString::fromLatin1(text));
         const ZelvoSession session(ZelvoCredentials(u"u"_s, u"p"_s, u"http://h"_s), {});
         const QList<DiagnosticsRow> rows = diagnosticsRows(session, stream, {});
-        QCOMPARE(valueOf(rows, u"Resolution"_s), u"1920×1080"_s);
-        QCOMPARE(valueOf(rows, u"Frame rate"_s), u"25 fps"_s);
-        QCOMPARE(valueOf(rows, u"Audio channels"_s), u"2 (stereo)"_s);
-        QCOMPARE(valueOf(rows, u"Bit rate"_s), u"4512 kbit/s video · 128 kbit/s audio"_s);
-        QCOMPARE(valueOf(rows, u"Decoder"_s), u"Hardware (vaapi-copy)"_s);
-        QCOMPARE(valueOf(rows, u"Dropped frames"_s), u"3"_s);
+        QCOMPARE(valueOf(rows, u"Resolution"_s), QStringLiteral("1920×1080"));
+        QCOMPARE(valueOf(rows, u"Frame rate"_s), QStringLiteral("25 fps"));
+        QCOMPARE(valueOf(rows, u"Audio channels"_s), QStringLiteral("2 (stereo)"));
+        QCOMPARE(valueOf(rows, u"Bit rate"_s),
+                 QStringLiteral("4512 kbit/s video · 128 kbit/s audio"));
+        QCOMPARE(valueOf(rows, u"Decoder"_s), QStringLiteral("Hardware (vaapi-copy)"));
+        QCOMPARE(valueOf(rows, u"Dropped frames"_s), QStringLiteral("3"));
         stream.set(F::decoder, u"no"_s);
         stream.set(F::videoBitrate, {});
         const QList<DiagnosticsRow> software = diagnosticsRows(session, stream, {});
-        QCOMPARE(valueOf(software, u"Decoder"_s), u"Software"_s);
-        QCOMPARE(valueOf(software, u"Bit rate"_s), u"128 kbit/s audio"_s);
+        QCOMPARE(valueOf(software, u"Decoder"_s), QStringLiteral("Software"));
+        QCOMPARE(valueOf(software, u"Bit rate"_s), QStringLiteral("128 kbit/s audio"));
     }
 
     void accountAndServerAsProvidersWriteThem_data() {

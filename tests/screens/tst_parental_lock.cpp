@@ -100,7 +100,7 @@ private slots:
     void changingAndRemovingAskForTheOldPin() {
         QVERIFY(await(lock->setPin(u"1234"_s, u"1234"_s)));
         QVERIFY(!await(lock->changePin(u"4321"_s, u"5555"_s, u"5555"_s)));
-        QCOMPARE(lock->error(), u"Wrong PIN."_s);
+        QCOMPARE(lock->error(), QStringLiteral("Wrong PIN."));
         QVERIFY(await(lock->changePin(u"1234"_s, u"5555"_s, u"5555"_s)));
         QVERIFY(lock->locked()); // changing is not showing
         QVERIFY(!await(lock->removePin(u"1234"_s)));
@@ -126,7 +126,7 @@ private slots:
         restart(); // the count outlives the run
         QSignalSpy waits(lock.get(), &ParentalLock::waitChanged);
         QVERIFY(!await(lock->unlock(u"0000"_s)));
-        QCOMPARE(lock->error(), u"Too many wrong PINs."_s);
+        QCOMPARE(lock->error(), QStringLiteral("Too many wrong PINs."));
         QVERIFY(!waits.isEmpty());
         QVERIFY(lock->waitSeconds() > 25 && lock->waitSeconds() <= 30);
         QVERIFY(!await(lock->unlock(u"2468"_s)));

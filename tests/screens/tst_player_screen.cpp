@@ -238,8 +238,8 @@ private slots:
         request.live = true;
         request.zap = &zap;
         state.setRequest(std::move(request));
-        QCOMPARE(state.zapNumber(), u"3"_s);
-        QCOMPARE(state.zapName(), u"Alpha Two"_s);
+        QCOMPARE(state.zapNumber(), QStringLiteral("3"));
+        QCOMPARE(state.zapName(), QStringLiteral("Alpha Two"));
         QCOMPARE(state.zapNow(), QString());
         QCOMPARE(state.zapProgress(), -1.0);
 
@@ -257,7 +257,7 @@ private slots:
         QSignalSpy guideChanged(&state, &PlayerScreenState::zapGuideChanged);
         zap.setGuide(*zap.playing(), std::make_shared<const SearchableRecords>(entries));
         QCOMPARE(guideChanged.size(), 1);
-        QCOMPARE(state.zapNow(), u"On now"_s);
+        QCOMPARE(state.zapNow(), QStringLiteral("On now"));
         QVERIFY(!state.zapNowTimes().isEmpty());
         QVERIFY2(state.zapProgress() > 0.45 && state.zapProgress() < 0.55,
                  qPrintable(QString::number(state.zapProgress())));
@@ -265,12 +265,12 @@ private slots:
 
         state.zapStep(1); // Gamma: no number, no guide yet, a logo that is no web address
         QCOMPARE(state.zapNumber(), QString());
-        QCOMPARE(state.zapName(), u"Gamma"_s);
+        QCOMPARE(state.zapName(), QStringLiteral("Gamma"));
         QCOMPARE(state.zapNow(), QString());
         QCOMPARE(state.zapNext(), QString());
         QCOMPARE(state.zapLogo(), QString());
         state.zapStep(1);
-        QCOMPARE(state.zapLogo(), u"http://l/1.png"_s);
+        QCOMPARE(state.zapLogo(), QStringLiteral("http://l/1.png"));
 
         RecordListModel* list = state.zapChannels();
         const auto column = [list](const QByteArray& role) {
@@ -289,7 +289,7 @@ private slots:
         QCOMPARE(list->rowCount(), 0);
         state.zapSearch(u"gam"_s);
         state.zapChoose(0);
-        QCOMPARE(textForm(*zap.playing(), "name"), u"Gamma"_s);
+        QCOMPARE(textForm(*zap.playing(), "name"), QStringLiteral("Gamma"));
         QCOMPARE(column("playing"), (QStringList{"true"}));
         // Opened again: the whole list, at the channel playing.
         QCOMPARE(state.zapListOpened(), 2);

@@ -52,7 +52,7 @@ private slots:
         const std::optional<HistoryEntry> found =
             await(reopened.find(u"anna@tv.example"_s, u"movie:7"_s));
         QVERIFY(found);
-        QCOMPARE(found->title, u"Title of movie:7"_s);
+        QCOMPARE(found->title, QStringLiteral("Title of movie:7"));
         QCOMPARE(found->position, position);
         QCOMPARE(found->duration, duration);
         QCOMPARE(found->finished, finished);
@@ -130,7 +130,7 @@ private slots:
             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
         sqlite3_finalize(check);
         sqlite3_close(db);
-        QCOMPARE(verdict, u"ok"_s);
+        QCOMPARE(verdict, QStringLiteral("ok"));
 
         HistoryStore store(path(), 40);
         const QList<HistoryEntry> entries = await(store.unfinished(u"walker@tv"_s, 100));

@@ -136,9 +136,9 @@ private slots:
     void thePreferredLanguageWins() {
         const Read got = read(guide, 0, u"HR"_s);
         QVERIFY(got.fine);
-        QCOMPARE(got.programmes.first().title, u"Utakmica i razgovor"_s);
+        QCOMPARE(got.programmes.first().title, QStringLiteral("Utakmica i razgovor"));
         // No description in it: the first one stays.
-        QCOMPARE(got.programmes.first().description, u"Live <b>football</b>"_s);
+        QCOMPARE(got.programmes.first().description, QStringLiteral("Live <b>football</b>"));
     }
 
     // Bad guides are refused with a reason, never expanded, fetched or grown without bound;
