@@ -84,6 +84,11 @@ QUrl ZelvoCredentials::apiUri(const QueryParameters& extra) const {
     return readAddress(text);
 }
 
+QUrl ZelvoCredentials::guideUri() const {
+    return readAddress(baseBytes(m_server) + "/xmltv.php?username=" + formEncode(m_username) +
+                       "&password=" + formEncode(m_password));
+}
+
 QUrl ZelvoCredentials::playbackUri(const QString& kind, const QStringList& segments) const {
     QByteArray text = baseBytes(m_server) + '/' + kind.toUtf8() + '/' + pathSegment(m_username) +
                       '/' + pathSegment(m_password);

@@ -24,6 +24,8 @@ public:
 
     // Every builder throws FormatFailure when the joined text cannot be read as an address.
     QUrl apiUri(const QueryParameters& extra = {}) const;
+    // The provider's whole programme guide (XMLTV).
+    QUrl guideUri() const;
     QUrl liveStreamUri(const QString& streamId,
                        const QString& extension = QStringLiteral("ts")) const;
     QUrl movieUri(const QString& streamId, const QString& extension) const;

@@ -26,6 +26,16 @@ BodyInflater::~BodyInflater() {
 }
 
 BodyInflater::Outcome BodyInflater::add(QByteArrayView packed, QByteArray& body, qint64 limit) {
+    return unpack(packed, [&body, limit](QByteArrayView piece) {
+        if (body.size() + piece.size() > limit)
+            return false;
+        body.append(piece);
+        return true;
+    });
+}
+
+BodyInflater::Outcome BodyInflater::unpack(QByteArrayView packed,
+                                           const std::function<bool(QByteArrayView)>& piece) {
     Stream& s = *m_stream;
     if (!s.open)
         return Outcome::Broken;
@@ -42,9 +52,8 @@ BodyInflater::Outcome BodyInflater::add(QByteArrayView packed, QByteArray& body,
         const qsizetype made = qsizetype(out.size() - s.z.avail_out);
         if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
             return Outcome::Broken;
-        if (body.size() + made > limit)
+        if (made > 0 && !piece(QByteArrayView(out.data(), made)))
             return Outcome::TooLarge;
-        body.append(out.data(), made);
         if (result == Z_STREAM_END) {
             s.ended = true;
             return Outcome::Fine;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <functional>
 #include <memory>
 
 // Unpacks a gzip or deflate answer piece by piece as it arrives, never past a limit: a few
@@ -24,6 +25,10 @@ public:
     // Unpacks `packed` onto the end of `body`. TooLarge once `body` would pass `limit` bytes
     // (what would pass is not added); Broken for bytes that are not gzip or deflate.
     Outcome add(QByteArrayView packed, QByteArray& body, qint64 limit);
+    // Unpacks `packed` and hands what it makes to `piece`, in pieces of at most 64 KiB, so that
+    // a stream of any length passes through a bounded buffer. Stops when `piece` answers false
+    // (TooLarge) or the bytes are not gzip or deflate (Broken).
+    Outcome unpack(QByteArrayView packed, const std::function<bool(QByteArrayView)>& piece);
     // Whether the packed stream has ended: an answer cut short is not whole.
     bool complete() const;
 

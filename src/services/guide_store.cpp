@@ -65,11 +65,14 @@ GuideWriter::GuideWriter(QString path) : m_path(std::move(path)) {
                    "description TEXT NOT NULL)") ||
         !run(m_db, "CREATE VIRTUAL TABLE programme_text USING fts5(title, description, "
                    "content='programme', content_rowid='id', "
-                   "tokenize='unicode61 remove_diacritics 2')") ||
+                   "tokenize='unicode61 remove_diacritics 2', detail=none)") ||
         sqlite3_prepare_v2(m_db,
                            "INSERT INTO programme(channel, start, stop, title, description) "
                            "VALUES(?, ?, ?, ?, ?)",
-                           -1, &m_insert, nullptr) != SQLITE_OK)
+                           -1, &m_insert, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(m_db,
+                           "INSERT INTO programme_text(rowid, title, description) VALUES(?, ?, ?)",
+                           -1, &m_index, nullptr) != SQLITE_OK)
         fail("prepare");
 }
 
@@ -89,6 +92,8 @@ bool GuideWriter::fail(const char* what) {
 void GuideWriter::close() {
     sqlite3_finalize(m_insert);
     m_insert = nullptr;
+    sqlite3_finalize(m_index);
+    m_index = nullptr;
     sqlite3_close(m_db);
     m_db = nullptr;
 }
@@ -110,6 +115,15 @@ bool GuideWriter::add(const GuideProgramme& programme) {
     sqlite3_reset(m_insert);
     if (stepped != SQLITE_DONE)
         return fail("insert");
+    // The words are indexed as the rows come: on the writing thread, beside the reading one,
+    // rather than in one long pass at the end.
+    sqlite3_bind_int64(m_index, 1, sqlite3_last_insert_rowid(m_db));
+    sqlite3_bind_text(m_index, 2, title.constData(), int(title.size()), SQLITE_STATIC);
+    sqlite3_bind_text(m_index, 3, description.constData(), int(description.size()), SQLITE_STATIC);
+    const int indexed = sqlite3_step(m_index);
+    sqlite3_reset(m_index);
+    if (indexed != SQLITE_DONE)
+        return fail("insert");
     ++m_added;
     if (++m_inBatch == batchSize) {
         m_inBatch = 0;
@@ -125,13 +139,11 @@ bool GuideWriter::commit() {
     if (m_inBatch > 0 && !run(m_db, "COMMIT"))
         return fail("commit");
     m_inBatch = 0;
-    // Indexed once, after the rows: far faster than keeping the indexes while inserting. The
-    // last transaction is synced to disk before the file is installed.
+    // The channel and time indexes are made once, after the rows: far faster than keeping them
+    // while inserting. The last transaction is synced to disk before the file is installed.
     if (!run(m_db, "PRAGMA synchronous=FULL") || !run(m_db, "BEGIN") ||
         !run(m_db, "CREATE INDEX programme_channel_start ON programme(channel, start)") ||
-        !run(m_db, "CREATE INDEX programme_start ON programme(start)") ||
-        !run(m_db, "INSERT INTO programme_text(programme_text) VALUES('rebuild')") ||
-        !run(m_db, "COMMIT"))
+        !run(m_db, "CREATE INDEX programme_start ON programme(start)") || !run(m_db, "COMMIT"))
         return fail("index");
     close();
     m_done = true;
@@ -225,6 +237,10 @@ GuideStore::GuideStore(QString path)
     m_pool.setMaxThreadCount(1);
 }
 
+QDateTime GuideStore::writtenAt() const {
+    return QFileInfo(m_path).lastModified();
+}
+
 GuideStore::~GuideStore() {
     m_pool.waitForDone();
 }
@@ -253,7 +269,7 @@ QCoro::Task<> GuideStore::install() {
         });
     const bool done = co_await installed;
     if (!done)
-        throw GuideFailure("The new guide could not be put in place.");
+        throw GuideFailure(u"The new guide could not be put in place."_s);
     emit changed();
 }
 
@@ -262,6 +278,6 @@ QCoro::Task<> GuideStore::clear() {
         QtConcurrent::run(&m_pool, [reader = m_reader] { return reader->replaceWith({}); });
     const bool done = co_await cleared;
     if (!done)
-        throw GuideFailure("The guide could not be removed.");
+        throw GuideFailure(u"The guide could not be removed."_s);
     emit changed();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "failures.h"
 #include "xmltv_reader.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -11,7 +13,6 @@
 #include <QCoro/QCoroTask>
 
 #include <memory>
-#include <stdexcept>
 
 struct sqlite3;
 
@@ -42,6 +43,7 @@ private:
     QString m_path; // the one being written
     sqlite3* m_db = nullptr;
     struct sqlite3_stmt* m_insert = nullptr;
+    struct sqlite3_stmt* m_index = nullptr; // the words of what was inserted
     qint64 m_added = 0;
     int m_inBatch = 0;
     bool m_done = false;
@@ -59,6 +61,8 @@ public:
     ~GuideStore() override;
 
     const QString& path() const { return m_path; }
+    // When the guide in use was written; invalid when there is none.
+    QDateTime writtenAt() const;
     // Where a GuideWriter writes the next guide.
     QString pendingPath() const { return m_path + QStringLiteral(".new"); }
     // The programmes of `channels` that overlap [from, to), channel by channel as asked, each by
@@ -84,6 +88,8 @@ private:
     QThreadPool m_pool; // one thread: the reading connection is only ever touched there
 };
 
-struct GuideFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
+// A guide that could not be read, stored, put in place or removed, with the text to show.
+class GuideFailure : public ZelvoFailure {
+public:
+    using ZelvoFailure::ZelvoFailure;
 };

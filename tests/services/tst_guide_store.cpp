@@ -1,5 +1,6 @@
 #include "await.h"
 #include "guide_store.h"
+#include "resident_memory.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,17 +31,6 @@ bool write(const GuideStore& store, const QList<GuideProgramme>& programmes) {
         if (!writer.add(p))
             return false;
     return writer.commit();
-}
-
-// The process's resident memory now, in MiB.
-double residentMiB() {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
 }
 
 } // namespace

@@ -115,6 +115,11 @@ void FakeProvider::State::handle(const httplib::Request& req, httplib::Response&
         const Hostile::Context context{"http://127.0.0.1:" + std::to_string(port), elsewhere,
                                        &stopping};
         const std::string kind = hostile;
+        if (target == "/xmltv.php" && !Hostile::forStreams(kind)) {
+            lock.unlock();
+            Hostile::answerGuide(kind, res, context);
+            return;
+        }
         if (target == "/player_api.php" && !Hostile::forStreams(kind)) {
             const std::string action = key.toStdString();
             lock.unlock();
@@ -155,7 +160,8 @@ void FakeProvider::State::handle(const httplib::Request& req, httplib::Response&
         wake.wait(lock, [this] { return stopping.load() || released; });
     --pending;
 
-    if (target != "/player_api.php" && reply.status == 200) {
+    // The guide is an answer like the API's, not a stream.
+    if (target != "/player_api.php" && target != "/xmltv.php" && reply.status == 200) {
         // A stream: sent through a provider so that its connection's end is seen. Its status is
         // left to the server library, which answers a range 206 with its Content-Range. Set to
         // 200 by hand, Debian 13's library sends the range's bytes under a 200 with the whole

@@ -14,6 +14,7 @@
 
 #include <httplib.h>
 
+#include "guide_maker.h"
 #include "hostile.h"
 #include "media_maker.h"
 
@@ -174,29 +175,22 @@ QJsonArray liveCategories() {
     return out;
 }
 
+// The channel's programmes as its full guide has them (see guideFile).
 QJsonObject shortEpg(const QString& streamId, int limit) {
-    static const QStringList titles{"Vijesti",
-                                    "Dokumentarac: Jadranska obala",
-                                    "Sport uživo",
-                                    "Film večeri",
-                                    "Glazbeni program",
-                                    "Dječji program",
-                                    "Nachrichten",
-                                    "Talk show",
-                                    "Vremenska prognoza",
-                                    "Kviz"};
     QJsonArray listings;
     const auto now = QDateTime::currentDateTime();
     QDateTime start = now.addSecs(-3 * 3600);
     start.setTime(QTime(start.time().hour(), start.time().minute() < 30 ? 0 : 30));
-    const int offset = streamId.toInt() % titles.size();
+    const int channel = streamId.toInt() - 1001;
     for (int i = 0; i < std::min(limit, 12); ++i) {
         const QDateTime end = start.addSecs(30 * 60);
         listings.append(QJsonObject{
             {"id", QString::number(i)},
             {"epg_id", streamId},
             {"title",
-             QString::fromLatin1(titles[(i + offset) % titles.size()].toUtf8().toBase64())},
+             QString::fromLatin1(GuideMaker::title(channel, start.toSecsSinceEpoch() % 86400 / 1800)
+                                     .toUtf8()
+                                     .toBase64())},
             {"start", start.toString("yyyy-MM-dd HH:mm:ss")},
             {"end", end.toString("yyyy-MM-dd HH:mm:ss")},
             {"description", QString::fromLatin1(QByteArray("Demo programme").toBase64())},
@@ -326,6 +320,44 @@ QString answerFile(const QString& dir, const QString& action) {
     return found.isEmpty() ? QString() : dir + "/" + found.first();
 }
 
+// The whole guide of `channels` channels, from three days back (the archive's reach) to a week
+// ahead, gzip-packed in the cache folder; made at the first request of the day.
+QString guideFile(const QString& cache, int channels) {
+    static std::mutex making;
+    std::lock_guard lock(making);
+    const QDateTime today(QDate::currentDate(), QTime(0, 0), Qt::UTC);
+    const QString path = QStringLiteral("%1/guide-%2-%3.xml.gz")
+                             .arg(cache)
+                             .arg(channels)
+                             .arg(today.toString(QStringLiteral("yyyyMMdd")));
+    if (QFile::exists(path))
+        return path;
+    GuideMaker::Options options;
+    options.channels = channels;
+    options.from = today.addDays(-3).toSecsSinceEpoch();
+    options.days = 10;
+    const QString partial = path + QStringLiteral(".part");
+    if (!GuideMaker::writeGzipFile(options, partial) || !QFile::rename(partial, path))
+        return {};
+    return path;
+}
+
+// Sends a file in pieces as the client takes them: a big guide is never in memory.
+void serveFileInPieces(httplib::Response& res, const QString& path, const char* type) {
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        res.status = 404;
+        return;
+    }
+    res.set_content_provider(
+        size_t(file->size()), type, [file](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (!file->seek(qint64(offset)))
+                return false;
+            const QByteArray piece = file->read(qint64(std::min<size_t>(length, 256 * 1024)));
+            return !piece.isEmpty() && sink.write(piece.data(), piece.size());
+        });
+}
+
 bool demoAccount(const QString& user, const QString& password) {
     return user == demoUser && password == demoPassword;
 }
@@ -441,6 +473,33 @@ int main(int argc, char** argv) {
         else
             answer = signIn(port); // what real panels answer to an unknown action
         res.set_content(json(answer), jsonType);
+    });
+
+    server.Get("/xmltv.php", [&](const httplib::Request& req, httplib::Response& res) {
+        if (!options.hostile.empty() && !Hostile::forStreams(options.hostile)) {
+            Hostile::answerGuide(options.hostile, res, hostile);
+            return;
+        }
+        if (!options.answers.isEmpty()) {
+            const QString file = answerFile(options.answers, QStringLiteral("xmltv"));
+            if (file.isEmpty())
+                res.status = 404;
+            else
+                serveFileInPieces(res, file, "application/xml; charset=utf-8");
+            return;
+        }
+        if (!demoAccount(QString::fromStdString(req.get_param_value("username")),
+                         QString::fromStdString(req.get_param_value("password")))) {
+            res.status = 401;
+            return;
+        }
+        const QString file = guideFile(options.cache, options.channels);
+        if (file.isEmpty()) {
+            res.status = 500;
+            return;
+        }
+        serveFileInPieces(res, file, "application/xml; charset=utf-8");
+        res.set_header("Content-Encoding", "gzip");
     });
 
     const QString cache = options.cache;

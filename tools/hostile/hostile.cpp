@@ -37,7 +37,28 @@ const std::vector<Kind> all{
     {"empty-records", "5,000,000 empty records in every answer (15 MB)"},
     {"garbage-stream", "streams are random bytes"},
     {"stream-stops", "streams stop after a fifth"},
+    {"guide-laughs", "the guide declares entities that expand a billion times"},
+    {"guide-external", "the guide reads /etc/passwd through an external entity"},
+    {"guide-bad-times", "programmes with wrong and missing times beside one good one"},
+    {"guide-huge-title", "a programme whose title is 2 MiB"},
+    {"guide-unknown-channel", "programmes for a channel no stream names"},
+    {"guide-cut", "a gzip guide cut off in the middle"},
+    {"guide-endless", "a guide whose programmes never end"},
 };
+
+const std::string guideHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+std::string programme(const std::string& channel, const std::string& start, const std::string& stop,
+                      const std::string& title) {
+    return "<programme channel=\"" + channel + "\" start=\"" + start + "\" stop=\"" + stop +
+           "\"><title>" + title + "</title></programme>\n";
+}
+
+std::string goodProgramme(int n) {
+    const std::string hour = (n % 24 < 10 ? "0" : "") + std::to_string(n % 24);
+    return programme("ch0.demo", "20261216" + hour + "0000 +0000", "20261216" + hour + "3000 +0000",
+                     "Hostile " + std::to_string(n));
+}
 
 bool endlessOrStopping(const Context& context) {
     return context.stopping && context.stopping->load();
@@ -106,6 +127,20 @@ std::string gzip(size_t spaces) {
     return out;
 }
 
+std::string gzipText(const std::string& text) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, uLong(text.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = uInt(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(out.size() - stream.avail_out);
+    deflateEnd(&stream);
+    return out;
+}
+
 const std::string& bomb() {
     static std::once_flag once;
     static std::string made;
@@ -150,6 +185,10 @@ bool known(const std::string& kind) {
         if (kind == k.name)
             return true;
     return false;
+}
+
+bool forGuide(const std::string& kind) {
+    return kind.rfind("guide-", 0) == 0;
 }
 
 bool forStreams(const std::string& kind) {
@@ -240,6 +279,74 @@ void answerApi(const std::string& kind, const std::string& action, httplib::Resp
             json(res, bigCatalogue());
     } else {
         json(res, valid);
+    }
+}
+
+void answerGuide(const std::string& kind, httplib::Response& res, const Context& context) {
+    if (!forGuide(kind)) {
+        answerApi(kind, "xmltv", res, context);
+        return;
+    }
+    const char* xml = "application/xml; charset=utf-8";
+    if (kind == "guide-laughs") {
+        std::string body = guideHead + "<!DOCTYPE tv [\n<!ENTITY a0 \"ha\">\n";
+        for (int i = 1; i < 10; ++i)
+            body += "<!ENTITY a" + std::to_string(i) + " \"" + [i] {
+                std::string ten;
+                for (int k = 0; k < 10; ++k)
+                    ten += "&a" + std::to_string(i - 1) + ";";
+                return ten;
+            }() + "\">\n";
+        res.set_content(
+            body + "]>\n<tv>" +
+                programme("ch0.demo", "20261216200000 +0000", "20261216210000 +0000", "&a9;") +
+                "</tv>\n",
+            xml);
+    } else if (kind == "guide-external") {
+        res.set_content(
+            guideHead + "<!DOCTYPE tv [<!ENTITY secret SYSTEM \"file:///etc/passwd\">]>\n<tv>" +
+                programme("ch0.demo", "20261216200000 +0000", "20261216210000 +0000", "&secret;") +
+                "</tv>\n",
+            xml);
+    } else if (kind == "guide-bad-times") {
+        res.set_content(guideHead + "<tv>" +
+                            programme("ch0.demo", "yesterday", "20261216210000 +0000", "Words") +
+                            programme("ch0.demo", "20261332200000 +0000", "20261216210000 +0000",
+                                      "No such day") +
+                            programme("ch0.demo", "20261216200000 +2500", "20261216210000 +0000",
+                                      "Offset too far") +
+                            programme("ch0.demo", "20261216210000 +0000", "20261216200000 +0000",
+                                      "Ends before it starts") +
+                            "<programme channel=\"ch0.demo\"><title>No times</title></programme>" +
+                            goodProgramme(20) + "</tv>\n",
+                        xml);
+    } else if (kind == "guide-huge-title") {
+        res.set_content(guideHead + "<tv>" +
+                            programme("ch0.demo", "20261216200000 +0000", "20261216210000 +0000",
+                                      std::string(size_t(2) << 20, 'T')) +
+                            "</tv>\n",
+                        xml);
+    } else if (kind == "guide-unknown-channel") {
+        res.set_content(guideHead + "<tv>" +
+                            programme("nobody.example", "20261216200000 +0000",
+                                      "20261216210000 +0000", "Nobody's") +
+                            goodProgramme(21) + "</tv>\n",
+                        xml);
+    } else if (kind == "guide-cut") {
+        std::string body = guideHead + "<tv>";
+        for (int i = 0; i < 2000; ++i)
+            body += goodProgramme(i);
+        const std::string packed = gzipText(body + "</tv>\n");
+        res.set_content(packed.substr(0, packed.size() / 2), "application/gzip");
+    } else if (kind == "guide-endless") {
+        res.set_chunked_content_provider(xml, [context](size_t offset, httplib::DataSink& sink) {
+            if (endlessOrStopping(context))
+                return false;
+            std::string piece = offset == 0 ? guideHead + "<tv>\n" : std::string();
+            for (int i = 0; i < 500; ++i)
+                piece += goodProgramme(i);
+            return sink.write(piece.data(), piece.size());
+        });
     }
 }
 

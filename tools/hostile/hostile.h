@@ -22,6 +22,8 @@ struct Kind {
 // Every kind, in the order the demo provider lists them.
 const std::vector<Kind>& kinds();
 bool known(const std::string& kind);
+// Kinds that change the programme guide (xmltv.php) alone.
+bool forGuide(const std::string& kind);
 // Kinds that change the streams rather than the API answers.
 bool forStreams(const std::string& kind);
 
@@ -34,6 +36,9 @@ struct Context {
 // The answer of `kind` to an API request for `action` ("" is the sign-in).
 void answerApi(const std::string& kind, const std::string& action, httplib::Response& res,
                const Context& context);
+// The answer of `kind` to a request for the programme guide: a guide kind's own, or what the
+// kind answers to any API request.
+void answerGuide(const std::string& kind, httplib::Response& res, const Context& context);
 // The answer of a stream kind for a stream whose real bytes are `media`.
 void answerStream(const std::string& kind, const QByteArray& media, httplib::Response& res,
                   const Context& context);
