@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
     lastTick = clock.nsecsElapsed();
     measuring = true;
     const qint64 clicked = clock.nsecsElapsed();
-    click(item("destination1"));
+    click(item("destination_movies"));
     provider.release();
     if (!waitFor([&] { return !state->loading() && grid->property("count").toInt() > 0; }))
         qFatal("the grid was not shown");

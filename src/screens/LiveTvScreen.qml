@@ -12,6 +12,8 @@ Page {
     required property Navigator navigator
     required property zelvoSession session
     required property XtreamApi api
+    // The guide page shows the channels as this page does.
+    readonly property alias liveTvState: liveState
 
     background: Rectangle { color: Theme.pageBackground }
 

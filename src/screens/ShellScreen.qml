@@ -15,6 +15,7 @@ Page {
     readonly property bool railExtended: (Window.window ? Window.window.width : width) >= 1050
     readonly property var destinations: [
         { key: "live", icon: "live_tv" },
+        { key: "guide", icon: "event_note" },
         { key: "movies", icon: "movie" },
         { key: "series", icon: "video_library" },
         { key: "settings", icon: "settings" }
@@ -57,7 +58,7 @@ Page {
                     RailDestination {
                         required property int index
                         required property var modelData
-                        objectName: "destination" + index
+                        objectName: "destination_" + modelData.key
                         Layout.fillWidth: true
                         iconName: modelData.icon
                         label: ZelvoTexts.text(shellState._language, modelData.key)
@@ -74,7 +75,7 @@ Page {
             Layout.preferredWidth: 1
             color: Theme.outlineVariant
         }
-        // Keeps all four pages alive; switching shows another, never reloads one.
+        // Keeps all five pages alive; switching shows another, never reloads one.
         StackLayout {
             objectName: "pages"
             Layout.fillWidth: true
@@ -82,10 +83,19 @@ Page {
             currentIndex: shellState._selectedIndex
 
             LiveTvScreen {
+                id: livePage
                 title: ZelvoTexts.text(shellState._language, "live")
                 navigator: page.navigator
                 session: page.session
                 api: shellState._api
+            }
+            GuideScreen {
+                objectName: "guidePage"
+                title: ZelvoTexts.text(shellState._language, "guide")
+                navigator: page.navigator
+                session: page.session
+                api: shellState._api
+                live: livePage.liveTvState
             }
             CatalogScreen {
                 objectName: "moviesPage"

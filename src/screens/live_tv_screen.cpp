@@ -46,6 +46,7 @@ LiveTvScreenState::LiveTvScreenState(MediaPlayerOptions playerOptions, QObject* 
                  return textFormOr(r, {"name"}, QStringLiteral("Channel"));
              }},
             {"logo", [](const ProviderRecord& r) { return channelLogo(r); }},
+            {"number", [](const ProviderRecord& r) { return channelNumber(r); }},
             {"favorite",
              [this](const ProviderRecord& r) { return m_favoriteKeys.contains(favoriteKey(r)); }},
             {"selected",

@@ -1,6 +1,7 @@
 #include "settings_screen.h"
 
 #include "failures.h"
+#include "guide_keeper.h"
 #include "history_store.h"
 #include "image_cache.h"
 #include "preference_store.h"
@@ -88,6 +89,7 @@ QCoro::Task<> SettingsScreenState::clearLocalCache() {
     QPointer<SettingsScreenState> self(this);
     CredentialStore credentials = m_credentials; // the page may go while a step runs
     HistoryStore* history = m_history ? m_history : &HistoryStore::shared();
+    QPointer<GuideKeeper> guide = m_guide ? m_guide : &GuideKeeper::shared();
     setBusy(true);
     PreferenceStore* prefs = co_await PreferenceStore::obtain(m_preferences);
     const std::optional<QString> language = prefs->text(languageKey);
@@ -130,6 +132,12 @@ QCoro::Task<> SettingsScreenState::clearLocalCache() {
         co_await history->clear();
     } catch (...) {
         notCleared.append(u"the playback history"_s);
+    }
+    try {
+        if (guide)
+            co_await guide->clear();
+    } catch (...) {
+        notCleared.append(u"the programme guide"_s);
     }
     // The row promises images too: the posters and logos kept on disk go as well.
     if (!ImageCache::clear())

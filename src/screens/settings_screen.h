@@ -14,6 +14,7 @@
 
 #include <QCoro/QCoroTask>
 
+class GuideKeeper;
 class HistoryStore;
 class PreferenceStore;
 
@@ -37,6 +38,7 @@ public:
     // Stores of the tests' own; the program uses the run's shared preference store and vault.
     void setStores(PreferenceStore* preferences, CredentialStore credentials);
     void setHistoryStore(HistoryStore* history) { m_history = history; }
+    void setGuideKeeper(GuideKeeper* guide) { m_guide = guide; }
 
     Navigator* navigator() const { return m_navigator; }
     void setNavigator(Navigator* navigator);
@@ -82,6 +84,7 @@ private:
     QPointer<Navigator> m_navigator;
     PreferenceStore* m_preferences = nullptr;
     HistoryStore* m_history = nullptr; // none: the run's
+    GuideKeeper* m_guide = nullptr;    // none: the run's
     CredentialStore m_credentials;
     QPointer<ZelvoSettings> m_settings;
     QString m_notice;

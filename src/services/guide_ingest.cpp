@@ -273,6 +273,10 @@ GuideIngest::GuideIngest(QObject* parent) : QObject(parent) {
 }
 
 GuideIngest::~GuideIngest() {
+    cancelAndWait();
+}
+
+void GuideIngest::cancelAndWait() {
     cancel();
     m_pool.waitForDone();
 }

@@ -47,6 +47,8 @@ public:
     QCoro::Task<Outcome> readThrough(QUrl url);
     // Ends the running fetch; its refresh() throws CancelledFailure.
     void cancel();
+    // Ends the running fetch and waits until its threads have let go of everything.
+    void cancelAndWait();
     bool running() const { return m_job != nullptr; }
     // Tests try the limit with small guides.
     void setMaximumGuideBytes(qint64 bytes) { m_maximumGuideBytes = bytes; }

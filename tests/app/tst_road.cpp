@@ -1,6 +1,8 @@
 #include "app.h"
 #include "diagnostics_screen.h"
 #include "fake_provider.h"
+#include "guide_maker.h"
+#include "guide_screen.h"
 #include "live_tv_screen.h"
 #include "login_screen.h"
 #include "media_layer.h"
@@ -277,8 +279,8 @@ private:
         // The one seam: the sign-in page talks to the fake provider instead of the build's.
         state<LoginScreenState>("loginState")->setServer(provider.baseUrl());
     }
-    QString railLabel(int index) {
-        return item(u"destination"_s + QString::number(index))->property("label").toString();
+    QString railLabel(const QString& key) {
+        return item(u"destination_"_s + key)->property("label").toString();
     }
 
 private slots:
@@ -317,13 +319,23 @@ private slots:
         provider.on("get_live_categories", json(R"([{"category_id":"1","category_name":"Sport"},)"
                                                 R"({"category_id":"2","category_name":"Adult"}])"));
         provider.on("get_live_streams",
-                    json(R"([{"stream_id":1,"name":"Sport Eins","tv_archive":1},)"
-                         R"({"stream_id":2,"name":"Sport Zwei","tv_archive":1},)"
+                    json(R"([{"stream_id":1,"name":"Sport Eins","tv_archive":1,)"
+                         R"("epg_channel_id":"ch0.demo"},)"
+                         R"({"stream_id":2,"name":"Sport Zwei","tv_archive":1,)"
+                         R"("epg_channel_id":"ch1.demo"},)"
                          R"({"stream_id":3,"name":"Nachrichten"},)"
                          R"({"stream_id":4,"name":"Nacht TV","category_id":"2"}])"));
         provider.on("get_short_epg",
                     json(R"({"epg_listings":[{"title":"TWF0Y2g=",)"
                          R"("start":"2024-03-05 20:00:00","end":"2024-03-05 21:00:00"}]})"));
+        // The whole guide: the two sport channels, from yesterday to the day after tomorrow.
+        GuideMaker::Options guide;
+        guide.channels = 2;
+        guide.from = QDateTime::currentSecsSinceEpoch() / 86400 * 86400 - 86400;
+        guide.days = 4;
+        FakeProvider::Reply guideReply = json(GuideMaker::gzip(GuideMaker::make(guide)));
+        guideReply.contentEncoding = "gzip";
+        provider.on("/xmltv.php", guideReply);
         provider.on("get_vod_categories", json(R"([{"category_id":"1","category_name":"Akcija"},)"
                                                R"({"category_id":"2","category_name":"Drama"}])"));
         provider.on("get_vod_streams",
@@ -411,8 +423,58 @@ private slots:
         STEP(click(item("back")));
         WAIT_FOR_PLAYER_PAGE_CLOSED();
 
+        // The guide: fetched (unless the shell's renewal came first), a day ahead and back, a
+        // search, the programme before the current one played by catch-up.
+        STEP(click(item("destination_guide")));
+        auto* guide = state<GuideScreenState>("guideState");
+        QVERIFY(guide);
+        if (!guide->hasGuide() && !guide->refreshing())
+            STEP(click(item("guideRefresh")));
+        QTRY_VERIFY_WITH_TIMEOUT(guide->hasGuide() && !guide->refreshing(), 15000);
+        QTRY_VERIFY(!guide->programmesAt(0).isEmpty());
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        QQuickItem* grid = item("guideGrid");
+        const double today = grid->property("contentX").toDouble();
+        QVERIFY(tabTo(u"guideDay"_s));
+        key(Qt::Key_Down); // tomorrow, at this time of day
+        QTRY_VERIFY2(qAbs(grid->property("contentX").toDouble() - today - 24 * 240) < 2,
+                     qPrintable(QString::number(grid->property("contentX").toDouble() - today)));
+        QTRY_VERIFY(!guide->programmesAt(0).isEmpty());
+        STEP(click(item("guideNow")));
+        QTRY_VERIFY(qAbs(grid->property("contentX").toDouble() - today) < 2);
+        STEP(click(item("guideSearch")));
+        type(u"kviz"_s);
+        QTRY_VERIFY(!guide->searchResults().isEmpty());
+        QTRY_VERIFY(item("result0") && item("result0")->isVisible());
+        checkAccessibleNames(u"guide search"_s);
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!item("result0") || !item("result0")->isVisible());
+        // The programme before the current one, on the first channel (which keeps an archive).
+        // Both half hours are served, should the clock pass one meanwhile.
+        FakeProvider::Reply archived = FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t");
+        archived.liveSeconds = 4;
+        const qint64 slot = QDateTime::currentSecsSinceEpoch() / 1800 * 1800;
+        for (const qint64 start : {slot - 1800, slot})
+            provider.on(credentials()
+                            .catchupUri("1", 30,
+                                        QDateTime::fromSecsSinceEpoch(start, Qt::UTC)
+                                            .toString(u"yyyy-MM-dd:HH-mm"_s))
+                            .path()
+                            .toUtf8(),
+                        archived);
+        QVERIFY(tabTo(u"guideGrid"_s));
+        key(Qt::Key_Left);
+        key(Qt::Key_Return);
+        QTRY_VERIFY(shownPopupItem("detailsCatchup"));
+        checkAccessibleNames(u"guide details"_s);
+        STEP(click(shownPopupItem("detailsCatchup")));
+        WAIT_FOR_PLAYER_PAGE();
+        QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
+        STEP(click(item("back")));
+        WAIT_FOR_PLAYER_PAGE_CLOSED();
+
         // Movies: a chip, a search, the film with the provider's subtitle line.
-        STEP(click(item("destination1")));
+        STEP(click(item("destination_movies")));
         QTRY_VERIFY(item("chip1"));
         QVERIFY(QQuickTest::qWaitForPolish(window));
         STEP(click(item("chip1")));
@@ -462,7 +524,7 @@ private slots:
         WAIT_FOR_PLAYER_PAGE_CLOSED();
 
         // Series: a series, its second season opened, an episode played.
-        STEP(click(item("destination2")));
+        STEP(click(item("destination_series")));
         QTRY_VERIFY(item("card0") && item("card0")->isVisible());
         QVERIFY(QQuickTest::qWaitForPolish(window));
         STEP(click(item("card0")));
@@ -484,7 +546,7 @@ private slots:
         QTRY_VERIFY(settled());
 
         // Settings: German, a switch, clearing, sign-out.
-        STEP(click(item("destination3")));
+        STEP(click(item("destination_settings")));
         QTRY_VERIFY(item("languageBox") && item("languageBox")->isVisible());
         // A page the stack has just shown is laid out at the next polish; a click before lands
         // where the box is not yet.
@@ -511,8 +573,8 @@ private slots:
         QTest::qWait(300); // the drop-down's opening transition
         QQuickItem* german = entry(u"Deutsch"_s);
         STEP(click(german));
-        QTRY_COMPARE(railLabel(1), QStringLiteral("Filme"));
-        QCOMPARE(railLabel(3), QStringLiteral("Einstellungen"));
+        QTRY_COMPARE(railLabel(u"movies"_s), QStringLiteral("Filme"));
+        QCOMPARE(railLabel(u"settings"_s), QStringLiteral("Einstellungen"));
         QCOMPARE(item("settingsHeading")->property("text").toString(),
                  QStringLiteral("Einstellungen"));
         QCOMPARE(item("logout")->property("text").toString(), QStringLiteral("Abmelden"));
@@ -535,8 +597,8 @@ private slots:
         STEP(click(item("clearCacheRow")));
         QTRY_VERIFY(item("notice")->isVisible());
         QCOMPARE(settings->notice(), QStringLiteral("Local cache cleared"));
-        QCOMPARE(railLabel(1), QStringLiteral("Filme")); // the language stayed
-        QVERIFY(live->autoplay());                       // cleared with the rest
+        QCOMPARE(railLabel(u"movies"_s), QStringLiteral("Filme")); // the language stayed
+        QVERIFY(live->autoplay());                                 // cleared with the rest
         checkAccessibleNames(u"settings"_s);
 
         // Diagnostics: what a user pastes for support holds the stream played and no secret.
@@ -567,7 +629,7 @@ private slots:
         STEP(click(shownPopupItem("pinConfirm")));
         QTRY_COMPARE(item("parentalState")->property("text").toString(), QStringLiteral("On"));
         QTRY_VERIFY(!shownPopupItem("pinNew"));
-        STEP(click(item("destination0")));
+        STEP(click(item("destination_live")));
         QTRY_VERIFY(item("showLocked") && item("showLocked")->isVisible());
         QTRY_COMPARE(live->categoryModel()->rowCount(), 1);
         QTRY_COMPARE(live->channels()->records.size(), size_t(3));
@@ -586,7 +648,7 @@ private slots:
         QVERIFY(!item("showLocked")->isVisible());
         QTRY_VERIFY(!shownPopupItem("pinOld")); // closed, its fade over
         // Removed again, through the row's menu, for the keyboard road.
-        STEP(click(item("destination3")));
+        STEP(click(item("destination_settings")));
         QTRY_VERIFY(item("parentalRow") && item("parentalRow")->isVisible());
         QVERIFY(QQuickTest::qWaitForPolish(window));
         STEP(scrollTo(item("parentalRow")));
@@ -640,7 +702,7 @@ private slots:
         key(Qt::Key_Return);
         QTRY_VERIFY(state<ShellScreenState>("shellState"));
         QTRY_VERIFY(settled());
-        QTRY_COMPARE(railLabel(1), QStringLiteral("Filme")); // German, as stored
+        QTRY_COMPARE(railLabel(u"movies"_s), QStringLiteral("Filme")); // German, as stored
 
         // Live TV.
         auto* live = state<LiveTvScreenState>("liveState");
@@ -681,7 +743,7 @@ private slots:
         WAIT_FOR_PLAYER_PAGE_CLOSED();
 
         // Movies.
-        QVERIFY(tabTo(u"destination1"_s));
+        QVERIFY(tabTo(u"destination_movies"_s));
         key(Qt::Key_Return);
         QTRY_VERIFY(item("chip1"));
         QVERIFY(tabTo(u"chip1"_s));
@@ -717,7 +779,7 @@ private slots:
         WAIT_FOR_PLAYER_PAGE_CLOSED();
 
         // Series: the second season opened, its episode played.
-        QVERIFY(tabTo(u"destination2"_s));
+        QVERIFY(tabTo(u"destination_series"_s));
         key(Qt::Key_Return);
         QTRY_VERIFY(item("card0") && item("card0")->isVisible());
         QVERIFY(tabTo(u"grid"_s));
@@ -746,7 +808,7 @@ private slots:
         QTRY_VERIFY(settled());
 
         // Settings: English again, a switch, clearing, sign-out.
-        QVERIFY(tabTo(u"destination3"_s));
+        QVERIFY(tabTo(u"destination_settings"_s));
         key(Qt::Key_Return);
         QVERIFY(tabTo(u"languageBox"_s));
         key(Qt::Key_Space);
@@ -755,7 +817,7 @@ private slots:
         for (int i = 0; i < 5; ++i)
             key(Qt::Key_Up); // to the first entry, English
         key(Qt::Key_Return);
-        QTRY_COMPARE(railLabel(1), QStringLiteral("Movies"));
+        QTRY_COMPARE(railLabel(u"movies"_s), QStringLiteral("Movies"));
         QCOMPARE(box->property("currentText").toString(), QStringLiteral("English"));
 
         auto* settings = state<SettingsScreenState>("settingsState");

@@ -180,18 +180,18 @@ private slots:
 
     void railFollowsTheWindowWidth() {
         QVERIFY(item("rail"));
-        QVERIFY(item("destination0"));
+        QVERIFY(item("destination_live"));
         window->resize(1050, 700);
         QTRY_COMPARE(item("rail")->width(), 232.0);
-        QVERIFY(item("destination0")->property("extended").toBool());
+        QVERIFY(item("destination_live")->property("extended").toBool());
         window->resize(1049, 700);
         QTRY_COMPARE(item("rail")->width(), 88.0);
-        QVERIFY(!item("destination0")->property("extended").toBool());
+        QVERIFY(!item("destination_live")->property("extended").toBool());
     }
 
     void moviesAndSeries() {
         window->resize(1280, 800);
-        click(item("destination1"));
+        click(item("destination_movies"));
         QQuickItem* movies = item("moviesPage");
         QVERIFY(movies);
         QQuickItem* grid = findItem(movies, QStringLiteral("grid"));
@@ -228,7 +228,7 @@ private slots:
                     ->isVisible());
 
         // A series opens its page; its one season is open; an episode opens the player page.
-        click(item("destination2"));
+        click(item("destination_series"));
         QQuickItem* series = item("seriesPage");
         QTRY_VERIFY(findItem(series, QStringLiteral("card0")));
         // The page was laid out while hidden: clicks go where it is once it has been polished.
@@ -252,16 +252,20 @@ private slots:
 
     void destinationsAndLanguage() {
         auto* shell = find<ShellScreenState>("shellState");
-        QCOMPARE(item("destination1")->property("label").toString(), QStringLiteral("Movies"));
-        click(item("destination2"));
-        QTRY_COMPARE(shell->selectedIndex(), 2);
-        QCOMPARE(item("pages")->property("currentIndex").toInt(), 2);
+        QCOMPARE(item("destination_movies")->property("label").toString(),
+                 QStringLiteral("Movies"));
+        click(item("destination_series"));
+        QTRY_COMPARE(shell->selectedIndex(), 3);
+        QCOMPARE(item("pages")->property("currentIndex").toInt(), 3);
         shell->onLanguageChanged("de");
-        QTRY_COMPARE(item("destination1")->property("label").toString(), QStringLiteral("Filme"));
-        QCOMPARE(item("destination3")->property("label").toString(),
+        QTRY_COMPARE(item("destination_movies")->property("label").toString(),
+                     QStringLiteral("Filme"));
+        QCOMPARE(item("destination_guide")->property("label").toString(),
+                 QStringLiteral("TV-Programm"));
+        QCOMPARE(item("destination_settings")->property("label").toString(),
                  QStringLiteral("Einstellungen"));
         // The settings page says which build runs: the project's own version.
-        click(item("destination3"));
+        click(item("destination_settings"));
         QTRY_VERIFY(item("appVersion") && item("appVersion")->isVisible());
         QCOMPARE(item("appVersion")->property("text").toString(),
                  QStringLiteral("Version " ZELVO_VERSION));

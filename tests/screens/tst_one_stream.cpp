@@ -159,7 +159,7 @@ private slots:
         QTRY_VERIFY(live()->preview()->player()->playing());
         QTRY_COMPARE(connectionsTo("/live/u/p/1.ts").size(), 1);
 
-        click(item("destination1"));
+        click(item("destination_movies"));
         QQuickItem* movies = item("moviesPage");
         QTRY_VERIFY(findItem(movies, QStringLiteral("card0")));
         click(findItem(movies, QStringLiteral("card0")));
@@ -176,7 +176,7 @@ private slots:
         const auto movieEnded = connectionsTo("/movie/u/p/5.mkv").first();
         QVERIFY(movieEnded.closed >= 0);
         QVERIFY(movieEnded.closed <= connectionsTo("/live/u/p/1.ts").last().opened);
-        click(item("destination0"));
+        click(item("destination_live"));
         QCOMPARE(provider.mostStreamsAtOnce(), 1);
     }
 
@@ -349,7 +349,7 @@ private slots:
         provider.on("get_vod_info", info);
         const int before = pushes;
         const auto movieConnections = connectionsTo("/movie/u/p/5.mkv").size();
-        click(item("destination1"));
+        click(item("destination_movies"));
         QQuickItem* movies = item("moviesPage");
         QTRY_VERIFY(findItem(movies, QStringLiteral("card0")));
         click(findItem(movies, QStringLiteral("card0")));

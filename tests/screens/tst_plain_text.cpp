@@ -123,7 +123,7 @@ private slots:
         QTRY_VERIFY(checkShownPlain() >= 4);
 
         // Movies: a chip and a card, then the player page with its subtitle menu open.
-        click(item("destination1"));
+        click(item("destination_movies"));
         QQuickItem* movies = item("moviesPage");
         QTRY_VERIFY(findItem(movies, QStringLiteral("card0")));
         QTRY_VERIFY(checkShownPlain() >= 2);
@@ -140,7 +140,7 @@ private slots:
         waitForStack();
 
         // Series: a card, then the series page with its season and episode.
-        click(item("destination2"));
+        click(item("destination_series"));
         QQuickItem* series = item("seriesPage");
         QTRY_VERIFY(findItem(series, QStringLiteral("card0")));
         click(findItem(series, QStringLiteral("card0")));

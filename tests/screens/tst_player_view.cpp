@@ -132,9 +132,9 @@ private slots:
         login->setUsernameInput(QStringLiteral("u"));
         login->setPasswordInput(QStringLiteral("p"));
         login->_login();
-        QTRY_VERIFY(item("destination1"));
+        QTRY_VERIFY(item("destination_movies"));
         QTRY_VERIFY(!item("stack")->property("busy").toBool());
-        click(item("destination1"));
+        click(item("destination_movies"));
         QQuickItem* movies = item("moviesPage");
         QTRY_VERIFY(findItem(movies, "card0"));
         QVERIFY(QQuickTest::qWaitForPolish(window));

@@ -2,6 +2,7 @@
 #include "credential_store.h"
 #include "failures.h"
 #include "favorite_store.h"
+#include "guide_keeper.h"
 #include "history_store.h"
 #include "image_cache.h"
 #include "parental_lock.h"
@@ -41,6 +42,7 @@ class TestSettingsScreen : public QObject {
     std::unique_ptr<SettingsScreenState> state;
     std::unique_ptr<HistoryStore> history;
     HistoryStore unwritable{"/proc/zelvo-none/history.sqlite"};
+    std::unique_ptr<GuideKeeper> guide;
 
     QString file() const { return dir.filePath("prefs.ini"); }
     CredentialStore credentials() { return CredentialStore(prefs.get(), &secrets); }
@@ -56,6 +58,8 @@ class TestSettingsScreen : public QObject {
         if (!history)
             history = std::make_unique<HistoryStore>(dir.filePath("history.sqlite"));
         state->setHistoryStore(history.get());
+        guide = std::make_unique<GuideKeeper>(dir.filePath("guide.sqlite"));
+        state->setGuideKeeper(guide.get());
     }
     QList<bool> switches() const {
         return {state->autoplay(), state->resume(), state->hardware(), state->subtitles(),
@@ -234,6 +238,12 @@ private slots:
         await(history->save({"anna@tv", "movie:3", "Film", 600, 6000, {}, false, {}}));
         state->_toggle("resume");
         QTest::qWait(50);
+        {
+            GuideWriter writer(guide->store()->pendingPath());
+            QVERIFY(writer.add({u"ch.tv"_s, 0, 60, u"News"_s, {}}));
+            QVERIFY(writer.commit());
+        }
+        await(guide->store()->install());
         const QString picture = ImageCache::directory() + "/data8/3/poster.d";
         QVERIFY(QDir().mkpath(QFileInfo(picture).path()));
         QFile(picture).open(QIODevice::WriteOnly);
@@ -257,6 +267,7 @@ private slots:
         QVERIFY(!QFile::exists(picture));
         QVERIFY(QDir(QFileInfo(picture).path()).exists()); // running caches keep their layout
         QVERIFY(!await(history->find("anna@tv", "movie:3")));
+        QVERIFY(!QFile::exists(guide->store()->path()));
         // Clearing is no way around the parental PIN.
         QCOMPARE(disk->text(u"zelvo.parentalPin"_s), pin);
         ParentalLock later(disk.get());
@@ -275,6 +286,8 @@ private slots:
                                         << "Could not clear the saved password.";
         QTest::newRow("playback history") << "history"
                                           << "Could not clear the playback history.";
+        QTest::newRow("programme guide") << "guide"
+                                         << "Could not clear the programme guide.";
     }
     void aFailedStepOfClearingLetsTheOthersRun() {
         QFETCH(QString, failing);
@@ -288,8 +301,13 @@ private slots:
             blockPreferenceFile();
         else if (failing == "vault")
             secrets.failing = true;
-        else // a place where no database can be made
+        else if (failing == "history") // a place where no database can be made
             state->setHistoryStore(&unwritable);
+        else { // a guide that cannot be removed: a folder in its place
+            QVERIFY(QDir().mkpath(dir.filePath("stuck.sqlite")));
+            guide = std::make_unique<GuideKeeper>(dir.filePath("stuck.sqlite"));
+            state->setGuideKeeper(guide.get());
+        }
 
         await(state->clearLocalCache());
 

@@ -53,14 +53,14 @@ private slots:
         QVERIFY(!prefs->text("zelvo.language")); // storing it is the settings page's part
     }
 
-    void destinationsAreTheFourPages() {
+    void destinationsAreTheFivePages() {
         ShellScreenState shell;
         QSignalSpy changed(&shell, &ShellScreenState::selectedIndexChanged);
-        shell.setSelectedIndex(3);
-        shell.setSelectedIndex(3);
         shell.setSelectedIndex(4);
+        shell.setSelectedIndex(4);
+        shell.setSelectedIndex(5);
         shell.setSelectedIndex(-1);
-        QCOMPARE(shell.selectedIndex(), 3);
+        QCOMPARE(shell.selectedIndex(), 4);
         QCOMPARE(changed.size(), 1);
     }
 

@@ -1,6 +1,7 @@
 #include "await.h"
 #include "fake_provider.h"
 #include "guide_ingest.h"
+#include "guide_keeper.h"
 #include "guide_maker.h"
 #include "hostile.h"
 #include "resident_memory.h"
@@ -244,6 +245,56 @@ private slots:
 
         most = std::max(most, residentMiB());
         QVERIFY2(most - before < 64, qPrintable(QString::number(most - before)));
+    }
+
+    // The keeper renews a guide that is missing or a day old, and only then.
+    void keeperRenewsAnOldGuide() {
+        GuideKeeper keeper(dir.filePath(u"kept.sqlite"_s));
+        const ZelvoCredentials credentials(u"viewer"_s, password, provider->baseUrl());
+        FakeProvider::Reply reply;
+        reply.body = GuideMaker::make(small());
+        provider->on("/xmltv.php", reply);
+        QSignalSpy state(&keeper, &GuideKeeper::stateChanged);
+        QVERIFY(keeper.old());
+
+        keeper.refreshIfOld(credentials);
+        QVERIFY(keeper.refreshing());
+        QTRY_VERIFY(!keeper.refreshing());
+        QCOMPARE(keeper.failure(), QString());
+        QVERIFY(!keeper.old());
+        QCOMPARE(state.size(), 2);
+        keeper.refreshIfOld(credentials);
+        QVERIFY(!keeper.refreshing());
+        QCOMPARE(provider->requests().size(), 1);
+
+        QFile file(keeper.store()->path());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-25 * 3600),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        QVERIFY(keeper.old());
+        FakeProvider::Reply notFound;
+        notFound.status = 404;
+        provider->on("/xmltv.php", notFound);
+        keeper.refreshIfOld(credentials);
+        QTRY_VERIFY(!keeper.refreshing());
+        QCOMPARE(provider->requests().size(), 2);
+        QCOMPARE(keeper.failure(), u"The provider gave no guide (404)."_s);
+        QCOMPARE(await(keeper.store()->window({u"ch0.demo"_s}, midnight, midnight + 1800)).size(),
+                 1);
+    }
+
+    // Clearing ends a renewal under way and leaves no guide, old or new.
+    void keeperClearEndsARenewal() {
+        GuideKeeper keeper(dir.filePath(u"kept.sqlite"_s));
+        holdGuide();
+        keeper.refreshIfOld(ZelvoCredentials(u"viewer"_s, password, provider->baseUrl()));
+        QTRY_COMPARE(provider->pending(), 1);
+        await(keeper.clear());
+        QVERIFY(!keeper.refreshing());
+        QCOMPARE(keeper.failure(), QString());
+        QVERIFY(!QFile::exists(keeper.store()->path()));
+        QVERIFY(!QFile::exists(keeper.store()->pendingPath()));
     }
 };
 
