@@ -41,10 +41,6 @@ GuideScreenState::GuideScreenState(QObject* parent) : ProviderPage(parent) {
 
 GuideScreenState::~GuideScreenState() = default;
 
-GuideKeeper* GuideScreenState::keeper() const {
-    return m_keeper;
-}
-
 void GuideScreenState::setGuideKeeper(GuideKeeper* keeper) {
     if (m_keeper)
         disconnect(m_keeper, nullptr, this, nullptr);
@@ -52,9 +48,11 @@ void GuideScreenState::setGuideKeeper(GuideKeeper* keeper) {
     connect(m_keeper, &GuideKeeper::stateChanged, this, &GuideScreenState::guideStateChanged);
     connect(m_keeper->ingest(), &GuideIngest::progressed, this, &GuideScreenState::progressChanged);
     connect(m_keeper->store(), &GuideStore::changed, this, [this] {
+        m_hasGuide = m_keeper->store()->writtenAt().isValid();
         forget();
         emit guideStateChanged();
     });
+    m_hasGuide = m_keeper->store()->writtenAt().isValid();
     forget();
 }
 
@@ -106,10 +104,6 @@ int GuideScreenState::todayIndex() const {
     return daysBack;
 }
 
-bool GuideScreenState::hasGuide() const {
-    return m_keeper && m_keeper->store()->writtenAt().isValid();
-}
-
 bool GuideScreenState::refreshing() const {
     return m_keeper && m_keeper->refreshing();
 }
@@ -140,8 +134,13 @@ std::optional<ProviderRecord> GuideScreenState::channelAt(int row) const {
     return std::nullopt;
 }
 
+QString GuideScreenState::guideAt(int row) const {
+    const ProviderRecord* channel = m_live ? m_live->channelModel()->recordAt(row) : nullptr;
+    return channel ? textForm(*channel, "epg_channel_id") : QString();
+}
+
 QString GuideScreenState::channelNameAt(int row) const {
-    const std::optional<ProviderRecord> channel = channelAt(row);
+    const ProviderRecord* channel = m_live ? m_live->channelModel()->recordAt(row) : nullptr;
     return channel ? channelTitle(*channel) : QString();
 }
 
@@ -151,8 +150,7 @@ int GuideScreenState::rowOfGuide(const QString& epg) const {
     if (m_rowOfGuide.isEmpty()) {
         const int rows = m_live->channelModel()->rowCount();
         for (int row = rows - 1; row >= 0; --row) // the first row of a guide id wins
-            if (const ProviderRecord* channel = m_live->channelModel()->recordAt(row))
-                m_rowOfGuide.insert(textForm(*channel, "epg_channel_id"), row);
+            m_rowOfGuide.insert(guideAt(row), row);
     }
     return m_rowOfGuide.value(epg, -1);
 }
@@ -191,9 +189,8 @@ QCoro::Task<> GuideScreenState::_view(int firstRow, int lastRow, qint64 from, qi
     const int last = std::min(m_live->channelModel()->rowCount() - 1, lastRow + rowMargin);
     QStringList guides;
     for (int row = first; row <= last; ++row)
-        if (const std::optional<ProviderRecord> channel = channelAt(row))
-            if (const QString epg = textForm(*channel, "epg_channel_id"); !epg.isEmpty())
-                guides << epg;
+        if (const QString epg = guideAt(row); !epg.isEmpty())
+            guides << epg;
     guides.removeDuplicates();
     QCoro::Task<QList<GuideProgramme>> read =
         m_keeper->store()->window(guides, from - timeMargin, to + timeMargin);
@@ -221,10 +218,7 @@ QVariantMap GuideScreenState::programmeMap(const GuideProgramme& programme) cons
 
 QVariantList GuideScreenState::programmesAt(int row) const {
     QVariantList list;
-    const std::optional<ProviderRecord> channel = channelAt(row);
-    if (!channel)
-        return list;
-    const auto found = m_programmes.constFind(textForm(*channel, "epg_channel_id"));
+    const auto found = m_programmes.constFind(guideAt(row));
     if (found == m_programmes.cend())
         return list;
     for (const GuideProgramme& programme : *found)

@@ -68,7 +68,7 @@ public:
     QVariantList days() const;
     int todayIndex() const;
     int revision() const { return m_revision; }
-    bool hasGuide() const;
+    bool hasGuide() const { return m_hasGuide; }
     bool refreshing() const;
     const QString& refreshFailure() const;
     double progress() const;
@@ -76,7 +76,6 @@ public:
     const QString& searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
     const QVariantList& searchResults() const { return m_searchResults; }
-    const QVariantMap& details() const { return m_details; }
     bool detailsOpen() const { return !m_details.isEmpty(); }
     QString detailsTitle() const { return detail("title").toString(); }
     QString detailsChannel() const { return detail("channel").toString(); }
@@ -122,15 +121,17 @@ signals:
     void viewLost();
 
 private:
-    GuideKeeper* keeper() const;
     QVariant detail(const char* key) const { return m_details.value(QLatin1StringView(key)); }
     void forget();
     std::optional<ProviderRecord> channelAt(int row) const;
+    // The guide id of the channel at `row`, read in place.
+    QString guideAt(int row) const;
     std::optional<ProviderRecord> channelOfGuide(const QString& epg) const;
     QVariantMap programmeMap(const GuideProgramme& programme) const;
 
     QPointer<LiveTvScreenState> m_live;
     QPointer<GuideKeeper> m_keeper;
+    bool m_hasGuide = false; // kept, not asked of the disk on each evaluation
     qint64 m_origin = 0;
     qint64 m_span = 0;
     qint64 m_now = 0;

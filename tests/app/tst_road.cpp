@@ -156,6 +156,23 @@ private:
     template <typename T> T* state(const char* name) {
         return window->findChild<T*>(QString::fromLatin1(name));
     }
+    // The picture under the player page's bar: the bar's white icons alone would count as colour.
+    bool pictureShown() {
+        QQuickItem* top = stackTop();
+        return top && colourful(top->property("contentItem").value<QQuickItem*>());
+    }
+    // What is open, for a failure's message: the pages and any popup still shown.
+    QString pagesNow() {
+        QString text = u"pages: "_s;
+        const QQuickItem* stack = ::findItem(window->contentItem(), u"stack"_s);
+        text += QString::number(stack->property("depth").toInt());
+        const auto popups = window->contentItem()->findChildren<QQuickItem*>();
+        for (const QQuickItem* it : popups)
+            if (it->isVisible() && it->parentItem() &&
+                QByteArrayView(it->parentItem()->metaObject()->className()) == "QQuickOverlay")
+                text += u"; over them: "_s + QLatin1StringView(it->metaObject()->className());
+        return text;
+    }
     bool settled() {
         return !::findItem(window->contentItem(), u"stack"_s)->property("busy").toBool();
     }
@@ -411,7 +428,7 @@ private slots:
 
         STEP(click(item("fullScreen")));
         WAIT_FOR_PLAYER_PAGE();
-        QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictureShown(), 15000);
         STEP(click(item("back")));
         WAIT_FOR_PLAYER_PAGE_CLOSED();
         QTRY_VERIFY_WITH_TIMEOUT(live->preview()->player()->playing(), 15000);
@@ -419,7 +436,7 @@ private slots:
         QTRY_VERIFY(item("catchup") && item("catchup")->isVisible());
         STEP(click(item("catchup")));
         WAIT_FOR_PLAYER_PAGE();
-        QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictureShown(), 15000);
         STEP(click(item("back")));
         WAIT_FOR_PLAYER_PAGE_CLOSED();
 
@@ -450,11 +467,12 @@ private slots:
         key(Qt::Key_Escape);
         QTRY_VERIFY(!item("result0") || !item("result0")->isVisible());
         // The programme before the current one, on the first channel (which keeps an archive).
-        // Both half hours are served, should the clock pass one meanwhile.
+        // Three half hours are served: the clock may pass one meanwhile, and the page's own clock
+        // follows within half a minute.
         FakeProvider::Reply archived = FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t");
         archived.liveSeconds = 4;
         const qint64 slot = QDateTime::currentSecsSinceEpoch() / 1800 * 1800;
-        for (const qint64 start : {slot - 1800, slot})
+        for (const qint64 start : {slot - 3600, slot - 1800, slot})
             provider.on(credentials()
                             .catchupUri("1", 30,
                                         QDateTime::fromSecsSinceEpoch(start, Qt::UTC)
@@ -468,8 +486,9 @@ private slots:
         QTRY_VERIFY(shownPopupItem("detailsCatchup"));
         checkAccessibleNames(u"guide details"_s);
         STEP(click(shownPopupItem("detailsCatchup")));
+        QTRY_VERIFY(!shownPopupItem("detailsCatchup")); // the details' fade over
         WAIT_FOR_PLAYER_PAGE();
-        QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictureShown(), 15000);
         STEP(click(item("back")));
         WAIT_FOR_PLAYER_PAGE_CLOSED();
 
@@ -499,7 +518,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(item("subtitleLine")->property("text").toString(),
                                   QStringLiteral("Provider line one"), 15000);
         QVERIFY(item("subtitleLine")->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictureShown(), 15000);
         checkAccessibleNames(u"movie"_s);
         // Left part-seen, the film waits under "Continue watching" and starts where it was left.
         key(Qt::Key_Right); // ten seconds on
@@ -538,7 +557,7 @@ private slots:
         STEP(click(findShown(item("season1"), u"episode0"_s)));
         WAIT_FOR_PLAYER_PAGE();
         QCOMPARE(item("title")->property("text").toString(), QStringLiteral("Povratak"));
-        QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictureShown(), 15000);
         STEP(click(item("back")));
         WAIT_FOR_PLAYER_PAGE_CLOSED();
         STEP(click(item("back")));
@@ -730,7 +749,7 @@ private slots:
         QVERIFY(tabTo(u"fullScreen"_s));
         key(Qt::Key_Space); // a button takes Space; Return belongs to lists and fields
         WAIT_FOR_PLAYER_PAGE();
-        QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictureShown(), 15000);
         key(Qt::Key_Escape);
         WAIT_FOR_PLAYER_PAGE_CLOSED();
 
@@ -738,7 +757,7 @@ private slots:
         QVERIFY(tabTo(u"guide"_s));
         key(Qt::Key_Return); // the entry's catch-up
         WAIT_FOR_PLAYER_PAGE();
-        QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictureShown(), 15000);
         key(Qt::Key_Escape);
         WAIT_FOR_PLAYER_PAGE_CLOSED();
 
@@ -757,7 +776,7 @@ private slots:
         WAIT_FOR_PLAYER_PAGE();
         QTRY_COMPARE_WITH_TIMEOUT(item("subtitleLine")->property("text").toString(),
                                   QStringLiteral("Provider line one"), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictureShown(), 15000);
         // The track menus open with Return as with Space, and Escape closes only the menu.
         QVERIFY(tabTo(u"subtitleButton"_s));
         key(Qt::Key_Return);
@@ -799,7 +818,7 @@ private slots:
         key(Qt::Key_Return);
         WAIT_FOR_PLAYER_PAGE();
         QCOMPARE(item("title")->property("text").toString(), QStringLiteral("Povratak"));
-        QTRY_VERIFY_WITH_TIMEOUT(colourful(stackTop()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictureShown(), 15000);
         key(Qt::Key_Escape);
         WAIT_FOR_PLAYER_PAGE_CLOSED();
         QVERIFY(tabTo(u"back"_s));
