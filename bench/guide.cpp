@@ -2,9 +2,13 @@
 // unpacked, gzip-packed as providers serve it) fetched from a local server through the real
 // ingest into the local store, against a read of the same bytes through the same fetch,
 // unpacking and XML reading that stores nothing (the floor), in one run; and how much the
-// process's resident memory grows while it runs.
+// process's resident memory grows while it runs. Then the search as the user types, on that
+// store: the time from each keystroke's query to its answer (the first 100 from now on). The
+// last two lines are the ingest's ratio to the floor and the memory growth.
 //
-//   guide [--channels N (10000)] [--days D (7)] [--words W (65)]
+//   guide [--channels N (10000)] [--days D (7)] [--words W (65)] [--store FILE]
+//
+// With --store the guide is kept in FILE, and a FILE that exists already is only searched.
 #include "await.h"
 #include "guide_ingest.h"
 #include "guide_maker.h"
@@ -20,10 +24,50 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace {
+
+// Words a user types, letter by letter: titles, words of most descriptions, two words, a word
+// few programmes have, and one that none has.
+const QStringList typed{
+    QStringLiteral("kviz"),    QStringLiteral("vijesti"),     QStringLiteral("dokumentarac jadran"),
+    QStringLiteral("neretva"), QStringLiteral("nachrichten"), QStringLiteral("premijera"),
+    QStringLiteral("repriza"), QStringLiteral("qzx")};
+
+void searchAsTyped(GuideStore& store) {
+    std::vector<double> times;
+    double worst = 0;
+    QString worstText;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (const QString& word : typed)
+        for (qsizetype length = 1; length <= word.size(); ++length) {
+            const QString text = word.left(length);
+            QElapsedTimer clock;
+            clock.start();
+            const QList<GuideProgramme> found = await(store.search(text, now, 100));
+            const double ms = double(clock.nsecsElapsed()) / 1e6;
+            times.push_back(ms);
+            if (ms > worst) {
+                worst = ms;
+                worstText = text;
+            }
+            std::printf("  search \"%s\": %zd found, %.1f ms\n", qPrintable(text),
+                        ssize_t(found.size()), ms);
+        }
+    std::sort(times.begin(), times.end());
+    std::printf("guide_search_ms_median: %.1f\n", times[times.size() / 2]);
+    std::printf("guide_search_ms_worst: %.1f (\"%s\")\n", worst, qPrintable(worstText));
+    std::fflush(stdout);
+}
+
+QString textOption(const QStringList& args, const QString& name) {
+    const qsizetype at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
+}
 
 int option(const QStringList& args, const QString& name, int fallback) {
     const qsizetype at = args.indexOf(name);
@@ -42,6 +86,12 @@ int main(int argc, char** argv) {
     options.minutes = 60;
     options.descriptionWords = option(args, QStringLiteral("--words"), 65);
     options.from = QDateTime::currentSecsSinceEpoch() / 86400 * 86400;
+    const QString kept = textOption(args, QStringLiteral("--store"));
+    if (!kept.isEmpty() && QFileInfo::exists(kept)) {
+        GuideStore store(kept);
+        searchAsTyped(store);
+        return 0;
+    }
 
     const QString packed = dir.filePath(QStringLiteral("guide.xml.gz"));
     QElapsedTimer clock;
@@ -101,7 +151,7 @@ int main(int argc, char** argv) {
                     read.programmes);
         std::fflush(stdout);
 
-        GuideStore store(dir.filePath(QStringLiteral("guide.sqlite")));
+        GuideStore store(kept.isEmpty() ? dir.filePath(QStringLiteral("guide.sqlite")) : kept);
         const double before = residentMiB();
         double most = before;
         QObject::connect(&ingest, &GuideIngest::progressed,
@@ -114,6 +164,8 @@ int main(int argc, char** argv) {
                     ingestSeconds, stored.programmes,
                     double(QFileInfo(store.path()).size()) / (1 << 20));
         std::printf("guide_programmes_per_s: %.0f\n", double(stored.programmes) / ingestSeconds);
+        std::fflush(stdout);
+        searchAsTyped(store);
         std::printf("guide_ingest_ratio: %.2f\n", ingestSeconds / floorSeconds);
         std::printf("guide_memory_growth_mib: %.1f\n", most - before);
     } catch (const ZelvoFailure& failure) {

@@ -10,6 +10,9 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <algorithm>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 using sqlite::run;
 using sqlite::Statement;
@@ -28,21 +31,77 @@ GuideProgramme programmeOf(const Statement& row) {
             row.text(3), row.text(4)};
 }
 
-// The user's words as a full-text query that can only match them: each word a quoted prefix,
-// all of them required. Query syntax typed by the user ("OR", quotes, stars, columns) is never
-// read as syntax.
-QString matchQuery(const QString& text) {
+// The user's words: runs of letters and digits.
+QStringList wordsOf(const QString& text) {
     QStringList words;
     QString word;
     for (const QChar c : text + u' ') {
         if (c.isLetterOrNumber()) {
             word += c;
         } else if (!word.isEmpty()) {
-            words << u'"' + word + u"\"*"_s;
+            words << word;
             word.clear();
         }
     }
-    return words.join(u' ');
+    return words;
+}
+
+// The user's words as a full-text query that can only match them: each word a quoted prefix,
+// all of them required. Query syntax typed by the user ("OR", quotes, stars, columns) is never
+// read as syntax.
+QString matchQuery(const QStringList& words) {
+    QStringList quoted;
+    for (const QString& word : words)
+        quoted << u'"' + word + u"\"*"_s;
+    return quoted.join(u' ');
+}
+
+// Text as the index's tokenizer compares it: letters and digits in lower case without their
+// accents, anything else a space (combining marks dropped). Made once for all of UTF-16.
+const std::vector<char16_t>& foldTable() {
+    static const std::vector<char16_t> table = [] {
+        std::vector<char16_t> folded(0x10000);
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            QChar ch{char16_t(c)};
+            if (ch.isSurrogate()) {
+                folded[c] = char16_t(c); // a letter outside the first plane stays as it is
+                continue;
+            }
+            if (ch.category() == QChar::Mark_NonSpacing) {
+                folded[c] = 0;
+                continue;
+            }
+            if (!ch.isLetterOrNumber()) {
+                folded[c] = u' ';
+                continue;
+            }
+            while (ch.decompositionTag() == QChar::Canonical && !ch.decomposition().isEmpty())
+                ch = ch.decomposition().front();
+            folded[c] = ch.toLower().unicode();
+        }
+        return folded;
+    }();
+    return table;
+}
+
+// `text` folded, appended to `out` after a space, so that " word" finds a word's beginning.
+void appendFolded(QString& out, QStringView text) {
+    const std::vector<char16_t>& table = foldTable();
+    const qsizetype at = out.size();
+    out.resize(at + 1 + text.size());
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+    char16_t* to = begin + at;
+    *to++ = u' ';
+    for (const QChar c : text)
+        if (const char16_t f = table[c.unicode()])
+            *to++ = f;
+    out.truncate(to - begin);
+}
+
+// A text column of the row in hand, as UTF-16 without a copy.
+QStringView textView(const Statement& row, int column) {
+    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(row.get(), column));
+    return text ? QStringView(text, sqlite3_column_bytes16(row.get(), column) / 2) : QStringView();
 }
 
 } // namespace
@@ -143,7 +202,8 @@ bool GuideWriter::commit() {
     // while inserting. The last transaction is synced to disk before the file is installed.
     if (!run(m_db, "PRAGMA synchronous=FULL") || !run(m_db, "BEGIN") ||
         !run(m_db, "CREATE INDEX programme_channel_start ON programme(channel, start)") ||
-        !run(m_db, "CREATE INDEX programme_start ON programme(start)") || !run(m_db, "COMMIT"))
+        !run(m_db, "CREATE INDEX programme_stop ON programme(stop)") ||
+        !run(m_db, "CREATE INDEX programme_id_stop ON programme(id, stop)") || !run(m_db, "COMMIT"))
         return fail("index");
     close();
     m_done = true;
@@ -155,6 +215,8 @@ bool GuideWriter::commit() {
 struct GuideStore::Reader {
     QString path;
     sqlite3* db = nullptr;
+    // False for a guide written before programmes were indexed by their end.
+    bool hasSearchIndexes = false;
 
     ~Reader() { close(); }
 
@@ -174,6 +236,8 @@ struct GuideStore::Reader {
             close();
             return false;
         }
+        Statement index(db, "SELECT 1 FROM sqlite_master WHERE name = 'programme_id_stop'");
+        hasSearchIndexes = index && sqlite3_step(index.get()) == SQLITE_ROW;
         return true;
     }
 
@@ -200,21 +264,97 @@ struct GuideStore::Reader {
         return found;
     }
 
+    // The first `limit` programmes to end after `from` whose words begin with all of `text`'s,
+    // by start.
     QList<GuideProgramme> search(const QString& text, qint64 from, int limit) {
         QList<GuideProgramme> found;
-        const QString query = matchQuery(text);
-        if (query.isEmpty() || limit <= 0 || !ready())
+        const QStringList words = wordsOf(text);
+        if (words.isEmpty() || limit <= 0 || !ready())
             return found;
-        Statement rows(db, "SELECT p.channel, p.start, p.stop, p.title, p.description "
-                           "FROM programme_text JOIN programme p ON p.id = programme_text.rowid "
-                           "WHERE programme_text MATCH ? AND p.stop > ? ORDER BY p.start LIMIT ?");
+        // Words most programmes have (a letter or two as the user begins to type) match so many
+        // rows that the index's answer is slow to gather: the programmes are read in the order
+        // they end and tested here instead, which finds enough of those within a few thousand.
+        // A word rarer than about one programme in 40 is not found there, and is rare enough
+        // for the index to answer quickly.
+        if (!walkProgrammes(words, from, limit, found))
+            found = indexedProgrammes(matchQuery(words), from, limit);
+        std::stable_sort(
+            found.begin(), found.end(),
+            [](const GuideProgramme& a, const GuideProgramme& b) { return a.start < b.start; });
+        return found;
+    }
+
+    // False when `walked` rows were read without finding `limit`: the rest is left to the index.
+    bool walkProgrammes(const QStringList& words, qint64 from, int limit,
+                        QList<GuideProgramme>& found) {
+        constexpr qint64 walked = 4000;
+        if (!hasSearchIndexes)
+            return false;
+        QStringList needles;
+        for (const QString& word : words) {
+            QString needle;
+            appendFolded(needle, word);
+            needles << needle;
+        }
+        Statement rows(db, "SELECT channel, start, stop, title, description FROM programme "
+                           "WHERE stop > ? ORDER BY stop LIMIT ?");
         if (!rows)
+            return false;
+        rows.bind(1, from);
+        rows.bind(2, walked);
+        qint64 read = 0;
+        QString folded;
+        while (sqlite3_step(rows.get()) == SQLITE_ROW) {
+            ++read;
+            folded.clear();
+            appendFolded(folded, textView(rows, 3));
+            appendFolded(folded, textView(rows, 4));
+            const bool all =
+                std::all_of(needles.cbegin(), needles.cend(),
+                            [&folded](const QString& n) { return folded.contains(n); });
+            if (all) {
+                found << programmeOf(rows);
+                if (found.size() == limit)
+                    return true;
+            }
+        }
+        return read < walked; // all of the guide was read
+    }
+
+    QList<GuideProgramme> indexedProgrammes(const QString& query, qint64 from, int limit) {
+        QList<GuideProgramme> found;
+        if (!hasSearchIndexes) { // a guide of an earlier version, until it is renewed
+            Statement rows(db, "SELECT p.channel, p.start, p.stop, p.title, p.description "
+                               "FROM programme_text JOIN programme p "
+                               "ON p.id = programme_text.rowid WHERE programme_text MATCH ? "
+                               "AND p.stop > ? ORDER BY p.stop LIMIT ?");
+            if (!rows)
+                return found;
+            rows.bind(1, query);
+            rows.bind(2, from);
+            rows.bind(3, qint64(limit));
+            while (sqlite3_step(rows.get()) == SQLITE_ROW)
+                found << programmeOf(rows);
             return found;
-        rows.bind(1, query);
-        rows.bind(2, from);
-        rows.bind(3, qint64(limit));
-        while (sqlite3_step(rows.get()) == SQLITE_ROW)
-            found << programmeOf(rows);
+        }
+        // The matches' ends come from a small index beside the rows rather than from the rows
+        // themselves, spread over the file; only the rows shown are read.
+        Statement ids(db, "SELECT t.rowid FROM programme_text t CROSS JOIN programme p "
+                          "INDEXED BY programme_id_stop ON p.id = t.rowid "
+                          "WHERE programme_text MATCH ? AND p.stop > ? ORDER BY p.stop LIMIT ?");
+        Statement row(db, "SELECT channel, start, stop, title, description FROM programme "
+                          "WHERE id = ?");
+        if (!ids || !row)
+            return found;
+        ids.bind(1, query);
+        ids.bind(2, from);
+        ids.bind(3, qint64(limit));
+        while (sqlite3_step(ids.get()) == SQLITE_ROW) {
+            row.bind(1, sqlite3_column_int64(ids.get(), 0));
+            if (sqlite3_step(row.get()) == SQLITE_ROW)
+                found << programmeOf(row);
+            row.reset();
+        }
         return found;
     }
 

@@ -69,7 +69,7 @@ public:
     // start. Empty when there is no guide yet.
     QCoro::Task<QList<GuideProgramme>> window(QStringList channels, qint64 from, qint64 to);
     // Programmes whose title or description has words beginning with each word of `text`
-    // (letter case and accents aside), the soonest first, from `from` on; at most `limit`.
+    // (letter case and accents aside): the first `limit` to end after `from`, by start.
     QCoro::Task<QList<GuideProgramme>> search(QString text, qint64 from, int limit);
     // Puts the guide a GuideWriter completed at pendingPath() in place of the one in use; the
     // reads after it see the new one. Throws GuideFailure when it could not (the old one stays

@@ -91,24 +91,37 @@ private slots:
         QVERIFY(await(store->window({u"nowhere"_s}, eight, eight + 3600)).isEmpty());
     }
 
+    // Each case twice: alone, where reading the programmes in the order they end finds them,
+    // and behind thousands of others that end sooner, where the full-text index must.
     void searchFindsWordsByTheirBeginning_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("found");
-        QTest::newRow("a title's beginning")
-            << "utak"
-            << QStringList{u"sport1.hr Utakmica"_s, u"other Utakmica drugdje"_s, u"film.hr Kviz"_s};
-        QTest::newRow("every word") << "utakmica drug" << QStringList{u"other Utakmica drugdje"_s};
-        QTest::newRow("a description") << "pitanja" << QStringList{u"film.hr Kviz"_s};
-        QTest::newRow("without accents") << "cesko" << QStringList{u"film.hr Češko ljeto"_s};
-        QTest::newRow("any letter case") << "VIJESTI" << QStringList{u"sport1.hr Vijesti"_s};
-        QTest::newRow("query syntax is only words")
-            << "title:kviz OR \"\" * NEAR(" << QStringList{};
-        QTest::newRow("no words") << " - ." << QStringList{};
+        QTest::addColumn<bool>("behindOthers");
+        const auto row = [](const char* name, const QString& text, const QStringList& found) {
+            for (const bool behind : {false, true})
+                QTest::addRow("%s%s", name, behind ? ", behind others" : "")
+                    << text << found << behind;
+        };
+        row("a title's beginning", u"utak"_s,
+            {u"sport1.hr Utakmica"_s, u"other Utakmica drugdje"_s, u"film.hr Kviz"_s});
+        row("every word", u"utakmica drug"_s, {u"other Utakmica drugdje"_s});
+        row("a description", u"pitanja"_s, {u"film.hr Kviz"_s});
+        row("without accents", u"cesko"_s, {u"film.hr Češko ljeto"_s});
+        row("accents typed", u"ČEŠK"_s, {u"film.hr Češko ljeto"_s});
+        row("any letter case", u"VIJESTI"_s, {u"sport1.hr Vijesti"_s});
+        row("inside a word", u"makica"_s, {});
+        row("query syntax is only words", u"title:kviz OR \"\" * NEAR("_s, {});
+        row("no words", u" - ."_s, {});
     }
     void searchFindsWordsByTheirBeginning() {
         QFETCH(QString, text);
         QFETCH(QStringList, found);
-        QVERIFY(write(*store, evening));
+        QFETCH(bool, behindOthers);
+        QList<GuideProgramme> programmes = evening;
+        if (behindOthers)
+            for (int n = 0; n < 6000; ++n)
+                programmes << programme("filler", eight - 3600 + n % 60, 1, "Ostalo", "Nešto");
+        QVERIFY(write(*store, programmes));
         await(store->install());
         QCOMPARE(titles(await(store->search(text, eight - 3600, 50))), found);
     }

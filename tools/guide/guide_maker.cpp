@@ -101,6 +101,12 @@ bool write(const Options& options, const std::function<bool(QByteArrayView)>& si
             out += offset + "\" channel=\"" + id + "\">\n  <title lang=\"hr\">";
             out += titles[size_t((c * 7 + daySlot) % qint64(titles.size()))];
             out += "</title>\n  <desc lang=\"hr\">";
+            // Words few programmes have, as a search for a particular film has: one in 500, and
+            // one in 40.
+            if (options.descriptionWords > 0 && (c * 31 + s) % 500 == 0)
+                out += "Premijera: ";
+            if (options.descriptionWords > 0 && (c * 17 + s) % 40 == 7)
+                out += "Repriza. ";
             for (int w = 0; w < options.descriptionWords; ++w) {
                 seed = seed * 1103515245u + 12345u;
                 if (w > 0)
