@@ -4,6 +4,7 @@
 #include "guide_keeper.h"
 #include "guide_rules.h"
 #include "live_tv_screen.h"
+#include "zelvo_settings.h"
 
 #include <QLocale>
 
@@ -333,7 +334,8 @@ QCoro::Task<> GuideScreenState::_catchup() {
 
 void GuideScreenState::refresh() {
     if (m_keeper && session().isValid())
-        m_keeper->refresh(session().session().credentials());
+        m_keeper->refresh(session().session().credentials(),
+                          ZelvoSettings::shared()->subtitleLanguage());
 }
 
 void GuideScreenState::cancelRefresh() {

@@ -3,6 +3,7 @@
 #include "app_settings.h"
 #include "guide_keeper.h"
 #include "xtream_api.h"
+#include "zelvo_settings.h"
 
 #include <QTimer>
 
@@ -28,7 +29,8 @@ void ShellScreenState::setSession(const SessionValue& session) {
         return;
     QTimer::singleShot(guideDelay, this, [this] {
         if (m_session.isValid())
-            GuideKeeper::shared().refreshIfOld(m_session.session().credentials());
+            GuideKeeper::shared().refreshIfOld(m_session.session().credentials(),
+                                               ZelvoSettings::shared()->subtitleLanguage());
     });
 }
 

@@ -30,12 +30,12 @@ bool GuideKeeper::old() const {
                std::chrono::duration_cast<std::chrono::seconds>(renewAfter).count();
 }
 
-void GuideKeeper::refreshIfOld(const ZelvoCredentials& credentials) {
+void GuideKeeper::refreshIfOld(const ZelvoCredentials& credentials, const QString& language) {
     if (!refreshing() && old())
-        refresh(credentials);
+        refresh(credentials, language);
 }
 
-QCoro::Task<> GuideKeeper::refresh(ZelvoCredentials credentials) {
+QCoro::Task<> GuideKeeper::refresh(ZelvoCredentials credentials, QString language) {
     if (refreshing())
         co_return;
     QPointer<GuideKeeper> self(this);
@@ -48,7 +48,7 @@ QCoro::Task<> GuideKeeper::refresh(ZelvoCredentials credentials) {
         co_return;
     }
     m_failure.clear();
-    QCoro::Task<GuideIngest::Outcome> renewal = m_ingest.refresh(url, &m_store);
+    QCoro::Task<GuideIngest::Outcome> renewal = m_ingest.refresh(url, &m_store, language);
     emit stateChanged();
     QString failure;
     try {

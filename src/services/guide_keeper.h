@@ -32,10 +32,11 @@ public:
     // Whether the guide is missing or older than renewAfter.
     bool old() const;
 
-    // Renews the guide in the background when it is old, unless a renewal runs.
-    void refreshIfOld(const ZelvoCredentials& credentials);
+    // Renews the guide in the background when it is old, unless a renewal runs. `language`: the
+    // subtitle language setting, whose titles are taken where a programme has several.
+    void refreshIfOld(const ZelvoCredentials& credentials, const QString& language = {});
     // Renews the guide now (nothing when a renewal runs); its failure shows in failure().
-    QCoro::Task<> refresh(ZelvoCredentials credentials);
+    QCoro::Task<> refresh(ZelvoCredentials credentials, QString language = {});
     // Ends a running renewal; the guide in use stays.
     void cancel();
     // Ends a running renewal and removes the guide. Throws GuideFailure when it could not.

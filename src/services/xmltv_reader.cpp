@@ -1,5 +1,7 @@
 #include "xmltv_reader.h"
 
+#include "subtitle_language.h"
+
 #include <QDateTime>
 
 std::optional<qint64> xmltvTime(QStringView text) {
@@ -137,10 +139,7 @@ void XmltvReader::startElement() {
     const bool title = name == u"title";
     if (!title && name != u"desc")
         return;
-    m_fieldPreferred =
-        !m_language.isEmpty() &&
-        m_xml.attributes().value(QStringLiteral("lang")).compare(m_language, Qt::CaseInsensitive) ==
-            0;
+    m_fieldPreferred = isPreferred(m_xml.attributes().value(QStringLiteral("lang")));
     // The first one, or the preferred language's once it comes.
     const bool has = title ? m_hasTitle : m_hasDescription;
     const bool preferred = title ? m_titlePreferred : m_descriptionPreferred;
@@ -148,6 +147,18 @@ void XmltvReader::startElement() {
         return;
     m_field = title ? Field::title : Field::description;
     m_text.clear();
+}
+
+bool XmltvReader::isPreferred(QStringView language) {
+    if (m_language.isEmpty() || language.isEmpty())
+        return false;
+    for (const auto& [met, preferred] : std::as_const(m_languagesMet))
+        if (met == language)
+            return preferred;
+    const bool preferred = subtitleLanguageMatches(m_language, language.toString(), {});
+    if (m_languagesMet.size() < 16) // a hostile guide's thousand languages are not all kept
+        m_languagesMet.append({language.toString(), preferred});
+    return preferred;
 }
 
 void XmltvReader::endElement() {

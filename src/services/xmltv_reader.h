@@ -36,7 +36,8 @@ public:
     static constexpr qsizetype textLimit = 4096;
     static constexpr qsizetype tokenLimit = 4 << 20;
 
-    // `preferredLanguage` ("hr"): a title or description in it is taken over the first one.
+    // `preferredLanguage`, a subtitle language setting ("bcs", "en"; "auto" or empty for none):
+    // a title or description in it ("hr", "sr", "bs" for "bcs") is taken over the first one.
     explicit XmltvReader(std::function<void(GuideProgramme&&)> programme,
                          QString preferredLanguage = {});
 
@@ -53,9 +54,12 @@ private:
     void fail(QString why);
     void startElement();
     void endElement();
+    bool isPreferred(QStringView language);
 
     std::function<void(GuideProgramme&&)> m_programme;
     QString m_language;
+    // The languages met so far and whether each is the preferred one: guides use a few.
+    QList<std::pair<QString, bool>> m_languagesMet;
     QXmlStreamReader m_xml;
     QString m_error;
     qint64 m_programmes = 0;

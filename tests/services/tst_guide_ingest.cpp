@@ -287,6 +287,24 @@ private slots:
     }
 
     // Clearing ends a renewal under way and leaves no guide, old or new.
+    // The subtitle language setting the keeper is given chooses among a programme's titles.
+    void keeperTakesTitlesInThePreferredLanguage() {
+        FakeProvider::Reply reply;
+        reply.contentType = "application/xml; charset=utf-8";
+        reply.body = "<tv><programme start=\"20260601200000 +0000\" stop=\"20260601203000 +0000\" "
+                     "channel=\"a.tv\"><title lang=\"en\">Evening news</title>"
+                     "<title lang=\"sr\">Dnevnik</title></programme></tv>";
+        provider->on("/xmltv.php", reply);
+        GuideKeeper keeper(dir.filePath(u"languages.sqlite"_s));
+        await(
+            keeper.refresh(ZelvoCredentials(u"viewer"_s, password, provider->baseUrl()), u"bcs"_s));
+        QCOMPARE(keeper.failure(), QString());
+        const qint64 eight =
+            QDateTime::fromString(u"2026-06-01T20:00:00Z"_s, Qt::ISODate).toSecsSinceEpoch();
+        QCOMPARE(titles(await(keeper.store()->window({u"a.tv"_s}, eight, eight + 1800))),
+                 QStringList{u"Dnevnik"_s});
+    }
+
     void keeperClearEndsARenewal() {
         GuideKeeper keeper(dir.filePath(u"kept.sqlite"_s));
         holdGuide();

@@ -133,10 +133,26 @@ private slots:
         }
     }
 
+    // The subtitle language setting picks among a programme's titles; without one in it, or
+    // with none set, the first stays.
+    void thePreferredLanguageWins_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Croatian as one of BCS") << "bcs"
+                                                << "Utakmica i razgovor";
+        QTest::newRow("English, the first") << "en"
+                                            << "Match & Talk";
+        QTest::newRow("none in German") << "de"
+                                        << "Match & Talk";
+        QTest::newRow("none set") << "auto"
+                                  << "Match & Talk";
+    }
     void thePreferredLanguageWins() {
-        const Read got = read(guide, 0, u"HR"_s);
+        QFETCH(QString, setting);
+        QFETCH(QString, title);
+        const Read got = read(guide, 0, setting);
         QVERIFY(got.fine);
-        QCOMPARE(got.programmes.first().title, QStringLiteral("Utakmica i razgovor"));
+        QCOMPARE(got.programmes.first().title, title);
         // No description in it: the first one stays.
         QCOMPARE(got.programmes.first().description, QStringLiteral("Live <b>football</b>"));
     }
