@@ -94,10 +94,10 @@ Page {
                 details.close()
         }
     }
-    // Scrolling asks for what is in view once it settles for a frame or two.
+    // Scrolling asks for what is in view a few times a second, so that rows fill as they pass.
     Timer {
         id: viewTimer
-        interval: 30
+        interval: 100
         onTriggered: page.askView()
     }
 
@@ -227,7 +227,10 @@ Page {
                 contentWidth: page.channelWidth + guideState.span * page.pixelsPerSecond
                 flickableDirection: Flickable.HorizontalAndVerticalFlick
                 boundsBehavior: Flickable.StopAtBounds
-                reuseItems: true
+                // Rows are made anew as they come into view: a pool of rows kept for reuse grew
+                // with every row scrolled past (all of 10,000 after one pass), and every read
+                // of the guide went through all of them.
+                reuseItems: false
                 focus: true
                 activeFocusOnTab: true
                 keyNavigationEnabled: true
@@ -241,8 +244,8 @@ Page {
                 }
                 ScrollBar.vertical: ScrollBar { Accessible.name: "Scroll the channels" }
                 ScrollBar.horizontal: ScrollBar { Accessible.name: "Scroll the times" }
-                onContentXChanged: viewTimer.restart()
-                onContentYChanged: viewTimer.restart()
+                onContentXChanged: if (!viewTimer.running) viewTimer.start()
+                onContentYChanged: if (!viewTimer.running) viewTimer.start()
                 onHeightChanged: viewTimer.restart()
                 onWidthChanged: if (page.followNow && width > page.channelWidth) page.jumpToNow()
                 onMovementStarted: page.followNow = false
@@ -263,25 +266,28 @@ Page {
                 delegate: Item {
                     id: row
                     required property int index
-                    required property string name
-                    required property string logo
-                    required property string number
                     // Read again with every new revision (a bare mention of it would be compiled away).
                     readonly property var programmes: guideState.revision >= 0 ? guideState.programmesAt(row.index) : []
+                    // The programme boxes are kept and given the next read's programmes: making
+                    // them anew at each read stalled the window. Their number only grows.
+                    property int boxes: 0
+                    onProgrammesChanged: boxes = Math.max(boxes, programmes.length)
                     objectName: "guideRow" + index
                     width: grid.contentWidth
                     height: page.rowHeight
 
                     Repeater {
-                        model: row.programmes
+                        model: row.boxes
                         delegate: Rectangle {
                             id: cell
-                            required property var modelData
                             required property int index
+                            readonly property var modelData: index < row.programmes.length ? row.programmes[index]
+                                                                                          : { title: "", start: 0, stop: 0 }
                             readonly property bool current: modelData.start <= guideState.now && guideState.now < modelData.stop
                             readonly property bool focused: grid.activeFocus && row.ListView.isCurrentItem &&
                                                             modelData.start <= page.focusTime && page.focusTime < modelData.stop
-                            objectName: "programme" + index
+                            objectName: visible ? "programme" + index : ""
+                            visible: index < row.programmes.length
                             x: page.channelWidth + page.xOf(modelData.start) + 1
                             y: 2
                             width: Math.max(2, (modelData.stop - modelData.start) * page.pixelsPerSecond - 2)
@@ -307,44 +313,66 @@ Page {
                                 color: Theme.textOnSurface
                                 visible: cell.width > 24
                             }
-                            MouseArea {
-                                anchors.fill: parent
-                                onClicked: {
-                                    grid.currentIndex = row.index
-                                    page.focusTime = cell.modelData.start
-                                    guideState.openDetails(cell.modelData, row.index)
-                                }
-                            }
                         }
                     }
-                    // The channel stays at the left edge however far the programmes scroll.
-                    Rectangle {
-                        x: grid.contentX
-                        width: page.channelWidth - 4
-                        height: page.rowHeight
-                        color: row.ListView.isCurrentItem && grid.activeFocus ? Theme.surfaceContainerHigh : Theme.pageBackground
-                        RowLayout {
-                            anchors.fill: parent
-                            anchors.leftMargin: 8
-                            spacing: 8
-                            PlainLabel {
-                                text: row.number
-                                font.pixelSize: Theme.bodySmall
-                                color: Theme.textOnSurfaceVariant
-                                Layout.preferredWidth: 32
-                            }
-                            ChannelLogo {
-                                address: row.logo
-                                Layout.preferredWidth: 36
-                                Layout.preferredHeight: 36
-                            }
-                            PlainLabel {
-                                Layout.fillWidth: true
-                                text: row.name
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                font.pixelSize: Theme.bodyMedium
-                            }
+                    // One handler for the row rather than one per programme: rows are made as
+                    // they scroll into view.
+                    TapHandler {
+                        onTapped: point => {
+                            const t = page.timeAt(point.position.x - page.channelWidth)
+                            const at = row.programmes.findIndex(p => p.start <= t && t < p.stop)
+                            if (at < 0)
+                                return
+                            grid.currentIndex = row.index
+                            page.focusTime = row.programmes[at].start
+                            guideState.openDetails(row.programmes[at], row.index)
+                        }
+                    }
+                }
+            }
+            // The channels, at the left edge however far the programmes scroll: a list of their
+            // own that follows the grid up and down only, so that scrolling across time moves
+            // nothing in it. It takes no input: wheel and drag over it reach the grid below.
+            ListView {
+                objectName: "guideChannels"
+                y: grid.y
+                width: page.channelWidth - 4
+                height: grid.height - grid.ScrollBar.horizontal.height
+                visible: grid.visible
+                clip: true
+                interactive: false
+                model: grid.model
+                contentY: grid.contentY - grid.originY + originY
+                delegate: Rectangle {
+                    id: channel
+                    required property int index
+                    required property string name
+                    required property string logo
+                    required property string number
+                    width: page.channelWidth - 4
+                    height: page.rowHeight
+                    color: grid.currentIndex === index && grid.activeFocus ? Theme.surfaceContainerHigh : Theme.pageBackground
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.leftMargin: 8
+                        spacing: 8
+                        PlainLabel {
+                            text: channel.number
+                            font.pixelSize: Theme.bodySmall
+                            color: Theme.textOnSurfaceVariant
+                            Layout.preferredWidth: 32
+                        }
+                        ChannelLogo {
+                            address: channel.logo
+                            Layout.preferredWidth: 36
+                            Layout.preferredHeight: 36
+                        }
+                        PlainLabel {
+                            Layout.fillWidth: true
+                            text: channel.name
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            font.pixelSize: Theme.bodyMedium
                         }
                     }
                 }

@@ -466,6 +466,23 @@ private slots:
         checkAccessibleNames(u"guide search"_s);
         key(Qt::Key_Escape);
         QTRY_VERIFY(!item("result0") || !item("result0")->isVisible());
+        // A programme in view on the second channel, by mouse: its details, closed again.
+        QQuickItem* inView = nullptr;
+        for (QQuickItem* cell : findShown(grid, u"guideRow1"_s)->childItems()) {
+            const QRectF box =
+                cell->mapRectToItem(grid, QRectF(0, 0, cell->width(), cell->height()));
+            if (cell->objectName().startsWith(u"programme") && cell->isVisible() &&
+                box.left() > 240 && box.right() < grid->width()) {
+                inView = cell;
+                break;
+            }
+        }
+        STEP(click(inView));
+        QTRY_VERIFY(shownPopupItem("detailsClose"));
+        QCOMPARE(guide->property("detailsTitle").toString(),
+                 inView->property("modelData").toMap().value(u"title"_s).toString());
+        STEP(click(shownPopupItem("detailsClose")));
+        QTRY_VERIFY(!shownPopupItem("detailsClose"));
         // The programme before the current one, on the first channel (which keeps an archive).
         // Three half hours are served: the clock may pass one meanwhile, and the page's own clock
         // follows within half a minute.
