@@ -15,6 +15,7 @@
 #include "login_screen.h"
 #include "media_layer.h"
 #include "quick_items.h"
+#include "resident_memory.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -169,6 +170,9 @@ int main(int argc, char** argv) {
             const size_t before = frameCount();
             grid->setProperty(property, from + (to - from) * step / steps);
             waitFor([&] { return frameCount() > before; }, 2000);
+            // What the program's event loop does between frames: rows scrolled out of view are
+            // deleted (a bare processEvents() leaves them).
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         std::vector<double> ms;
         std::lock_guard lock(framesLock);
@@ -177,8 +181,10 @@ int main(int argc, char** argv) {
         return ms;
     };
     const double rowsBottom = grid->property("contentHeight").toDouble() - grid->height();
+    const double memoryBefore = residentMiB();
     const std::vector<double> acrossChannels = scroll("contentY", 0, rowsBottom, 600);
     const int readsAfterChannels = guide->revision();
+    const double memoryAfter = residentMiB();
     QTest::qWait(500);
     grid->setProperty("contentY", 0);
     QTest::qWait(500);
@@ -224,6 +230,8 @@ int main(int argc, char** argv) {
                 days, percentile(acrossDays, 0.5), percentile(acrossDays, 0.95),
                 percentile(acrossDays, 1.0), readsAcrossDays);
     std::printf("search keystroke to the frame with its answers: %.1f ms\n", keyMs);
+    std::printf("resident memory: %.0f MiB before the pass down the channels, %.0f MiB after\n",
+                memoryBefore, memoryAfter);
     std::printf("guide_grid_frame_ms_median: %.1f\n",
                 std::max(percentile(acrossChannels, 0.5), percentile(acrossDays, 0.5)));
     await(GuideKeeper::shared().store()->clear());
