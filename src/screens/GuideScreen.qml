@@ -270,8 +270,8 @@ Page {
                     required property int index
                     // Read again with every new revision (a bare mention of it would be compiled away).
                     readonly property var programmes: guideState.revision >= 0 ? guideState.programmesAt(row.index) : []
-                    // The programme boxes are kept and given the next read's programmes: making
-                    // them anew at each read stalled the window. Their number only grows.
+                    // The programme boxes are kept and given the next read's programmes rather
+                    // than made anew at each read; their number only grows.
                     property int boxes: 0
                     onProgrammesChanged: boxes = Math.max(boxes, programmes.length)
                     objectName: "guideRow" + index
@@ -321,6 +321,8 @@ Page {
                     // they scroll into view.
                     TapHandler {
                         onTapped: point => {
+                            if (point.position.x < grid.contentX + page.channelWidth)
+                                return // on the channel column, over it
                             const t = page.timeAt(point.position.x - page.channelWidth)
                             const at = row.programmes.findIndex(p => p.start <= t && t < p.stop)
                             if (at < 0)
