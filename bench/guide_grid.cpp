@@ -149,15 +149,20 @@ int main(int argc, char** argv) {
     login->setUsernameInput(QStringLiteral("bench"));
     login->setPasswordInput(QStringLiteral("bench"));
     login->_login();
-    if (!waitFor([&] { return item("destination_guide") != nullptr; }))
+    if (!waitFor([&] {
+            QQuickItem* destination = item("destination_guide");
+            return destination && destination->isVisible() && destination->width() > 0;
+        }))
         qFatal("no shell");
+    QTest::qWait(500); // the rail laid out
     click(item("destination_guide"));
     GuideScreenState* guide = nullptr;
     QQuickItem* grid = nullptr;
     if (!waitFor([&] {
             guide = window->findChild<GuideScreenState*>("guideState");
             grid = item("guideGrid");
-            return guide && grid && grid->property("count").toInt() == channelCount &&
+            return guide && grid && grid->isVisible() &&
+                   grid->property("count").toInt() == channelCount &&
                    !guide->programmesAt(0).isEmpty();
         }))
         qFatal("the guide was not shown");

@@ -133,9 +133,9 @@ Page {
                 Accessible.name: "Day"
                 onActivated: index => page.chooseDay(index)
                 // Shown as a label: the style's own is a text field a screen reader reads as one.
+                Layout.preferredWidth: 170
                 contentItem: PlainLabel {
-                    leftPadding: 12
-                    rightPadding: dayChooser.indicator.width + 8
+                    leftPadding: 12 // the control's own padding leaves room for its arrow
                     text: dayChooser.displayText
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideRight
@@ -245,7 +245,10 @@ Page {
                             + (at >= 0 ? guideState.programmesAt(grid.currentIndex)[at].title : "no programme")
                 }
                 ScrollBar.vertical: ScrollBar { Accessible.name: "Scroll the channels" }
-                ScrollBar.horizontal: ScrollBar { Accessible.name: "Scroll the times" }
+                ScrollBar.horizontal: ScrollBar {
+                    leftPadding: page.channelWidth // beside the channel column, not under it
+                    Accessible.name: "Scroll the times"
+                }
                 onContentXChanged: if (!viewTimer.running) viewTimer.start()
                 onContentYChanged: if (!viewTimer.running) viewTimer.start()
                 onHeightChanged: viewTimer.restart()
@@ -341,7 +344,7 @@ Page {
                 objectName: "guideChannels"
                 y: grid.y
                 width: page.channelWidth - 4
-                height: grid.height - grid.ScrollBar.horizontal.height
+                height: grid.height
                 visible: grid.visible
                 clip: true
                 interactive: false
