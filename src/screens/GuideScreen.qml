@@ -230,8 +230,7 @@ Page {
                 flickableDirection: Flickable.HorizontalAndVerticalFlick
                 boundsBehavior: Flickable.StopAtBounds
                 // Rows are made anew as they come into view: rows waiting in a pool for reuse
-                // still answer every read of the guide, which made scrolling across days
-                // stutter (frames at the 95th percentile 51-60 ms against 14-16).
+                // still answer every read of the guide, each of them, at every read.
                 reuseItems: false
                 focus: true
                 activeFocusOnTab: true
