@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 p.description.size() > XmltvReader::textLimit)
                 __builtin_trap();
         },
-        QStringLiteral("hr"));
+        QStringLiteral("bcs")); // the subtitle language setting whose titles are kept
     if (reader.add(bytes.first(cut)) && reader.add(bytes.sliced(cut)))
         reader.finish();
     (void)xmltvTime(QString::fromUtf8(bytes));
