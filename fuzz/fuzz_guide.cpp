@@ -5,6 +5,7 @@
 #include "guide_rules.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <cstddef>
 #include <cstdint>
@@ -22,9 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     (void)decodeGuideTitle(recordValue(entry, "title"));
-    (void)guideRowTimes(entry);
+    static const QTimeZone zone("Europe/Zagreb");
+    (void)guideRowTimes(entry, zone);
     static const QDateTime now = QDateTime::fromSecsSinceEpoch(1709665200, Qt::UTC);
-    if (const auto catchup = catchupFor(entry, now)) {
+    if (const auto catchup = catchupFor(entry, now, zone)) {
         static const QRegularExpression form(
             QStringLiteral("^-?\\d{1,}-\\d\\d-\\d\\d:\\d\\d-\\d\\d$"));
         if (catchup->minutes < 1 || catchup->minutes > 1440 ||

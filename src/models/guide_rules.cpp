@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -40,22 +41,25 @@ std::optional<QDateTime> stamp(const ProviderRecord& entry, std::string_view key
     return seconds ? instant(*seconds) : std::nullopt;
 }
 
-std::optional<QDateTime> isoTime(const boost::json::value* value) {
+// A text without a zone is the viewer's wall-clock time, in the zone given.
+std::optional<QDateTime> isoTime(const boost::json::value* value, const QTimeZone& zone) {
     if (!value)
         return std::nullopt;
     const QDateTime time = QDateTime::fromString(textForm(*value), Qt::ISODateWithMs);
-    return time.isValid() ? std::optional(time) : std::nullopt;
+    if (!time.isValid())
+        return std::nullopt;
+    return time.timeSpec() == Qt::LocalTime ? QDateTime(time.date(), time.time(), zone) : time;
 }
 
 QString twoDigits(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-QString shownTime(const ProviderRecord& entry, std::string_view key) {
+QString shownTime(const ProviderRecord& entry, std::string_view key, const QTimeZone& zone) {
     const boost::json::value* value = recordValue(entry, key);
     if (const auto seconds = unixSeconds(value))
         if (const auto time = instant(*seconds))
-            return time->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            return time->toTimeZone(zone).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return textFormOr(entry, {key}, QString());
 }
 
@@ -91,19 +95,22 @@ QString decodeGuideTitle(const boost::json::value* title) {
     return !utf8.hasError() && couldBeTitle(decoded) ? decoded : text;
 }
 
-std::optional<QDateTime> guideTime(const ProviderRecord& entry, std::string_view key) {
+std::optional<QDateTime> guideTime(const ProviderRecord& entry, std::string_view key,
+                                   const QTimeZone& zone) {
     const boost::json::value* value = recordValue(entry, key);
     if (const auto seconds = unixSeconds(value))
         return instant(*seconds);
-    return isoTime(value);
+    return isoTime(value, zone);
 }
 
-QString guideRowTimes(const ProviderRecord& entry) {
-    return shownTime(entry, "start") + QStringLiteral("  \u2013  ") + shownTime(entry, "end");
+QString guideRowTimes(const ProviderRecord& entry, const QTimeZone& zone) {
+    return shownTime(entry, "start", zone) + QStringLiteral("  \u2013  ") +
+           shownTime(entry, "end", zone);
 }
 
-std::optional<Catchup> catchupFor(const ProviderRecord& entry, const QDateTime& now) {
-    const std::optional<QDateTime> start = guideTime(entry, "start");
+std::optional<Catchup> catchupFor(const ProviderRecord& entry, const QDateTime& now,
+                                  const QTimeZone& zone) {
+    const std::optional<QDateTime> start = guideTime(entry, "start", zone);
     if (!start)
         return std::nullopt;
     // The server's own instants, where it gives them, decide: its wall-clock texts are not the
@@ -114,7 +121,7 @@ std::optional<Catchup> catchupFor(const ProviderRecord& entry, const QDateTime& 
         return std::nullopt;
 
     int minutes = 60;
-    std::optional<QDateTime> from = start, to = guideTime(entry, "end");
+    std::optional<QDateTime> from = start, to = guideTime(entry, "end", zone);
     if (startStamp && stopStamp) {
         from = startStamp;
         to = stopStamp;
@@ -124,7 +131,7 @@ std::optional<Catchup> catchupFor(const ProviderRecord& entry, const QDateTime& 
 
     // The address wants the server's wall-clock fields: a text's fields as written (a zoned
     // one's in UTC); Unix seconds have no wall clock of their own, so UTC.
-    const QDateTime fields = start->timeSpec() == Qt::LocalTime ? *start : start->toUTC();
+    const QDateTime fields = start->timeSpec() == Qt::TimeZone ? *start : start->toUTC();
     const QDate date = fields.date();
     const QTime time = fields.time();
     return Catchup{QString::number(date.year()) + u'-' + twoDigits(date.month()) + u'-' +
@@ -142,17 +149,17 @@ QString clockForm() {
 }
 
 namespace {
-QString clockText(const QDateTime& at) {
-    return QLocale::system().toString(at.toLocalTime().time(), clockForm());
+QString clockText(const QDateTime& at, const QTimeZone& zone) {
+    return QLocale::system().toString(at.toTimeZone(zone).time(), clockForm());
 }
 } // namespace
 
-QString Programme::startText() const {
-    return clockText(start);
+QString Programme::startText(const QTimeZone& zone) const {
+    return clockText(start, zone);
 }
 
-QString Programme::times() const {
-    return clockText(start) + QStringLiteral(" \u2013 ") + clockText(end);
+QString Programme::times(const QTimeZone& zone) const {
+    return clockText(start, zone) + QStringLiteral(" \u2013 ") + clockText(end, zone);
 }
 
 double Programme::progress(const QDateTime& at) const {
@@ -162,14 +169,14 @@ double Programme::progress(const QDateTime& at) const {
     return std::clamp(double(start.msecsTo(at)) / double(length), 0.0, 1.0);
 }
 
-NowAndNext nowAndNext(const ProviderRecords& entries, const QDateTime& at) {
+NowAndNext nowAndNext(const ProviderRecords& entries, const QDateTime& at, const QTimeZone& zone) {
     NowAndNext found;
     for (const ProviderRecord& entry : entries) {
         std::optional<QDateTime> start = stamp(entry, "start_timestamp");
         std::optional<QDateTime> end = stamp(entry, "stop_timestamp");
         if (!start || !end) {
-            start = guideTime(entry, "start");
-            end = guideTime(entry, "end");
+            start = guideTime(entry, "start", zone);
+            end = guideTime(entry, "end", zone);
         }
         if (!start || !end || *end <= *start)
             continue;

@@ -32,7 +32,7 @@ QString field(const ProviderRecord& record, std::string_view key) {
     return oneLine(given(record, key));
 }
 
-QString expiry(const ProviderRecord& userInfo) {
+QString expiry(const ProviderRecord& userInfo, const QTimeZone& zone) {
     const QString text = given(userInfo, "exp_date").trimmed();
     bool number = false;
     const qint64 seconds = text.toLongLong(&number);
@@ -41,7 +41,7 @@ QString expiry(const ProviderRecord& userInfo) {
         return u"Never"_s;
     if (!number)
         return oneLine(text);
-    return QDateTime::fromSecsSinceEpoch(seconds).toString(u"yyyy-MM-dd HH:mm"_s);
+    return QDateTime::fromSecsSinceEpoch(seconds, zone).toString(u"yyyy-MM-dd HH:mm"_s);
 }
 
 QString yesNo(const ProviderRecord& record, std::string_view key) {
@@ -139,12 +139,12 @@ void addStream(QList<DiagnosticsRow>& rows, const StreamFacts& stream) {
 } // namespace
 
 QList<DiagnosticsRow> diagnosticsRows(const ZelvoSession& session, const StreamFacts& stream,
-                                      const EngineVersions& engine) {
+                                      const EngineVersions& engine, const QTimeZone& zone) {
     QList<DiagnosticsRow> rows;
     const ProviderRecord& user = session.userInfo();
     const QString account = u"Account"_s;
     rows.append({account, u"Status"_s, field(user, "status")});
-    rows.append({account, u"Expires"_s, expiry(user)});
+    rows.append({account, u"Expires"_s, expiry(user, zone)});
     const QString active = given(user, "active_cons"), most = given(user, "max_connections");
     rows.append({account, u"Connections"_s,
                  active.isEmpty() && most.isEmpty()
@@ -216,7 +216,8 @@ QVariantList DiagnosticsScreenState::rows() const {
 void DiagnosticsScreenState::refresh() {
     if (!m_session.isValid())
         return;
-    m_rows = diagnosticsRows(m_session.session(), StreamFacts::latest(), EngineVersions::known());
+    m_rows = diagnosticsRows(m_session.session(), StreamFacts::latest(), EngineVersions::known(),
+                             QTimeZone::systemTimeZone());
     emit rowsChanged();
 }
 

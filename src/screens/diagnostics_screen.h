@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QQmlParserStatus>
+#include <QTimeZone>
 #include <QTimer>
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -19,8 +20,9 @@ struct DiagnosticsRow {
 
 // What the page shows. It holds neither the password nor the user name, nor an address with
 // either in it: the report is meant to be pasted where others read it.
+// Dates are shown in `zone`, the viewer's.
 QList<DiagnosticsRow> diagnosticsRows(const ZelvoSession& session, const StreamFacts& stream,
-                                      const EngineVersions& engine);
+                                      const EngineVersions& engine, const QTimeZone& zone);
 // The rows as plain text, a section heading before each section's lines.
 QString diagnosticsReport(const QList<DiagnosticsRow>& rows);
 

@@ -20,14 +20,11 @@ constexpr int rowMargin = 20;
 constexpr qint64 timeMargin = 4 * 3600;
 constexpr int searchLimit = 50;
 
-QDateTime local(qint64 seconds) {
-    return QDateTime::fromSecsSinceEpoch(seconds);
-}
-
 } // namespace
 
 GuideScreenState::GuideScreenState(QObject* parent) : ProviderPage(parent) {
-    const QDateTime midnight(QDate::currentDate().addDays(-daysBack), QTime(0, 0));
+    const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(zone()).date();
+    const QDateTime midnight(today.addDays(-daysBack), QTime(0, 0), zone());
     m_origin = midnight.toSecsSinceEpoch();
     m_span = midnight.secsTo(midnight.addDays(daysBack + daysAhead + 1));
     m_now = QDateTime::currentSecsSinceEpoch();
@@ -87,7 +84,7 @@ void GuideScreenState::forget() {
 
 QVariantList GuideScreenState::days() const {
     QVariantList list;
-    const QDate today = QDate::currentDate();
+    const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(zone()).date();
     const QLocale locale = QLocale::system();
     for (int d = -daysBack; d <= daysAhead; ++d) {
         const QDate day = today.addDays(d);
@@ -95,8 +92,9 @@ QVariantList GuideScreenState::days() const {
                               : d == 1  ? u"Tomorrow"_s
                               : d == -1 ? u"Yesterday"_s
                                         : locale.toString(day, u"ddd d MMM"_s);
-        list.append(QVariantMap{{u"label"_s, label},
-                                {u"start"_s, QDateTime(day, QTime(0, 0)).toSecsSinceEpoch()}});
+        list.append(
+            QVariantMap{{u"label"_s, label},
+                        {u"start"_s, QDateTime(day, QTime(0, 0), zone()).toSecsSinceEpoch()}});
     }
     return list;
 }
@@ -258,8 +256,8 @@ QCoro::Task<> GuideScreenState::_search(QString text) {
         QVariantMap result = programmeMap(programme);
         result[u"channel"_s] = channelTitle(*channel);
         result[u"times"_s] =
-            QLocale::system().toString(local(programme.start).date(), u"ddd d MMM"_s) + u", "_s +
-            Programme{programme.title, local(programme.start), local(programme.stop)}.times();
+            QLocale::system().toString(shown(programme.start).date(), u"ddd d MMM"_s) + u", "_s +
+            Programme{programme.title, shown(programme.start), shown(programme.stop)}.times(zone());
         m_searchResults.append(result);
     }
     emit searchChanged();
@@ -280,8 +278,8 @@ void GuideScreenState::openDetails(const QVariantMap& programme, int row) {
     m_details = programme;
     m_details[u"channel"_s] = m_detailsChannel ? channelTitle(*m_detailsChannel) : QString();
     m_details[u"times"_s] =
-        QLocale::system().toString(local(start).date(), u"dddd d MMMM"_s) + u", "_s +
-        Programme{programme.value(u"title"_s).toString(), local(start), local(stop)}.times();
+        QLocale::system().toString(shown(start).date(), u"dddd d MMMM"_s) + u", "_s +
+        Programme{programme.value(u"title"_s).toString(), shown(start), shown(stop)}.times(zone());
     m_details[u"canWatch"_s] = m_detailsChannel.has_value() && start <= now && now < stop;
     m_details[u"canCatchup"_s] = m_detailsChannel.has_value() && archive && start <= now;
     m_details[u"future"_s] = start > now;
@@ -317,7 +315,7 @@ QCoro::Task<> GuideScreenState::_catchup() {
     entry["start_timestamp"] = m_details.value(u"start"_s).toLongLong();
     entry["stop_timestamp"] = m_details.value(u"stop"_s).toLongLong();
     const std::optional<Catchup> catchup =
-        catchupFor(ProviderRecord(std::move(entry)), QDateTime::currentDateTimeUtc());
+        catchupFor(ProviderRecord(std::move(entry)), QDateTime::currentDateTimeUtc(), zone());
     if (!catchup)
         co_return;
     QUrl uri;

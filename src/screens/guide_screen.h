@@ -122,6 +122,8 @@ signals:
 
 private:
     QVariant detail(const char* key) const { return m_details.value(QLatin1StringView(key)); }
+    // An instant of the store in the viewer's zone.
+    QDateTime shown(qint64 seconds) const { return QDateTime::fromSecsSinceEpoch(seconds, zone()); }
     void forget();
     std::optional<ProviderRecord> channelAt(int row) const;
     // The guide id of the channel at `row`, read in place.

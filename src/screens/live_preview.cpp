@@ -20,7 +20,7 @@ LivePreview::LivePreview(ProviderPage* page, MediaPlayerOptions playerOptions)
         {
             {"title",
              [](const ProviderRecord& r) { return decodeGuideTitle(recordValue(r, "title")); }},
-            {"times", [](const ProviderRecord& r) { return guideRowTimes(r); }},
+            {"times", [this](const ProviderRecord& r) { return guideRowTimes(r, m_page->zone()); }},
         },
         this);
 }
@@ -207,7 +207,8 @@ QCoro::Task<> LivePreview::_playCatchup(ProviderRecord entry) {
     if (!m_channel || !m_page->session().isValid())
         co_return;
     const ProviderRecord channel = *m_channel;
-    const std::optional<Catchup> catchup = catchupFor(entry, QDateTime::currentDateTimeUtc());
+    const std::optional<Catchup> catchup =
+        catchupFor(entry, QDateTime::currentDateTimeUtc(), m_page->zone());
     if (!catchup)
         co_return;
     const QUrl uri = m_page->session().session().credentials().catchupUri(

@@ -211,7 +211,9 @@ void PlayerScreenState::open(double start) {
 void PlayerScreenState::readGuide() {
     const ProviderRecord* channel = m_zap ? m_zap->shown() : nullptr;
     const SharedRecords guide = channel ? m_zap->guide(*channel) : nullptr;
-    m_nowNext = guide ? nowAndNext(guide->records, QDateTime::currentDateTimeUtc()) : NowAndNext{};
+    m_nowNext = guide ? nowAndNext(guide->records, QDateTime::currentDateTimeUtc(),
+                                   QTimeZone::systemTimeZone())
+                      : NowAndNext{};
     emit zapGuideChanged();
 }
 
@@ -227,7 +229,7 @@ double PlayerScreenState::zapProgress() const {
 QString PlayerScreenState::zapNext() const {
     if (!m_nowNext.next)
         return {};
-    return m_nowNext.next->startText() + u' ' + m_nowNext.next->title;
+    return m_nowNext.next->startText(QTimeZone::systemTimeZone()) + u' ' + m_nowNext.next->title;
 }
 
 QString PlayerScreenState::streamLine() const {

@@ -92,7 +92,9 @@ public:
     QString zapName() const;
     QString zapLogo() const;
     QString zapNow() const { return m_nowNext.now ? m_nowNext.now->title : QString(); }
-    QString zapNowTimes() const { return m_nowNext.now ? m_nowNext.now->times() : QString(); }
+    QString zapNowTimes() const {
+        return m_nowNext.now ? m_nowNext.now->times(QTimeZone::systemTimeZone()) : QString();
+    }
     double zapProgress() const;
     QString zapNext() const;
     QString streamLine() const;

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QTimeZone>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <optional>
@@ -42,6 +43,10 @@ public:
     bool loading() const { return m_loading; }
     const QString& error() const { return m_error; }
     bool failed() const { return !m_error.isEmpty(); }
+    // The viewer's zone, in which guide times without one are read and times are shown: the
+    // system's unless another is given.
+    const QTimeZone& zone() const { return m_zone; }
+    void setZone(const QTimeZone& zone) { m_zone = zone; }
 
     void classBegin() override {}
 
@@ -75,4 +80,5 @@ private:
     QPointer<XtreamApi> m_api;
     bool m_loading = true; // a page asks the provider as soon as it is made
     QString m_error;
+    QTimeZone m_zone = QTimeZone::systemTimeZone();
 };

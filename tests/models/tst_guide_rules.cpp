@@ -2,10 +2,9 @@
 
 #include <QLocale>
 #include <QTest>
+#include <QTimeZone>
 
 #include <boost/json/parse.hpp>
-
-#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -15,18 +14,15 @@ ProviderRecord record(const char* text) {
 }
 } // namespace
 
-// Guide times as real servers write them, read in a zone that is not UTC.
+// Guide times as real servers write them, read in a zone that is not UTC (given, not the
+// process's: Qt on Windows takes no zone from the environment).
 class TestGuideRules : public QObject {
     Q_OBJECT
+    const QTimeZone zagreb = QTimeZone("Europe/Zagreb");
     // 2024-03-05 20:00 in Zagreb (UTC+1).
-    const QDateTime now = QDateTime(QDate(2024, 3, 5), QTime(20, 0), Qt::LocalTime);
+    const QDateTime now = QDateTime(QDate(2024, 3, 5), QTime(20, 0), zagreb);
 
 private slots:
-    void initTestCase() {
-        qputenv("TZ", "Europe/Zagreb");
-        tzset();
-    }
-
     void catchup_data() {
         QTest::addColumn<QByteArray>("entry");
         QTest::addColumn<QString>("start"); // empty: no catch-up
@@ -84,7 +80,7 @@ private slots:
         QFETCH(QByteArray, entry);
         QFETCH(QString, start);
         QFETCH(int, minutes);
-        const std::optional<Catchup> got = catchupFor(record(entry.constData()), now);
+        const std::optional<Catchup> got = catchupFor(record(entry.constData()), now, zagreb);
         QCOMPARE(got.has_value(), !start.isEmpty());
         if (!got)
             return;
@@ -94,17 +90,22 @@ private slots:
 
     void rowTimes_data() {
         QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QTimeZone>("zone");
         QTest::addColumn<QString>("shown");
         QTest::newRow("as written") << QByteArray(R"({"start":"2024-03-05 20:00:00","end":"x"})")
-                                    << "2024-03-05 20:00:00  –  x";
-        QTest::newRow("Unix seconds are shown as local date-times")
-            << QByteArray(R"({"start":"2024-03-05 18:00:00","end":"1709660160"})")
+                                    << zagreb << "2024-03-05 20:00:00  –  x";
+        QTest::newRow("Unix seconds are shown in the viewer's zone")
+            << QByteArray(R"({"start":"2024-03-05 18:00:00","end":"1709660160"})") << zagreb
             << "2024-03-05 18:00:00  –  2024-03-05 18:36:00";
-        QTest::newRow("missing") << QByteArray("{}") << "  –  ";
+        QTest::newRow("the same seconds for a viewer in UTC")
+            << QByteArray(R"({"start":"2024-03-05 18:00:00","end":"1709660160"})")
+            << QTimeZone::utc() << "2024-03-05 18:00:00  –  2024-03-05 17:36:00";
+        QTest::newRow("missing") << QByteArray("{}") << zagreb << "  –  ";
     }
     void rowTimes() {
         QFETCH(QByteArray, entry);
-        QTEST(guideRowTimes(record(entry.constData())), "shown");
+        QFETCH(QTimeZone, zone);
+        QTEST(guideRowTimes(record(entry.constData()), zone), "shown");
     }
 
     void titles_data() {
@@ -195,7 +196,7 @@ private slots:
         const boost::json::value parsed = boost::json::parse(entries.constData());
         for (const boost::json::value& entry : parsed.as_array())
             records.push_back(entry.as_object());
-        const NowAndNext found = ::nowAndNext(records, now);
+        const NowAndNext found = ::nowAndNext(records, now, zagreb);
         QCOMPARE(found.now ? found.now->title : QString(), onNow);
         QCOMPARE(found.next ? found.next->title : QString(), onNext);
         if (!found.now)
@@ -205,7 +206,7 @@ private slots:
         const auto shown = [](const QString& text) {
             return QLocale::system().toString(QTime::fromString(text, u"HH:mm"), clockForm());
         };
-        QCOMPARE(found.now->times(), shown(hm[0]) + QString(u" \u2013 "_s) + shown(hm[1]));
+        QCOMPARE(found.now->times(zagreb), shown(hm[0]) + QString(u" \u2013 "_s) + shown(hm[1]));
         QCOMPARE(found.now->progress(now), progress);
     }
 };

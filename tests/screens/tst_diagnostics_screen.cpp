@@ -1,6 +1,7 @@
 #include "diagnostics_screen.h"
 
 #include <QTest>
+#include <QTimeZone>
 
 #include <boost/json/parse.hpp>
 
@@ -25,11 +26,6 @@ class TestDiagnosticsScreen : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        qputenv("TZ", "UTC");
-        tzset();
-    }
-
     void theReportHoldsNoSecret() {
         const QString secret = u"Pa55-word!"_s;
         // Real sign-in answers repeat the user name and password; servers put them in their URL.
@@ -43,8 +39,8 @@ private slots:
                        "timezone":"Europe/Ljubljana"})"),
             -125);
         StreamFacts stream;
-        const QString report =
-            diagnosticsReport(diagnosticsRows(session, stream, EngineVersions{"0.40", "7.1"}));
+        const QString report = diagnosticsReport(
+            diagnosticsRows(session, stream, EngineVersions{"0.40", "7.1"}, QTimeZone::utc()));
         QVERIFY2(!report.contains(secret), qPrintable(report));
         QVERIFY2(!report.contains(u"Pa55"_s), qPrintable(report));
         QVERIFY2(!report.contains(u"anna.user"_s), qPrintable(report));
@@ -73,7 +69,7 @@ private slots:
                                          {F::droppedFrames, "3"}})
             stream.set(fact, QString::fromLatin1(text));
         const ZelvoSession session(ZelvoCredentials(u"u"_s, u"p"_s, u"http://h"_s), {});
-        const QList<DiagnosticsRow> rows = diagnosticsRows(session, stream, {});
+        const QList<DiagnosticsRow> rows = diagnosticsRows(session, stream, {}, QTimeZone::utc());
         QCOMPARE(valueOf(rows, u"Resolution"_s), QStringLiteral("1920×1080"));
         QCOMPARE(valueOf(rows, u"Frame rate"_s), QStringLiteral("25 fps"));
         QCOMPARE(valueOf(rows, u"Audio channels"_s), QStringLiteral("2 (stereo)"));
@@ -83,7 +79,8 @@ private slots:
         QCOMPARE(valueOf(rows, u"Dropped frames"_s), QStringLiteral("3"));
         stream.set(F::decoder, u"no"_s);
         stream.set(F::videoBitrate, {});
-        const QList<DiagnosticsRow> software = diagnosticsRows(session, stream, {});
+        const QList<DiagnosticsRow> software =
+            diagnosticsRows(session, stream, {}, QTimeZone::utc());
         QCOMPARE(valueOf(software, u"Decoder"_s), QStringLiteral("Software"));
         QCOMPARE(valueOf(software, u"Bit rate"_s), QStringLiteral("128 kbit/s audio"));
     }
@@ -128,7 +125,7 @@ private slots:
             clockAhead == INT_MIN ? std::nullopt : std::optional<qint64>(clockAhead);
         const ZelvoSession session(ZelvoCredentials(u"u"_s, u"p"_s, u"http://h"_s),
                                    record(userInfo.constData()), {}, ahead);
-        QCOMPARE(valueOf(diagnosticsRows(session, {}, {}), label), value);
+        QCOMPARE(valueOf(diagnosticsRows(session, {}, {}, QTimeZone::utc()), label), value);
     }
 };
 

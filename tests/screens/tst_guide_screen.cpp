@@ -11,8 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <ctime>
+#include <QTimeZone>
 
 using namespace Qt::StringLiterals;
 
@@ -87,12 +86,7 @@ class TestGuideScreen : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        // Catch-up times go out in UTC fields: a zone that is not UTC shows they do.
-        qputenv("TZ", "Europe/Zagreb");
-        tzset();
-        initialiseMediaLayer();
-    }
+    void initTestCase() { initialiseMediaLayer(); }
     void init() {
         hour = QDateTime::currentSecsSinceEpoch() / 3600 * 3600;
         provider = std::make_unique<FakeProvider>();
@@ -114,6 +108,8 @@ private slots:
         keeper = std::make_unique<GuideKeeper>(dir.filePath(u"guide.sqlite"_s));
         writeGuide();
         state = std::make_unique<GuideScreenState>();
+        // Catch-up times go out in UTC fields: a zone that is not UTC shows they do.
+        state->setZone(QTimeZone("Europe/Zagreb"));
         state->setGuideKeeper(keeper.get());
         state->setNavigator(navigator.get());
         state->setSession(session());

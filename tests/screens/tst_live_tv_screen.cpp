@@ -14,10 +14,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <boost/json/parse.hpp>
-
-#include <ctime>
 
 using Reply = FakeProvider::Reply;
 
@@ -109,6 +108,7 @@ class TestLiveTvScreen : public QObject {
     std::unique_ptr<RecordingNavigator> navigator;
     std::unique_ptr<LiveTvScreenState> state;
     std::unique_ptr<ParentalLock> lock;
+    const QTimeZone zagreb = QTimeZone("Europe/Zagreb");
 
     ZelvoCredentials credentials() const { return ZelvoCredentials("u", "p", provider->baseUrl()); }
     // A page as the shell makes it, before its initial load.
@@ -118,6 +118,9 @@ class TestLiveTvScreen : public QObject {
         options.audioOutput = "null";
         options.extra.insert("vo", "null");
         state = std::make_unique<LiveTvScreenState>(options);
+        // Guide times without a zone are read in one that is not UTC, so its fields and UTC's
+        // differ.
+        state->setZone(zagreb);
         state->setNavigator(navigator.get());
         state->setSession(SessionValue(ZelvoSession(credentials(), {})));
         state->setApi(api.get());
@@ -138,12 +141,7 @@ class TestLiveTvScreen : public QObject {
     QString enginePath() const { return engineProperty(*state->preview()->player(), "path"); }
 
 private slots:
-    void initTestCase() {
-        // Local guide times are read in a zone that is not UTC, so local and UTC fields differ.
-        qputenv("TZ", "Europe/Zagreb");
-        tzset();
-        initialiseMediaLayer();
-    }
+    void initTestCase() { initialiseMediaLayer(); }
     void init() {
         QFile::remove(dir.filePath("prefs.ini"));
         provider = std::make_unique<FakeProvider>();
@@ -788,7 +786,8 @@ private slots:
         await(std::move(play));
 
         // A programme that has just begun plays; the comparison is strict.
-        const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+        const QString now =
+            QDateTime::currentDateTimeUtc().toTimeZone(zagreb).toString("yyyy-MM-dd HH:mm:ss");
         auto justBegun =
             state->preview()->_playCatchup(record(("{\"start\":\"" + now + "\"}").toUtf8()));
         QTRY_COMPARE(navigator->calls.size(), 2);
