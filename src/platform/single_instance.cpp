@@ -28,9 +28,9 @@ QString privateFolder() {
 QString serverName(const QString& key, const QString& folder) {
 #ifdef Q_OS_WIN
     return key + u'-' +
-           QString::fromLatin1(
-               QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex(), 0,
-               16);
+           QString::fromLatin1(QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256)
+                                   .toHex()
+                                   .left(16));
 #else
     return QDir(folder).filePath(key + QStringLiteral(".socket"));
 #endif
