@@ -9,8 +9,6 @@
 
 #include <sqlite3.h>
 
-#include <csignal>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -116,7 +114,7 @@ private slots:
         writer.start(QStringLiteral(ZELVO_WRITE_HISTORY), {path()});
         QVERIFY(writer.waitForReadyRead(10000)); // 20 entries are in
         QTest::qWait(afterMs);
-        ::kill(pid_t(writer.processId()), SIGKILL);
+        writer.kill(); // SIGKILL on Linux, TerminateProcess on Windows: no chance to tidy up
         QVERIFY(writer.waitForFinished(5000));
 
         sqlite3* db = nullptr;
