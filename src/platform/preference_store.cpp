@@ -39,11 +39,16 @@ void PreferenceStore::recoverBrokenFile() {
         m_settings->format() != QSettings::IniFormat)
         return;
     const QString file = m_settings->fileName();
-    QFile original(file);
-    if (!original.open(QIODevice::ReadOnly))
-        return;
+    QByteArray text;
+    {
+        // Closed before the file is replaced: Windows neither removes nor replaces an open file.
+        QFile original(file);
+        if (!original.open(QIODevice::ReadOnly))
+            return;
+        text = original.readAll();
+    }
     QByteArray copy;
-    for (const QByteArray& line : original.readAll().split('\n')) {
+    for (const QByteArray& line : text.split('\n')) {
         const QByteArray key = line.left(line.indexOf('=')).trimmed();
         if (line.contains('=') && key.endsWith("password"))
             continue;

@@ -71,9 +71,12 @@ private slots:
         QCOMPARE(again.boolean("zelvo.clock"), false);
         QCOMPARE(again.text("zelvo.username"), QStringLiteral("kept"));
         QCOMPARE(QDir(dir.path()).entryList({"broken.ini.*"}), QStringList{"broken.ini.broken"});
-        QFile copy(dir.filePath("broken.ini.broken"));
-        QVERIFY(copy.open(QIODevice::ReadOnly));
-        const QByteArray kept = copy.readAll();
+        QByteArray kept;
+        {
+            QFile copy(dir.filePath("broken.ini.broken")); // closed before the clear removes it
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            kept = copy.readAll();
+        }
         QVERIFY(kept.contains("zelvo.username=kept"));
         QVERIFY(kept.contains("[[["));
         QVERIFY(!kept.contains("secret"));
