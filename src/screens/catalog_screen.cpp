@@ -89,7 +89,7 @@ HistoryStore* CatalogScreenState::history() const {
 // Movies left part-seen, or the series of episodes left part-seen (each series once, as its
 // episode left last), from the records kept with them.
 QCoro::Task<> CatalogScreenState::_loadHistory() {
-    if (m_type == Live || !session().isValid())
+    if (!session().isValid())
         co_return;
     QPointer<CatalogScreenState> self(this);
     const int load = ++m_historyLoad;
@@ -174,8 +174,6 @@ QCoro::Task<ProviderRecords> CatalogScreenState::loadCategories() {
     const ZelvoCredentials credentials = credentialsOrFail();
     if (m_type == Series)
         co_return co_await api()->seriesCategories(credentials);
-    if (m_type == Live)
-        co_return co_await api()->liveCategories(credentials);
     co_return co_await api()->vodCategories(credentials);
 }
 
@@ -183,8 +181,6 @@ QCoro::Task<ProviderRecords> CatalogScreenState::loadItems(std::optional<QString
     const ZelvoCredentials credentials = credentialsOrFail();
     if (m_type == Series)
         co_return co_await api()->series(credentials, categoryId);
-    if (m_type == Live)
-        co_return co_await api()->liveStreams(credentials, categoryId);
     co_return co_await api()->vodStreams(credentials, categoryId);
 }
 
@@ -293,11 +289,8 @@ QCoro::Task<> CatalogScreenState::_openItem(ProviderRecord item) {
     const ZelvoCredentials credentials = session().session().credentials();
     QUrl uri;
     try {
-        uri = m_type == Live
-                  ? credentials.liveStreamUri(streamId, extension.isEmpty() ? QStringLiteral("ts")
-                                                                            : extension)
-                  : credentials.movieUri(streamId,
-                                         extension.isEmpty() ? QStringLiteral("mp4") : extension);
+        uri =
+            credentials.movieUri(streamId, extension.isEmpty() ? QStringLiteral("mp4") : extension);
     } catch (const FormatFailure&) {
         co_return; // an id that makes no address cannot play
     }
@@ -318,7 +311,6 @@ QCoro::Task<> CatalogScreenState::_openItem(ProviderRecord item) {
         co_return;
     PlayRequest request{.title = textFormOr(item, {"name", "title"}, QStringLiteral("ZELVO")),
                         .uri = uri,
-                        .live = m_type == Live,
                         .subtitles = std::move(subtitles)};
     if (m_type == Movie)
         request.history = {session().session().historyAccount(),

@@ -35,7 +35,7 @@ class CatalogScreenState : public ProviderPage {
     Q_PROPERTY(double _tileHeight READ tileHeight CONSTANT)
 public:
     // Which items the page lists (the shell makes a movie page and a series page).
-    enum Kind { Live, Movie, Series };
+    enum Kind { Movie, Series };
     Q_ENUM(Kind)
 
     explicit CatalogScreenState(QObject* parent = nullptr);
