@@ -1,6 +1,7 @@
 #include "guide_screen.h"
 
 #include "catalog_rules.h"
+#include "guide_cursor.h"
 #include "guide_keeper.h"
 #include "guide_rules.h"
 #include "live_tv_screen.h"
@@ -32,6 +33,8 @@ GuideScreenState::GuideScreenState(QObject* parent) : ProviderPage(parent) {
     connect(&m_clock, &QTimer::timeout, this, [this] {
         m_now = QDateTime::currentSecsSinceEpoch();
         emit nowChanged();
+        if (!m_focusTime)
+            emit focusTimeChanged();
     });
     m_clock.start();
     setGuideKeeper(nullptr);
@@ -215,14 +218,43 @@ QVariantMap GuideScreenState::programmeMap(const GuideProgramme& programme) cons
             {u"stop"_s, programme.stop}};
 }
 
+const QList<GuideProgramme>& GuideScreenState::programmesOf(int row) const {
+    static const QList<GuideProgramme> none;
+    const auto found = m_programmes.constFind(guideAt(row));
+    return found == m_programmes.cend() ? none : *found;
+}
+
 QVariantList GuideScreenState::programmesAt(int row) const {
     QVariantList list;
-    const auto found = m_programmes.constFind(guideAt(row));
-    if (found == m_programmes.cend())
-        return list;
-    for (const GuideProgramme& programme : *found)
+    for (const GuideProgramme& programme : programmesOf(row))
         list.append(programmeMap(programme));
     return list;
+}
+
+void GuideScreenState::setFocusTime(qint64 at) {
+    if (m_focusTime == at)
+        return;
+    m_focusTime = at;
+    emit focusTimeChanged();
+}
+
+int GuideScreenState::focusedProgramme(int row) const {
+    return programmeAt(programmesOf(row), focusTime());
+}
+
+QString GuideScreenState::focusedTitle(int row) const {
+    const int at = focusedProgramme(row);
+    return at >= 0 ? programmesOf(row)[at].title : u"no programme"_s;
+}
+
+void GuideScreenState::move(int row, int step) {
+    setFocusTime(
+        cursorMoved(programmesOf(row), focusTime(), step, m_origin, m_origin + m_span - 1));
+}
+
+void GuideScreenState::openFocused(int row) {
+    if (const int at = focusedProgramme(row); at >= 0)
+        openDetails(programmeMap(programmesOf(row)[at]), row);
 }
 
 void GuideScreenState::setSearchText(const QString& text) {

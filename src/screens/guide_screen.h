@@ -33,6 +33,9 @@ class GuideScreenState : public ProviderPage {
     // The days to choose from: {label, start}; today's place among them.
     Q_PROPERTY(QVariantList days READ days CONSTANT)
     Q_PROPERTY(int todayIndex READ todayIndex CONSTANT)
+    // The keyboard's cursor, an instant: in the current row the programme over it is focused
+    // (src/models/guide_cursor.h). It stays at now until it is first moved.
+    Q_PROPERTY(double focusTime READ focusTime WRITE setFocusTime NOTIFY focusTimeChanged)
     // Grows whenever the programmes read for the rows in view change.
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
     Q_PROPERTY(bool hasGuide READ hasGuide NOTIFY guideStateChanged)
@@ -67,6 +70,8 @@ public:
     qint64 now() const { return m_now; }
     QVariantList days() const;
     int todayIndex() const;
+    qint64 focusTime() const { return m_focusTime.value_or(m_now); }
+    void setFocusTime(qint64 at);
     int revision() const { return m_revision; }
     bool hasGuide() const { return m_hasGuide; }
     bool refreshing() const;
@@ -90,6 +95,14 @@ public:
     Q_INVOKABLE void view(int firstRow, int lastRow, qint64 from, qint64 to);
     // The programmes read for the channel at `row`: {title, start, stop, description}, by start.
     Q_INVOKABLE QVariantList programmesAt(int row) const;
+    // The place in programmesAt(row) of the programme at the cursor; -1 when none is.
+    Q_INVOKABLE int focusedProgramme(int row) const;
+    // Its title, or "no programme"; what a screen reader says of the grid.
+    Q_INVOKABLE QString focusedTitle(int row) const;
+    // The cursor to the next programme of `row` (`step` 1) or the one before (-1).
+    Q_INVOKABLE void move(int row, int step);
+    // The details of the programme at the cursor in `row`, if there is one.
+    Q_INVOKABLE void openFocused(int row);
     // Opens the details of `programme` (one of programmesAt's or searchResults') on the channel
     // at `row`, or, for -1, on the first channel the live page has with its guide.
     Q_INVOKABLE void openDetails(const QVariantMap& programme, int row);
@@ -111,6 +124,7 @@ public:
 signals:
     void liveChanged();
     void nowChanged();
+    void focusTimeChanged();
     void revisionChanged();
     void guideStateChanged();
     void progressChanged();
@@ -130,6 +144,8 @@ private:
     QString guideAt(int row) const;
     std::optional<ProviderRecord> channelOfGuide(const QString& epg) const;
     QVariantMap programmeMap(const GuideProgramme& programme) const;
+    // The programmes read for the channel at `row`, by start; none when nothing was read.
+    const QList<GuideProgramme>& programmesOf(int row) const;
 
     QPointer<LiveTvScreenState> m_live;
     QPointer<GuideKeeper> m_keeper;
@@ -137,6 +153,7 @@ private:
     qint64 m_origin = 0;
     qint64 m_span = 0;
     qint64 m_now = 0;
+    std::optional<qint64> m_focusTime; // none: at now
     QTimer m_clock;
     int m_revision = 0;
 

@@ -153,6 +153,29 @@ private slots:
         QVERIFY(!state->programmesAt(9).isEmpty());
     }
 
+    // The keyboard's cursor starts at now, walks a row's programmes by their starts and opens
+    // the one it is on; a row with nothing read has no programme at the cursor.
+    void theCursorWalksTheRow() {
+        await(state->_view(0, 10, hour, hour + 3 * 3600));
+        QSignalSpy moved(state.get(), &GuideScreenState::focusTimeChanged);
+        QCOMPARE(state->focusTime(), state->now());
+        QCOMPARE(state->focusedTitle(2), u"C2 at 0"_s);
+        state->move(2, 1);
+        QCOMPARE(state->focusTime(), hour + 3600);
+        QCOMPARE(moved.size(), 1);
+        state->move(2, -1);
+        state->move(2, -1);
+        QCOMPARE(state->focusedTitle(2), u"C2 at -1"_s);
+        state->openFocused(2);
+        QVERIFY(state->detailsOpen());
+        QCOMPARE(state->detailsTitle(), u"C2 at -1"_s);
+        QCOMPARE(state->detailsChannel(), u"Channel 2"_s);
+        state->closeDetails();
+        QCOMPARE(state->focusedTitle(250), u"no programme"_s);
+        state->openFocused(250);
+        QVERIFY(!state->detailsOpen());
+    }
+
     // Past programmes play from their start where the channel's archive still keeps them, the
     // current one also live, a future one neither.
     void detailsSayWhatCanBePlayed_data() {

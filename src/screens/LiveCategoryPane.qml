@@ -1,0 +1,176 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelvo
+
+// The live page's first column: a search over the categories, All channels, Favorites, the
+// provider's categories and, with a parental PIN set, the way to show the locked ones. Up and Down
+// walk the entries; each is a Tab stop.
+ColumnLayout {
+    id: pane
+    required property LiveTvScreenState live
+    spacing: 8
+
+    // One entry of the pane.
+    component CategoryEntry: ItemDelegate {
+        id: entry
+        Accessible.onPressAction: entry.clicked()
+        property string iconName
+        property string label
+        property string trailing
+        property bool selected
+
+        implicitHeight: 44
+        focusPolicy: Qt.StrongFocus
+        Accessible.name: label
+        background: Rectangle {
+            radius: 10
+            color: entry.selected ? Theme.secondaryContainer
+                                  : entry.hovered || entry.visualFocus ? Theme.surfaceContainerHigh : "transparent"
+            border.width: entry.visualFocus ? Theme.focusStrokeWidth : 0
+            border.color: Theme.focusStroke
+        }
+        contentItem: RowLayout {
+            spacing: 12
+            Icon {
+                name: entry.iconName
+                size: 20
+                color: entry.selected ? Theme.textOnSecondaryContainer : Theme.textOnSurfaceVariant
+            }
+            PlainLabel {
+                Layout.fillWidth: true
+                text: entry.label
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: Theme.bodyMedium
+                font.weight: entry.selected ? Font.DemiBold : Font.Normal
+                color: entry.selected ? Theme.textOnSecondaryContainer : Theme.textOnSurface
+            }
+            PlainLabel {
+                visible: entry.trailing !== ""
+                text: entry.trailing
+                font.pixelSize: Theme.bodySmall
+                color: Theme.textOnSurfaceVariant
+            }
+        }
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+    }
+
+    PinDialog { id: pinDialog }
+
+    SearchField {
+        objectName: "categorySearch"
+        Layout.fillWidth: true
+        Layout.margins: 12
+        Layout.bottomMargin: 0
+        hint: "Search countries / categories"
+        onQueryChanged: query => pane.live._categoryQuery = query
+        Keys.onDownPressed: allChannels.forceActiveFocus(Qt.TabFocusReason)
+    }
+    ScrollView {
+        id: categoryPane
+        ScrollBar.vertical.Accessible.name: "Scroll categories"
+        ScrollBar.horizontal.Accessible.name: "Scroll categories sideways"
+        // Brings an entry that took the keyboard fully into view.
+        function reveal(entry: Item) {
+            const view = categoryPane.contentItem as Flickable
+            if (!view)
+                return
+            const top = entry.mapToItem(view.contentItem, 0, 0).y
+            if (top < view.contentY)
+                view.contentY = top
+            else if (top + entry.height > view.contentY + view.height)
+                view.contentY = top + entry.height - view.height
+        }
+
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        contentWidth: availableWidth
+        clip: true
+        ColumnLayout {
+            width: parent.width
+            spacing: 2
+            CategoryEntry {
+                id: allChannels
+                objectName: "allChannels"
+                Layout.fillWidth: true
+                Layout.leftMargin: 8
+                Layout.rightMargin: 8
+                iconName: "public"
+                label: "All channels"
+                selected: pane.live.allChannelsSelected
+                onClicked: pane.live.chooseAllChannels()
+                onActiveFocusChanged: if (activeFocus) categoryPane.reveal(allChannels)
+                Keys.onDownPressed: favorites.forceActiveFocus(Qt.TabFocusReason)
+            }
+            CategoryEntry {
+                id: favorites
+                objectName: "favorites"
+                Layout.fillWidth: true
+                Layout.leftMargin: 8
+                Layout.rightMargin: 8
+                iconName: "favorite"
+                label: "Favorites"
+                trailing: String(pane.live.favoriteCount)
+                selected: pane.live._showingFavorites
+                onClicked: pane.live.chooseFavorites()
+                onActiveFocusChanged: if (activeFocus) categoryPane.reveal(favorites)
+                Keys.onUpPressed: allChannels.forceActiveFocus(Qt.TabFocusReason)
+                Keys.onDownPressed: {
+                    if (categories.count > 0)
+                        categories.itemAt(0).forceActiveFocus(Qt.TabFocusReason)
+                    else if (showLocked.visible)
+                        showLocked.forceActiveFocus(Qt.TabFocusReason)
+                }
+            }
+            Repeater {
+                id: categories
+                model: pane.live.categoryModel
+                CategoryEntry {
+                    id: category
+                    required property int index
+                    required property string name
+                    required property bool selected
+                    objectName: "category" + index
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 8
+                    Layout.rightMargin: 8
+                    iconName: "folder"
+                    label: name
+                    onClicked: pane.live.chooseCategory(index)
+                    onActiveFocusChanged: if (activeFocus) categoryPane.reveal(category)
+                    Keys.onUpPressed: {
+                        const above = category.index === 0 ? favorites : categories.itemAt(category.index - 1)
+                        above.forceActiveFocus(Qt.TabFocusReason)
+                    }
+                    Keys.onDownPressed: {
+                        const below = categories.itemAt(category.index + 1)
+                        if (below)
+                            below.forceActiveFocus(Qt.TabFocusReason)
+                        else if (showLocked.visible)
+                            showLocked.forceActiveFocus(Qt.TabFocusReason)
+                    }
+                }
+            }
+            // With a parental PIN set, adult categories are left out until it is entered.
+            CategoryEntry {
+                id: showLocked
+                objectName: "showLocked"
+                visible: ParentalLock.locked
+                Layout.fillWidth: true
+                Layout.leftMargin: 8
+                Layout.rightMargin: 8
+                iconName: "lock"
+                label: "Show locked categories"
+                onClicked: pinDialog.openFor("unlock")
+                onActiveFocusChanged: if (activeFocus) categoryPane.reveal(showLocked)
+                Keys.onUpPressed: {
+                    const above = categories.count > 0 ? categories.itemAt(categories.count - 1) : favorites
+                    above.forceActiveFocus(Qt.TabFocusReason)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,163 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelvo
+
+// The live page's second column: a search over the channels and the list of the category chosen
+// (or all, or the favourites). Return previews a channel; the Menu key (or Shift+F10) offers full
+// screen and the favourite, as the long press and the heart do for the mouse.
+ColumnLayout {
+    id: pane
+    required property LiveTvScreenState live
+    spacing: 8
+
+    // A channel's other actions for the keyboard; the mouse has the long press and the heart.
+    Menu {
+        id: channelMenu
+        objectName: "channelMenu"
+        title: "Channel actions" // what a screen reader names the open menu
+        property int row: -1
+        property bool favorite
+
+        function openFor(anchor: Item, at: int, isFavorite: bool) {
+            channelMenu.row = at
+            channelMenu.favorite = isFavorite
+            channelMenu.popup(anchor, 0, anchor.height)
+        }
+
+        MenuItem {
+            text: "Full screen"
+            onTriggered: pane.live.longPressChannel(channelMenu.row)
+        }
+        MenuItem {
+            text: channelMenu.favorite ? "Remove from favorites" : "Add to favorites"
+            onTriggered: pane.live.toggleFavoriteAt(channelMenu.row)
+        }
+    }
+
+    SearchField {
+        objectName: "channelSearch"
+        Layout.fillWidth: true
+        Layout.margins: 12
+        Layout.bottomMargin: 0
+        hint: "Search live channels"
+        onQueryChanged: query => pane.live._channelQuery = query
+        Keys.onDownPressed: channelList.forceActiveFocus()
+    }
+    Item {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+
+        // A failed load says why, in place of the list, until a load succeeds.
+        LoadState {
+            id: channelsLoad
+            anchors.fill: parent
+            page: pane.live
+        }
+        ListView {
+            id: channelList
+            objectName: "channelList"
+            // The keys land on a row, never on nothing, also when the rows come after them.
+            function keepCurrentRow() {
+                if (channelList.activeFocus && channelList.currentIndex < 0 && channelList.count > 0)
+                    channelList.currentIndex = 0
+            }
+            onActiveFocusChanged: channelList.keepCurrentRow()
+            onCountChanged: channelList.keepCurrentRow()
+            Connections {
+                target: pane.live
+                function onReturnedTo(row: int) {
+                    if (row < 0)
+                        return
+                    channelList.currentIndex = row
+                    channelList.positionViewAtIndex(row, ListView.Contain)
+                }
+            }
+            anchors.fill: parent
+            visible: channelsLoad.ready
+            clip: true
+            model: pane.live.channelModel
+            keyNavigationEnabled: true
+            activeFocusOnTab: true
+            Accessible.role: Accessible.List
+            Accessible.name: "Channels"
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { Accessible.name: "Scroll channels" }
+            Keys.onReturnPressed: pane.live.clickChannel(currentIndex)
+            Keys.onEnterPressed: pane.live.clickChannel(currentIndex)
+            // The long press and the heart, from the keyboard: the context menu key, or
+            // Shift+F10 where there is none.
+            Keys.onPressed: event => {
+                const menuKey = event.key === Qt.Key_Menu
+                        || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier) !== 0)
+                if (!menuKey)
+                    return
+                event.accepted = true
+                if (channelList.currentIndex < 0 && channelList.count > 0)
+                    channelList.currentIndex = 0
+                if (channelList.currentItem)
+                    channelMenu.openFor(channelList.currentItem, channelList.currentIndex,
+                                        pane.live.isFavoriteAt(channelList.currentIndex))
+            }
+            delegate: ItemDelegate {
+                id: row
+                Accessible.onPressAction: row.clicked()
+                required property int index
+                required property string name
+                required property string logo
+                required property bool favorite
+                required property bool selected
+                objectName: "channel" + index
+                width: ListView.view.width
+                implicitHeight: 64
+                leftPadding: 12
+                rightPadding: 4
+                focusPolicy: Qt.NoFocus
+                Accessible.name: name
+                Accessible.description: "Menu key: full screen, favorites"
+                background: Rectangle {
+                    color: row.selected ? Theme.secondaryContainer
+                                        : row.hovered || (row.ListView.isCurrentItem && channelList.activeFocus)
+                                          ? Theme.surfaceContainerHigh : "transparent"
+                    // The current row holds the focus while the list has it.
+                    border.width: row.ListView.isCurrentItem && channelList.activeFocus ? Theme.focusStrokeWidth : 0
+                    border.color: Theme.focusStroke
+                }
+                onClicked: {
+                    channelList.currentIndex = index
+                    pane.live.clickChannel(index)
+                }
+                onPressAndHold: pane.live.longPressChannel(index)
+                contentItem: RowLayout {
+                    spacing: 12
+                    ChannelLogo {
+                        address: row.logo
+                    }
+                    PlainLabel {
+                        Layout.fillWidth: true
+                        text: row.name
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        font.pixelSize: Theme.bodyMedium
+                        font.weight: row.selected ? Font.DemiBold : Font.Normal
+                        color: row.selected ? Theme.textOnSecondaryContainer : Theme.textOnSurface
+                    }
+                    ToolButton {
+                        objectName: "heart"
+                        focusPolicy: Qt.NoFocus
+                        // The channel's name too: a list of "Add to favorites" says nothing.
+                        Accessible.name: row.favorite ? "Remove " + row.name + " from favorites"
+                                                      : "Add " + row.name + " to favorites"
+                        contentItem: Icon {
+                            name: row.favorite ? "favorite" : "favorite_border"
+                            color: row.favorite ? Theme.favorite : Theme.textOnSurfaceVariant
+                        }
+                        onClicked: pane.live.toggleFavoriteAt(row.index)
+                    }
+                }
+            }
+        }
+    }
+}
