@@ -181,6 +181,9 @@ private slots:
     // A provider on HTTPS that sends the client on to plain HTTP: the client does not follow,
     // and the plain server never sees the password.
     void httpsNeverFallsBackToHttp() {
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
+        QSKIP("The test server has no TLS in this build (the Windows core build).");
+#else
         QTemporaryDir dir;
         const QString key = dir.filePath("key.pem"), cert = dir.filePath("cert.pem");
         QCOMPARE(QProcess::execute("openssl",
@@ -209,6 +212,7 @@ private slots:
             listed.kind + QStringLiteral(": ") + listed.text,
             QStringLiteral("transport: The server redirected the request to an insecure address."));
         QCOMPARE(int(provider.requests().size()), before);
+#endif
     }
 
     void aCatalogueOf300kItems() {
