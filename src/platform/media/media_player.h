@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "player_failure.h"
 #include "reconnect_policy.h"
 #include "stream_facts.h"
 
@@ -57,9 +58,6 @@ signals:
     void changed();
 };
 
-// The engine options every player starts with (before MediaPlayerOptions are applied).
-QList<std::pair<QByteArray, QByteArray>> engineDefaults();
-
 // The engine's command that makes `url` the only item, from `start` seconds when above 0, in the
 // form the engine of client API `apiVersion` reads (mpv_client_api_version()).
 QList<QByteArray> loadCommand(const QByteArray& url, double start, unsigned long apiVersion);
@@ -100,7 +98,7 @@ public:
         ended,        // an item on demand played to its end; its last picture stays
         failed,       // it could not start, or dropped for good
     };
-    enum class Failure { none, notFound, refused, network, format };
+    using Failure = PlayerFailure;
 
     explicit MediaPlayer(MediaPlayerOptions options = {}, QObject* parent = nullptr);
     ~MediaPlayer() override;
