@@ -152,7 +152,7 @@ void MediaPlayer::dispose() {
     mpv().mpv_set_wakeup_callback(m_handle.get(), nullptr, nullptr);
     mpv().mpv_command_async(m_handle.get(), 0, std::array<const char*, 2>{"stop", nullptr}.data());
     m_handle.reset(); // the video output may still hold the engine until its context is freed
-    m_surface = Video::surface;
+    m_surface.clear();
     m_phase = Phase::idle;
     m_stallWatch.stop();
     // Wake every waiting operation; each finds the player disposed and ends.
@@ -232,46 +232,6 @@ QCoro::Task<bool> MediaPlayer::fileOpenNow() {
     co_return waits->fileOpenReplies.take(id);
 }
 
-void MediaPlayer::holdOpensForVideo() {
-    m_surface = Video::awaited;
-    // A surface may never get its first drawing (a view of no size): the opens go on without
-    // video after a while, and get it once the surface comes.
-    QTimer::singleShot(std::chrono::milliseconds(1500), this, [this] {
-        if (m_surface == Video::awaited)
-            releaseOpens(false);
-    });
-}
-
-void MediaPlayer::releaseOpens(bool withVideo) {
-    if (withVideo && m_surface == Video::late) {
-        // The surface came after all: the engine gets its video output back, and the item that
-        // plays is opened again to show pictures.
-        m_surface = Video::surface;
-        [](QPointer<MediaPlayer> self) -> QCoro::Task<> {
-            co_await self->setProperty("vo", "libmpv");
-            if (self && self->m_phase == Phase::playing && !self->m_url.isEmpty())
-                co_await self->open(self->m_url);
-        }(this);
-        return;
-    }
-    if (m_surface != Video::awaited)
-        return;
-    if (withVideo) {
-        m_surface = Video::surface;
-        emit m_waits->changed();
-        return;
-    }
-    // No picture surface (yet): without one the engine refuses to open files, so it gets no
-    // video output at all and plays the sound.
-    [](QPointer<MediaPlayer> self) -> QCoro::Task<> {
-        co_await self->setProperty("vo", "null");
-        if (!self)
-            co_return;
-        self->m_surface = Video::late;
-        emit self->m_waits->changed();
-    }(this);
-}
-
 void MediaPlayer::setLive(bool live) {
     m_live = live;
 }
@@ -297,7 +257,7 @@ QCoro::Task<> MediaPlayer::load(QString url, double start, Phase phase) {
     QPointer<MediaPlayer> self(this);
     const std::shared_ptr<MediaPlayerWaits> waits = m_waits;
     // A file loaded before the picture surface exists would play without video.
-    while (self && m_surface == Video::awaited)
+    while (self && m_surface.holdsOpens())
         co_await nextEmission(waits.get(), &MediaPlayerWaits::changed);
     if (!self || disposed())
         co_return;

@@ -13,6 +13,7 @@
 #include "player_failure.h"
 #include "reconnect_policy.h"
 #include "stream_facts.h"
+#include "surface_handshake.h"
 
 #include <atomic>
 #include <functional>
@@ -158,8 +159,8 @@ public:
     // For the video output: the engine handle, shared so that it outlives its render context.
     std::shared_ptr<mpv_handle> handle() const { return m_handle; }
     // The video output holds every open until it can show pictures (or knows it cannot).
-    void holdOpensForVideo();
-    void releaseOpens(bool withVideo);
+    void holdOpensForVideo() { m_surface.hold(); }
+    void releaseOpens(bool withVideo) { m_surface.release(withVideo); }
 
 signals:
     void tracksChanged();
@@ -180,6 +181,8 @@ private slots:
     void drainEvents();
 
 private:
+    friend class SurfaceHandshake; // sets the video output and reopens what plays
+
     QCoro::Task<> enqueue(std::function<QCoro::Task<>()> operation);
     QCoro::Task<int> command(QList<QByteArray> args);
     QCoro::Task<int> setProperty(QByteArray name, QByteArray value);
@@ -211,8 +214,7 @@ private:
     quint64 m_nextReply = 1;
 
     // The picture surface: opens wait for it; without one the engine gets no video output.
-    enum class Video { surface, awaited, none, late };
-    Video m_surface = Video::surface;
+    SurfaceHandshake m_surface{*this};
 
     Phase m_phase = Phase::idle;
     Failure m_failure = Failure::none;
