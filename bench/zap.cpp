@@ -11,6 +11,7 @@
 // starts picture and sound in step waits for. `reconnect_ms` is the median of (cut - first frame
 // again) for a live channel whose connection drops. `--no-survey` leaves the option survey out;
 // ZAP_EXTRA="name=value,..." adds engine options to both the layer and the bare engine.
+#include "engine_defaults.h"
 #include "media_layer.h"
 #include "media_maker.h"
 #include "media_player.h"

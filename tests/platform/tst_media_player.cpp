@@ -1,4 +1,5 @@
 #include "await.h"
+#include "engine_defaults.h"
 #include "engine_property.h"
 #include "fake_provider.h"
 #include "media_layer.h"
@@ -303,6 +304,39 @@ private slots:
         QTimer::singleShot(50, [&later] { later = true; });
         QTRY_VERIFY(later); // the UI thread is not held by the drain
         player.reset();
+    }
+
+    // Provider values reach the engine: whatever else the defaults become, these keep it from
+    // running anything or reading local files. The engine takes the last of repeated options.
+    void theSafetySettingsAreAmongTheDefaults_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("no configuration files") << "config"_ba
+                                                << "no"_ba;
+        QTest::newRow("no scripts") << "load-scripts"_ba
+                                    << "no"_ba;
+        QTest::newRow("no external downloader") << "ytdl"_ba
+                                                << "no"_ba;
+        QTest::newRow("no key bindings") << "input-default-bindings"_ba
+                                         << "no"_ba;
+        QTest::newRow("no keys from the video output") << "input-vo-keyboard"_ba
+                                                       << "no"_ba;
+        QTest::newRow("no terminal input") << "input-terminal"_ba
+                                           << "no"_ba;
+        QTest::newRow("no terminal") << "terminal"_ba
+                                     << "no"_ba;
+        QTest::newRow("network protocols only")
+            << "demuxer-lavf-o"_ba
+            << "protocol_whitelist=[http,https,tcp,tls,crypto,httpproxy]"_ba;
+    }
+    void theSafetySettingsAreAmongTheDefaults() {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, value);
+        QByteArray set = "(not set)";
+        for (const auto& [option, given] : engineDefaults())
+            if (option == name)
+                set = given;
+        QCOMPARE(set, value);
     }
 
     // What must never happen is set explicitly, and the engine took every setting.

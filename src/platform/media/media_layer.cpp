@@ -1,6 +1,6 @@
 #include "media_layer.h"
 
-#include "media_player.h"
+#include "engine_defaults.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -18,11 +18,11 @@ std::atomic<mpv_handle*> silent = nullptr;
 std::atomic<bool> drainPending{false};
 quint64 messages = 0;  // UI thread only
 quint64 failureAt = 0; // the message that told the last one
-MediaPlayer::Failure lastFailure = MediaPlayer::Failure::none;
+PlayerFailure lastFailure = PlayerFailure::none;
 
 // What a message of the decoder library's network layer tells of a failure.
-MediaPlayer::Failure failureIn(const QByteArray& text) {
-    using Failure = MediaPlayer::Failure;
+PlayerFailure failureIn(const QByteArray& text) {
+    using Failure = PlayerFailure;
     // "http: HTTP error 404 Not Found"
     if (const qsizetype at = text.indexOf("HTTP error "); at >= 0) {
         const int status = text.mid(at + 11, 3).toInt();
@@ -53,7 +53,7 @@ void drain() {
         if (qstrcmp(message->prefix, "ffmpeg") != 0)
             continue;
         if (const auto failure = failureIn(QByteArray(message->text));
-            failure != MediaPlayer::Failure::none) {
+            failure != PlayerFailure::none) {
             lastFailure = failure;
             failureAt = messages;
         }
@@ -122,7 +122,7 @@ quint64 networkMessageMark() {
     return messages;
 }
 
-MediaPlayer::Failure networkFailureSince(quint64 mark) {
+PlayerFailure networkFailureSince(quint64 mark) {
     drain();
-    return failureAt > mark ? lastFailure : MediaPlayer::Failure::none;
+    return failureAt > mark ? lastFailure : PlayerFailure::none;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "media_player.h"
+#include "player_failure.h"
+
+#include <QtGlobal>
 
 // Prepares the process for the playback engine; call once after the application object exists
 // and before any player is created.
@@ -18,4 +20,4 @@ void prepareMediaEngineInBackground();
 // time, so what comes after a player's mark is that player's.
 quint64 networkMessageMark();
 // What the messages after `mark` tell of a failure (the latest that tells anything).
-MediaPlayer::Failure networkFailureSince(quint64 mark);
+PlayerFailure networkFailureSince(quint64 mark);

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroFuture>
 
+#include "engine_defaults.h"
 #include "media_layer.h"
 #include "signal_wait.h"
 #include "stream_facts.h"
@@ -90,52 +91,6 @@ QList<MediaTrack> pseudoTracks() {
 
 } // namespace
 
-QList<std::pair<QByteArray, QByteArray>> engineDefaults() {
-    return {
-        // The engine reads no configuration, runs no scripts or external programs, binds no
-        // keys and prints nothing: provider values can neither inject commands nor start a
-        // program.
-        {"config", "no"},
-        {"load-scripts", "no"},
-        {"ytdl", "no"},
-        {"input-default-bindings", "no"},
-        {"input-vo-keyboard", "no"},
-        {"input-terminal", "no"},
-        {"terminal", "no"},
-        {"msg-level", "all=no"},
-        {"osc", "no"},
-        // Nothing is written or read beside the streams: no resume files, profiles, overlays,
-        // cookies, or files found next to a stream.
-        {"resume-playback", "no"},
-        {"save-position-on-quit", "no"},
-        {"load-auto-profiles", "no"},
-        {"load-stats-overlay", "no"},
-        {"load-osd-console", "no"},
-        {"cookies", "no"},
-        {"sub-auto", "no"},
-        {"audio-file-auto", "no"},
-        {"cover-art-auto", "no"},
-        // A stream may pull in parts (an HLS playlist's segments, keys) only over the network,
-        // never from a local file or another local protocol; certificates are checked; a dead
-        // server is given up after a bounded time.
-        {"demuxer-lavf-o", "protocol_whitelist=[http,https,tcp,tls,crypto,httpproxy]"},
-        {"tls-verify", "yes"},
-        {"network-timeout", "15"},
-        {"idle", "yes"},
-        // An item that reaches its end keeps its last picture; the layer tells an end from a
-        // drop by the position.
-        {"keep-open", "yes"},
-        {"vo", "libmpv"},
-        {"gpu-hwdec-interop", "no"},
-        // The view draws the subtitle text itself, in the product's style.
-        {"sub-visibility", "no"},
-        // Low scaling quality: cheap on every GPU.
-        {"scale", "bilinear"},
-        {"dscale", "bilinear"},
-        {"cscale", "bilinear"},
-    };
-}
-
 QList<QByteArray> loadCommand(const QByteArray& url, double start, unsigned long apiVersion) {
     QList<QByteArray> args{"loadfile", url, "replace"};
     if (start > 0) {
@@ -197,7 +152,7 @@ void MediaPlayer::dispose() {
     mpv().mpv_set_wakeup_callback(m_handle.get(), nullptr, nullptr);
     mpv().mpv_command_async(m_handle.get(), 0, std::array<const char*, 2>{"stop", nullptr}.data());
     m_handle.reset(); // the video output may still hold the engine until its context is freed
-    m_surface = Video::surface;
+    m_surface.clear();
     m_phase = Phase::idle;
     m_stallWatch.stop();
     // Wake every waiting operation; each finds the player disposed and ends.
@@ -277,46 +232,6 @@ QCoro::Task<bool> MediaPlayer::fileOpenNow() {
     co_return waits->fileOpenReplies.take(id);
 }
 
-void MediaPlayer::holdOpensForVideo() {
-    m_surface = Video::awaited;
-    // A surface may never get its first drawing (a view of no size): the opens go on without
-    // video after a while, and get it once the surface comes.
-    QTimer::singleShot(std::chrono::milliseconds(1500), this, [this] {
-        if (m_surface == Video::awaited)
-            releaseOpens(false);
-    });
-}
-
-void MediaPlayer::releaseOpens(bool withVideo) {
-    if (withVideo && m_surface == Video::late) {
-        // The surface came after all: the engine gets its video output back, and the item that
-        // plays is opened again to show pictures.
-        m_surface = Video::surface;
-        [](QPointer<MediaPlayer> self) -> QCoro::Task<> {
-            co_await self->setProperty("vo", "libmpv");
-            if (self && self->m_phase == Phase::playing && !self->m_url.isEmpty())
-                co_await self->open(self->m_url);
-        }(this);
-        return;
-    }
-    if (m_surface != Video::awaited)
-        return;
-    if (withVideo) {
-        m_surface = Video::surface;
-        emit m_waits->changed();
-        return;
-    }
-    // No picture surface (yet): without one the engine refuses to open files, so it gets no
-    // video output at all and plays the sound.
-    [](QPointer<MediaPlayer> self) -> QCoro::Task<> {
-        co_await self->setProperty("vo", "null");
-        if (!self)
-            co_return;
-        self->m_surface = Video::late;
-        emit self->m_waits->changed();
-    }(this);
-}
-
 void MediaPlayer::setLive(bool live) {
     m_live = live;
 }
@@ -342,7 +257,7 @@ QCoro::Task<> MediaPlayer::load(QString url, double start, Phase phase) {
     QPointer<MediaPlayer> self(this);
     const std::shared_ptr<MediaPlayerWaits> waits = m_waits;
     // A file loaded before the picture surface exists would play without video.
-    while (self && m_surface == Video::awaited)
+    while (self && m_surface.holdsOpens())
         co_await nextEmission(waits.get(), &MediaPlayerWaits::changed);
     if (!self || disposed())
         co_return;

@@ -10,8 +10,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include "player_failure.h"
 #include "reconnect_policy.h"
 #include "stream_facts.h"
+#include "surface_handshake.h"
 
 #include <atomic>
 #include <functional>
@@ -57,9 +59,6 @@ signals:
     void changed();
 };
 
-// The engine options every player starts with (before MediaPlayerOptions are applied).
-QList<std::pair<QByteArray, QByteArray>> engineDefaults();
-
 // The engine's command that makes `url` the only item, from `start` seconds when above 0, in the
 // form the engine of client API `apiVersion` reads (mpv_client_api_version()).
 QList<QByteArray> loadCommand(const QByteArray& url, double start, unsigned long apiVersion);
@@ -100,7 +99,7 @@ public:
         ended,        // an item on demand played to its end; its last picture stays
         failed,       // it could not start, or dropped for good
     };
-    enum class Failure { none, notFound, refused, network, format };
+    using Failure = PlayerFailure;
 
     explicit MediaPlayer(MediaPlayerOptions options = {}, QObject* parent = nullptr);
     ~MediaPlayer() override;
@@ -160,8 +159,8 @@ public:
     // For the video output: the engine handle, shared so that it outlives its render context.
     std::shared_ptr<mpv_handle> handle() const { return m_handle; }
     // The video output holds every open until it can show pictures (or knows it cannot).
-    void holdOpensForVideo();
-    void releaseOpens(bool withVideo);
+    void holdOpensForVideo() { m_surface.hold(); }
+    void releaseOpens(bool withVideo) { m_surface.release(withVideo); }
 
 signals:
     void tracksChanged();
@@ -182,6 +181,8 @@ private slots:
     void drainEvents();
 
 private:
+    friend class SurfaceHandshake; // sets the video output and reopens what plays
+
     QCoro::Task<> enqueue(std::function<QCoro::Task<>()> operation);
     QCoro::Task<int> command(QList<QByteArray> args);
     QCoro::Task<int> setProperty(QByteArray name, QByteArray value);
@@ -213,8 +214,7 @@ private:
     quint64 m_nextReply = 1;
 
     // The picture surface: opens wait for it; without one the engine gets no video output.
-    enum class Video { surface, awaited, none, late };
-    Video m_surface = Video::surface;
+    SurfaceHandshake m_surface{*this};
 
     Phase m_phase = Phase::idle;
     Failure m_failure = Failure::none;
