@@ -1,4 +1,3 @@
-#include "app.h"
 #include "diagnostics_screen.h"
 #include "fake_provider.h"
 #include "guide_maker.h"
@@ -7,10 +6,10 @@
 #include "login_screen.h"
 #include "media_layer.h"
 #include "player_screen.h"
-#include "quick_items.h"
 #include "settings_screen.h"
 #include "shell_screen.h"
 #include "test_media.h"
+#include "window_harness.h"
 #include "zelvo_credentials.h"
 
 #include <QAccessible>
@@ -38,13 +37,6 @@
 
 Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 
-// A step done by a helper that checks: the road ends at the first step that failed.
-#define STEP(call)                                                                                 \
-    do {                                                                                           \
-        call;                                                                                      \
-        if (QTest::currentTestFailed())                                                            \
-            return;                                                                                \
-    } while (false)
 // Macros, so that a failure names the step's own line.
 #define WAIT_FOR_PLAYER_PAGE()                                                                     \
     QTRY_VERIFY(state<PlayerScreenState>("playerState"));                                          \
@@ -81,11 +73,9 @@ QList<QByteArray> passwordForms() {
 // scene graph (Xvfb + Mesa) with real libmpv, against the fake provider with real media: once by
 // mouse, then again by keyboard alone. The program's output, every file it wrote and every
 // accessible name are searched for the password afterwards.
-class TestRoad : public QObject {
+class TestRoad : public QObject, WindowHarness {
     Q_OBJECT
     FakeProvider provider;
-    std::unique_ptr<ZelvoApp> app;
-    QQuickWindow* window = nullptr;
     QDateTime started;
     // What the engine or a library writes to the standard error itself passes through a pipe:
     // shown as ever, and kept to be searched at the end.
@@ -118,24 +108,8 @@ private:
             ->property("currentItem")
             .value<QQuickItem*>();
     }
-    // The first visible item of that name under `root`, else the first of any: a view keeps the
-    // rows of a list it just replaced for a moment, hidden, under the same names.
-    static QQuickItem* findShown(QQuickItem* root, const QString& name) {
-        QQuickItem* hidden = nullptr;
-        QList<QQuickItem*> pending{root};
-        while (!pending.isEmpty()) {
-            QQuickItem* it = pending.takeFirst();
-            if (it->objectName() == name) {
-                if (it->isVisible())
-                    return it;
-                if (!hidden)
-                    hidden = it;
-            }
-            pending.append(it->childItems());
-        }
-        return hidden;
-    }
-    // An item of the page on top by objectName; for the shell, of the destination shown.
+    // An item of the page on top by objectName; for the shell, of the destination shown: the road
+    // looks only at what a user sees.
     QQuickItem* item(const QString& name) {
         QQuickItem* top = stackTop();
         if (QQuickItem* pages = top ? findShown(top, u"pages"_s) : nullptr) {
@@ -153,9 +127,6 @@ private:
         QQuickItem* found = findShown(window->contentItem(), QString::fromLatin1(name));
         return found && found->isVisible() ? found : nullptr;
     }
-    template <typename T> T* state(const char* name) {
-        return window->findChild<T*>(QString::fromLatin1(name));
-    }
     // The picture under the player page's bar: the bar's white icons alone would count as colour.
     bool pictureShown() {
         QQuickItem* top = stackTop();
@@ -172,17 +143,6 @@ private:
                 QByteArrayView(it->parentItem()->metaObject()->className()) == "QQuickOverlay")
                 text += u"; over them: "_s + QLatin1StringView(it->metaObject()->className());
         return text;
-    }
-    bool settled() {
-        return !::findItem(window->contentItem(), u"stack"_s)->property("busy").toBool();
-    }
-    void click(QQuickItem* target) {
-        QVERIFY(target);
-        QVERIFY2(target->isVisible(), qPrintable(target->objectName() + u" is hidden"_s));
-        const QPointF centre =
-            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseMove(window, centre.toPoint());
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
     }
     // Turns the mouse wheel over the page until `target` is inside the window, as a user scrolls
     // to a control below the fold. Qt 6.8 scrolls by the wheel smoothly: the page goes on moving
@@ -207,13 +167,6 @@ private:
             QTest::qWait(30);
         }
         QFAIL("the wheel never brought the control into the window");
-    }
-    void type(const QString& text) {
-        for (const QChar c : text)
-            QTest::keyClick(window, c.toLatin1());
-    }
-    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
-        QTest::keyClick(window, k, modifiers);
     }
     // Tab until the named control (or something inside it) has the keys; fails when Tab never
     // gets there, which is the point of the keyboard road.
@@ -285,11 +238,7 @@ private:
         }
     }
     void startProgram() {
-        app = std::make_unique<ZelvoApp>();
-        QVERIFY(app->show());
-        window = qobject_cast<QQuickWindow*>(app->engine().rootObjects().value(0));
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        STEP(start());
         window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window));
         QTRY_VERIFY(state<LoginScreenState>("loginState"));
@@ -386,7 +335,7 @@ private slots:
         startProgram();
     }
     void cleanupTestCase() {
-        app.reset();
+        stop();
         if (previousHandler)
             qInstallMessageHandler(previousHandler);
         if (savedStderr >= 0) {
@@ -719,8 +668,7 @@ private slots:
     // Started again: nothing remembered, the language German; then the whole road with the
     // keyboard alone.
     void roadByKeyboard() {
-        app.reset();
-        window = nullptr;
+        stop();
         STEP(startProgram());
         auto* login = state<LoginScreenState>("loginState");
         QTest::qWait(300); // the remembered credentials, had there been any, are read by now

@@ -1,11 +1,10 @@
-#include "app.h"
 #include "fake_provider.h"
 #include "live_tv_screen.h"
 #include "login_screen.h"
 #include "navigator.h"
 #include "player_screen.h"
-#include "quick_items.h"
 #include "shell_screen.h"
+#include "window_harness.h"
 
 #include <QAccessible>
 #include <QDebug>
@@ -22,29 +21,9 @@ Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 
 // The real window with the Material style, offscreen, driven by keyboard and mouse. Any QML
 // warning fails the test.
-class TestAppView : public QObject {
+class TestAppView : public QObject, WindowHarness {
     Q_OBJECT
     FakeProvider provider;
-    std::unique_ptr<ZelvoApp> app;
-    QQuickWindow* window = nullptr;
-
-    template <typename T> T* find(const char* name) {
-        return window->findChild<T*>(QString::fromLatin1(name));
-    }
-    QQuickItem* item(const char* name) {
-        return findItem(window->contentItem(), QString::fromLatin1(name));
-    }
-    void click(QQuickItem* target) {
-        QVERIFY(target);
-        const QPointF centre =
-            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseMove(window, centre.toPoint());
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-    }
-    void type(const QString& text) {
-        for (const QChar c : text)
-            QTest::keyClick(window, c.toLatin1());
-    }
 
 private slots:
     void initTestCase() {
@@ -91,20 +70,16 @@ private slots:
         provider.on("get_series", json(R"([{"series_id":7,"name":"Serija"}])"));
         provider.on("get_series_info",
                     json(R"({"episodes":{"1":[{"id":"71","title":"Pilot","episode_num":1}]}})"));
-        app = std::make_unique<ZelvoApp>();
-        QVERIFY(app->show());
-        window = qobject_cast<QQuickWindow*>(app->engine().rootObjects().value(0));
-        QVERIFY(window);
+        STEP(start());
         QCOMPARE(window->title(), QStringLiteral("ZELVO IPTV Player"));
-        QVERIFY(QTest::qWaitForWindowExposed(window));
     }
     void init() { failOnWarnings(); }
 
     void signInByKeyboard() {
-        QTRY_VERIFY(find<LoginScreenState>("loginState"));
-        auto* state = find<LoginScreenState>("loginState");
-        state->setServer(provider.baseUrl());
-        state->setRemember(false);
+        QTRY_VERIFY(state<LoginScreenState>("loginState"));
+        auto* login = state<LoginScreenState>("loginState");
+        login->setServer(provider.baseUrl());
+        login->setRemember(false);
 
         // Empty fields: the error line shows, nothing is sent.
         click(item("signIn"));
@@ -119,8 +94,8 @@ private slots:
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY(item("password")->hasActiveFocus());
         type("secret");
-        QCOMPARE(state->usernameInput(), QStringLiteral("demo"));
-        QCOMPARE(state->passwordInput(), QStringLiteral("secret"));
+        QCOMPARE(login->usernameInput(), QStringLiteral("demo"));
+        QCOMPARE(login->passwordInput(), QStringLiteral("secret"));
         QCOMPARE(item("password")->property("displayText").toString(), QString(6, u'•'));
         click(item("eye"));
         QTRY_COMPARE(item("password")->property("displayText").toString(),
@@ -130,13 +105,13 @@ private slots:
         QVERIFY(hints.testFlags(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText));
 
         QTest::keyClick(window, Qt::Key_Return);
-        QTRY_VERIFY(find<ShellScreenState>("shellState"));
+        QTRY_VERIFY(state<ShellScreenState>("shellState"));
         QCOMPARE(provider.requests().first().query, "username=demo&password=secret");
-        QTRY_VERIFY(!find<LoginScreenState>("loginState")); // the sign-in page is gone
+        QTRY_VERIFY(!state<LoginScreenState>("loginState")); // the sign-in page is gone
     }
 
     void livePageSearchesPreviewsAndFavours() {
-        auto* live = find<LiveTvScreenState>("liveState");
+        auto* live = state<LiveTvScreenState>("liveState");
         QVERIFY(live);
         QQuickItem* channels = item("channelList");
         QTRY_COMPARE(channels->property("count").toInt(), 3);
@@ -251,7 +226,7 @@ private slots:
     }
 
     void destinationsAndLanguage() {
-        auto* shell = find<ShellScreenState>("shellState");
+        auto* shell = state<ShellScreenState>("shellState");
         QCOMPARE(item("destination_movies")->property("label").toString(),
                  QStringLiteral("Movies"));
         click(item("destination_series"));
@@ -278,8 +253,8 @@ private slots:
         QVERIFY(navigator);
         const QString notice = QStringLiteral("The saved password could not be removed.");
         navigator->clearAndShow(QStringLiteral("LoginScreen"), {{"notice", notice}});
-        QTRY_VERIFY(find<LoginScreenState>("loginState"));
-        QTRY_VERIFY(!find<ShellScreenState>("shellState"));
+        QTRY_VERIFY(state<LoginScreenState>("loginState"));
+        QTRY_VERIFY(!state<ShellScreenState>("shellState"));
         QQuickItem* shown = item("notice");
         QVERIFY(shown);
         QTRY_VERIFY(shown->isVisible());
@@ -287,7 +262,7 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(shown)->text(QAccessible::Name), notice);
     }
 
-    void cleanupTestCase() { app.reset(); }
+    void cleanupTestCase() { stop(); }
 };
 
 QTEST_MAIN(TestAppView)

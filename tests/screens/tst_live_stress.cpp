@@ -1,9 +1,7 @@
-#include "app.h"
 #include "fake_provider.h"
 #include "live_tv_screen.h"
-#include "login_screen.h"
-#include "quick_items.h"
 #include "shell_screen.h"
+#include "window_harness.h"
 
 #include <QAbstractItemModelTester>
 #include <QQuickItem>
@@ -70,23 +68,13 @@ FakeProvider::Reply json(QByteArray body, std::chrono::milliseconds delay = {}) 
 // The live page in the real window with a real-size channel list, worked as a fast user works it:
 // keys typed while lists are replaced, modes switched without waiting, hearts and rows clicked
 // while the list under them changes. It checks what is shown, not how fast.
-class TestLiveStress : public QObject {
+class TestLiveStress : public QObject, WindowHarness {
     Q_OBJECT
     std::unique_ptr<FakeProvider> provider;
-    std::unique_ptr<ZelvoApp> app;
-    QQuickWindow* window = nullptr;
     QStringList names; // every channel's name, by stream id
 
-    QQuickItem* item(const QString& name) { return findItem(window->contentItem(), name); }
-    LiveTvScreenState* live() { return window->findChild<LiveTvScreenState*>("liveState"); }
     QQuickItem* channelList() { return item(QStringLiteral("channelList")); }
 
-    void click(QQuickItem* target) {
-        QVERIFY(target);
-        const QPointF centre =
-            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-    }
     // One key, then whatever the window does before a person's next key: its events and one
     // polish of the views, which asks the models for the rows now in view.
     void key(QChar c) {
@@ -203,22 +191,9 @@ private slots:
                          json(channelsJson(count, c), std::chrono::milliseconds(150 * c)));
         provider->on("get_short_epg", json(R"({"epg_listings":[]})"));
 
-        app = std::make_unique<ZelvoApp>();
-        QVERIFY(app->show());
-        window = qobject_cast<QQuickWindow*>(app->engine().rootObjects().value(0));
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTRY_VERIFY(window->findChild<LoginScreenState*>("loginState"));
-        auto* login = window->findChild<LoginScreenState*>("loginState");
-        login->setServer(provider->baseUrl());
-        login->setRemember(false);
-        login->setUsernameInput(QStringLiteral("demo"));
-        login->setPasswordInput(QStringLiteral("demo"));
-        login->_login();
-        QTRY_VERIFY(live());
+        STEP(start());
+        STEP(signIn(provider->baseUrl(), QStringLiteral("demo"), QStringLiteral("demo")));
         waitForList();
-        // The stack view takes no input while the shell slides in.
-        QTRY_VERIFY(!item(QStringLiteral("stack"))->property("busy").toBool());
 
         QAbstractItemModelTester channelTester(
             live()->channelModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -304,8 +279,7 @@ private slots:
         settle();
         checkShownRows(favoriteIds());
 
-        app.reset();
-        window = nullptr;
+        stop();
         provider.reset();
     }
 };

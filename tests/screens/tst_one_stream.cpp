@@ -1,4 +1,3 @@
-#include "app.h"
 #include "fake_provider.h"
 #include "live_tv_screen.h"
 #include "login_screen.h"
@@ -6,9 +5,9 @@
 #include "navigator.h"
 #include "playback_gate.h"
 #include "player_screen.h"
-#include "quick_items.h"
 #include "settings_screen.h"
 #include "test_media.h"
+#include "window_harness.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -24,45 +23,19 @@ Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 // One stream at a time, in the real window with the real navigator, against live channels that
 // play as long as they are watched: never two player pages, never the preview under a player
 // page, and a stream's connection closed before the next one opens.
-class TestOneStream : public QObject {
+class TestOneStream : public QObject, WindowHarness {
     Q_OBJECT
     FakeProvider provider;
-    std::unique_ptr<ZelvoApp> app;
-    QQuickWindow* window = nullptr;
     Navigator* navigator = nullptr;
     int pushes = 0;
 
-    QQuickItem* item(const char* name) {
-        return findItem(window->contentItem(), QString::fromLatin1(name));
-    }
-    LiveTvScreenState* live() { return window->findChild<LiveTvScreenState*>("liveState"); }
-    void click(QQuickItem* target) {
-        QVERIFY(target);
-        QVERIFY(QQuickTest::qWaitForPolish(window));
-        const QPointF centre =
-            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-    }
-    void waitForStack() { QTRY_VERIFY(!item("stack")->property("busy").toBool()); }
-    // Signs in on the sign-in page shown and waits for the live page's lists.
-    void signIn() {
-        auto* login = window->findChild<LoginScreenState*>("loginState");
-        QVERIFY(login);
-        login->setServer(provider.baseUrl());
-        login->setRemember(false);
-        login->setUsernameInput(QStringLiteral("u"));
-        login->setPasswordInput(QStringLiteral("p"));
-        login->_login();
-        QTRY_VERIFY(live());
-        QTRY_VERIFY(!live()->loading());
-    }
     int playerPages() const { return int(window->findChildren<PlayerScreenState*>().size()); }
     // The player page's back, as its button and Escape ask for it.
     void back() {
-        waitForStack();
+        QTRY_VERIFY(settled());
         PlaybackGate::of(navigator)->back();
         QTRY_COMPARE(playerPages(), 0);
-        waitForStack();
+        QTRY_VERIFY(settled());
     }
     // The connections to `path`, in order.
     QList<FakeProvider::StreamConnection> connectionsTo(const QByteArray& path) const {
@@ -108,17 +81,14 @@ private slots:
         provider.on("/movie/u/p/5.mkv",
                     FakeProvider::file(TestMedia::embeddedSubtitleMkv(), "video/x-matroska"));
 
-        app = std::make_unique<ZelvoApp>();
-        QVERIFY(app->show());
-        window = qobject_cast<QQuickWindow*>(app->engine().rootObjects().value(0));
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        STEP(start());
         navigator = window->findChild<Navigator*>();
         connect(navigator, &Navigator::pushRequested, this, [this] { ++pushes; });
         QTRY_VERIFY(window->findChild<LoginScreenState*>("loginState"));
-        signIn();
-        waitForStack();
+        STEP(signIn(provider.baseUrl()));
+        QTRY_VERIFY(settled());
     }
-    void cleanupTestCase() { app.reset(); }
+    void cleanupTestCase() { stop(); }
 
     // The count the tests below rely on: two connections held at once are two, however close
     // together, and one left before the next opens is not, however late the server notices.
@@ -203,7 +173,7 @@ private slots:
         QTRY_VERIFY(live()->preview()->player()->playing());
         live()->fullScreen();
         QTRY_COMPARE(playerPages(), 1);
-        waitForStack();
+        QTRY_VERIFY(settled());
         auto* player = window->findChild<PlayerScreenState*>("playerState");
         QTRY_VERIFY(player->player()->playing());
         const auto opened = [this](const char* path) { return int(connectionsTo(path).size()); };
@@ -363,8 +333,8 @@ private slots:
         provider.release();
         // Signing in again takes the new session's first requests: whatever the old one still
         // had to do would have come by then.
-        waitForStack();
-        signIn();
+        QTRY_VERIFY(settled());
+        STEP(signIn(provider.baseUrl()));
         QCOMPARE(pushes, before);
         QCOMPARE(playerPages(), 0);
         QCOMPARE(connectionsTo("/movie/u/p/5.mkv").size(), movieConnections);

@@ -1,10 +1,7 @@
-#include "app.h"
 #include "fake_provider.h"
-#include "live_tv_screen.h"
-#include "login_screen.h"
 #include "navigator.h"
 #include "player_screen.h"
-#include "quick_items.h"
+#include "window_harness.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -12,31 +9,16 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 
 // Every text the provider sends is markup that would fetch a picture from the fake provider if
 // it were read as styled text. The whole road through the pages shows each of them, and not one
 // picture is asked for.
-class TestPlainText : public QObject {
+class TestPlainText : public QObject, WindowHarness {
     Q_OBJECT
     FakeProvider provider;
-    std::unique_ptr<ZelvoApp> app;
-    QQuickWindow* window = nullptr;
     QByteArray markup; // <img src="http://127.0.0.1:<port>/evil.png" width=4000>
-
-    QQuickItem* item(const char* name) {
-        return findItem(window->contentItem(), QString::fromLatin1(name));
-    }
-    void click(QQuickItem* target) {
-        QVERIFY(target);
-        QVERIFY(QQuickTest::qWaitForPolish(window));
-        const QPointF centre =
-            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-    }
-    void waitForStack() { QTRY_VERIFY(!item("stack")->property("busy").toBool()); }
 
     // The texts now on screen (menus included) that hold the markup, and how each is shown.
     void collect(QQuickItem* root, QList<QQuickItem*>& found) {
@@ -98,23 +80,12 @@ private slots:
                     json(R"({"episodes":{")" + markup + R"(":[{"id":"1","title":")" + markup +
                          R"(","episode_num":")" + markup + R"("}]}})"));
 
-        app = std::make_unique<ZelvoApp>();
-        QVERIFY(app->show());
-        window = qobject_cast<QQuickWindow*>(app->engine().rootObjects().value(0));
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        STEP(start());
     }
 
     void everyProviderTextIsShownAsItStands() {
         failOnWarnings();
-        QTRY_VERIFY(window->findChild<LoginScreenState*>("loginState"));
-        auto* login = window->findChild<LoginScreenState*>("loginState");
-        login->setServer(provider.baseUrl());
-        login->setRemember(false);
-        login->setUsernameInput(QStringLiteral("u"));
-        login->setPasswordInput(QStringLiteral("p"));
-        login->_login();
-        QTRY_VERIFY(window->findChild<LiveTvScreenState*>("liveState"));
-        waitForStack();
+        STEP(signIn(provider.baseUrl()));
 
         // Live: a category, a channel, its title and guide row.
         QTRY_VERIFY(item("channel0"));
@@ -129,7 +100,7 @@ private slots:
         QTRY_VERIFY(checkShownPlain() >= 2);
         click(findItem(movies, QStringLiteral("card0")));
         QTRY_VERIFY(window->findChild<PlayerScreenState*>("playerState"));
-        waitForStack();
+        QTRY_VERIFY(settled());
         QTRY_VERIFY(item("title")); // the player page's title
         click(item("subtitleButton"));
         QTRY_VERIFY(checkShownPlain() >= 2);     // the page's title and the menu's provider entry
@@ -137,7 +108,7 @@ private slots:
         QTRY_VERIFY(!window->findChild<QObject*>("subtitleMenu")->property("visible").toBool());
         window->findChild<Navigator*>()->pop();
         QTRY_VERIFY(!window->findChild<PlayerScreenState*>("playerState"));
-        waitForStack();
+        QTRY_VERIFY(settled());
 
         // Series: a card, then the series page with its season and episode.
         click(item("destination_series"));
@@ -145,14 +116,14 @@ private slots:
         QTRY_VERIFY(findItem(series, QStringLiteral("card0")));
         click(findItem(series, QStringLiteral("card0")));
         QTRY_VERIFY(item("episode0"));
-        waitForStack();
+        QTRY_VERIFY(settled());
         QTRY_VERIFY(checkShownPlain() >= 4); // title, season, episode title and number
 
         QTest::qWait(300); // a picture asked for would have gone out by now
         QCOMPARE(pictureRequests(), 0);
     }
 
-    void cleanupTestCase() { app.reset(); }
+    void cleanupTestCase() { stop(); }
 };
 
 QTEST_MAIN(TestPlainText)

@@ -1,13 +1,11 @@
-#include "app.h"
 #include "fake_provider.h"
-#include "login_screen.h"
 #include "media_layer.h"
 #include "media_player.h"
 #include "navigator.h"
 #include "playback_gate.h"
 #include "player_screen.h"
-#include "quick_items.h"
 #include "test_media.h"
+#include "window_harness.h"
 
 #include <QDebug>
 #include <QImage>
@@ -23,25 +21,11 @@ Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 
 // The player page in the real window on an OpenGL scene graph (Xvfb + Mesa): video frames are
 // drawn and the provider's subtitle line shows.
-class TestPlayerView : public QObject {
+class TestPlayerView : public QObject, WindowHarness {
     Q_OBJECT
     FakeProvider provider;
-    std::unique_ptr<ZelvoApp> app;
-    QQuickWindow* window = nullptr;
     Navigator* navigator = nullptr;
 
-    QQuickItem* item(const char* name) {
-        return ::findItem(window->contentItem(), QString::fromLatin1(name));
-    }
-    QQuickItem* findItem(QQuickItem* root, const char* name) {
-        return ::findItem(root, QString::fromLatin1(name));
-    }
-    void click(QQuickItem* target) {
-        QVERIFY(target);
-        const QPointF centre =
-            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-    }
     // A drawn frame: the test picture is colourful, an empty view is black.
     bool colourful() {
         const QImage frame = window->grabWindow();
@@ -63,16 +47,12 @@ private slots:
         provider.on("/movie/u/p/1.mkv",
                     FakeProvider::file(TestMedia::embeddedSubtitleMkv(), "video/x-matroska"));
         provider.on("/subs/a.srt", FakeProvider::file(TestMedia::providerSrt(), "text/plain"));
-        app = std::make_unique<ZelvoApp>();
-        QVERIFY(app->show());
-        window = qobject_cast<QQuickWindow*>(app->engine().rootObjects().value(0));
-        QVERIFY(window);
+        STEP(start());
         QCOMPARE(window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
         navigator = window->findChild<Navigator*>();
         QVERIFY(navigator);
     }
-    void cleanupTestCase() { app.reset(); }
+    void cleanupTestCase() { stop(); }
 
     void playsWithTheProviderSubtitle() {
         const QList<ProviderSubtitle> subtitles{{provider.baseUrl() + "/subs/a.srt", "Hrvatski"}};
@@ -125,15 +105,8 @@ private slots:
         provider.on("get_vod_info",
                     json(R"({"info":{"subtitles":[{"url":")" + provider.baseUrl().toUtf8() +
                          R"(/subs/a.srt","label":"Hrvatski"}]}})"));
-        auto* login = window->findChild<LoginScreenState*>("loginState");
-        QVERIFY(login);
-        login->setServer(provider.baseUrl());
-        login->setRemember(false);
-        login->setUsernameInput(QStringLiteral("u"));
-        login->setPasswordInput(QStringLiteral("p"));
-        login->_login();
+        STEP(signIn(provider.baseUrl()));
         QTRY_VERIFY(item("destination_movies"));
-        QTRY_VERIFY(!item("stack")->property("busy").toBool());
         click(item("destination_movies"));
         QQuickItem* movies = item("moviesPage");
         QTRY_VERIFY(findItem(movies, "card0"));

@@ -1,4 +1,3 @@
-#include "app.h"
 #include "await.h"
 #include "fake_provider.h"
 #include "live_tv_screen.h"
@@ -6,8 +5,8 @@
 #include "navigator.h"
 #include "player_screen.h"
 #include "preference_store.h"
-#include "quick_items.h"
 #include "test_media.h"
+#include "window_harness.h"
 #include "xtream_api.h"
 
 #include <QDir>
@@ -53,7 +52,7 @@ constexpr int channels = 8;
 
 // Long use without leaks: 500 channel changes in the preview and 50 player pages opened and
 // closed leave memory within a few MB, and no file or thread behind. Behaviour, not speed.
-class TestSoak : public QObject {
+class TestSoak : public QObject, WindowHarness {
     Q_OBJECT
     FakeProvider provider;
     QTemporaryDir dir;
@@ -117,10 +116,7 @@ private slots:
     }
 
     void fiftyPlayerPages() {
-        ZelvoApp app;
-        QVERIFY(app.show());
-        auto* window = qobject_cast<QQuickWindow*>(app.engine().rootObjects().value(0));
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        STEP(start());
         auto* navigator = window->findChild<Navigator*>();
         QQuickItem* stack = findItem(window->contentItem(), QStringLiteral("stack"));
         const QVariantMap inputs = PlaybackGate::pageInputs(
@@ -144,6 +140,8 @@ private slots:
         compare(before, usage(), "50 player pages");
         QCOMPARE(provider.mostStreamsAtOnce(), 1);
     }
+    // The program goes with the test that started it, passed or failed.
+    void cleanup() { stop(); }
 };
 
 QTEST_MAIN(TestSoak)
