@@ -7,8 +7,8 @@
 //
 //   guide_grid [--channels N (10000)] [--days D (7)] [--grab DIR]
 //
-// With --grab, DIR/guide_grid_channels.png and guide_grid_days.png are the window after each
-// pass, DIR/guide_grid_search.png with the search's answers.
+// With --grab, DIR/guide_grid.png is the window before the passes, guide_grid_channels.png and
+// guide_grid_days.png half a second after each, guide_grid_search.png with the search's answers.
 #include "await.h"
 #include "bench_support.h"
 #include "fake_provider.h"
@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
                    !guide->programmesAt(0).isEmpty();
         }))
         qFatal("the guide was not shown");
+    saveGrab(window, "guide_grid");
     QTest::qWait(1000);
 
     const double rowsBottom = grid->property("contentHeight").toDouble() - grid->height();
@@ -130,8 +131,8 @@ int main(int argc, char** argv) {
     const std::vector<double> acrossChannels = frames.scroll(grid, "contentY", 0, rowsBottom, 600);
     const int readsAfterChannels = guide->revision();
     const double memoryAfter = residentMiB();
-    saveGrab(window, "guide_grid_channels");
     QTest::qWait(500);
+    saveGrab(window, "guide_grid_channels"); // the last rows read
     grid->setProperty("contentY", 0);
     QTest::qWait(500);
     const double now = grid->property("contentX").toDouble();
@@ -140,8 +141,8 @@ int main(int argc, char** argv) {
     const int revisionsBeforeDays = guide->revision();
     const std::vector<double> acrossDays = frames.scroll(grid, "contentX", now, weekAhead, 600);
     const int readsAcrossDays = guide->revision() - revisionsBeforeDays;
-    saveGrab(window, "guide_grid_days");
     QTest::qWait(500);
+    saveGrab(window, "guide_grid_days");
 
     // A search keystroke to the frame that shows its answers. The answers of "kvi" may already
     // read as those of "kviz": the answers are known by the state's report on the new text.
