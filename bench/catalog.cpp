@@ -3,23 +3,27 @@
 // - the answer's arrival to the first frame that shows cards;
 // - the longest stall of the UI thread from the click on Movies until that frame (a 1 ms timer
 //   that notes how late its ticks come);
-// - one search keystroke over the 100k names, to the next frame;
+// - one search keystroke over the 100k names, to the next frame and to the frame that shows its
+//   answers;
 // - frame times while the grid scrolls from top to bottom with posters loading;
 // - the resident memory once the grid is shown, beside the answer's size.
-// The last line reads `catalog_stall_ms_100k: <longest UI stall>`.
-#include "app.h"
+// The last three lines are `catalog_stall_ms_100k` (the longest UI stall),
+// `catalog_scroll_p95_ms` (the 95th percentile of the frame times while scrolling) and
+// `catalog_key_to_frame_ms` (the keystroke to the frame with its answers).
+//
+//   catalog [--grab DIR]
+//
+// With --grab, DIR/catalog.png is the window right after the scrolling, DIR/catalog_later.png
+// two seconds later.
+#include "bench_support.h"
 #include "catalog_screen.h"
-#include "event_wait.h"
 #include "fake_provider.h"
 #include "image_cache.h"
-#include "login_screen.h"
 #include "media_layer.h"
-#include "quick_items.h"
+#include "resident_memory.h"
 #include "shell_screen.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -33,7 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
+#include <optional>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
@@ -94,23 +98,6 @@ QByteArray poster(int n) {
     return png.data();
 }
 
-double residentMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -139,49 +126,14 @@ int main(int argc, char** argv) {
     }
 
     ZelvoApp app;
-    if (!app.show())
-        qFatal("no window");
-    auto* window = qobject_cast<QQuickWindow*>(app.engine().rootObjects().value(0));
-    window->resize(1280, 800);
-    if (!QTest::qWaitForWindowExposed(window))
-        qFatal("the window was not shown");
-    const auto item = [window](const char* name) {
-        return findItem(window->contentItem(), QString::fromLatin1(name));
-    };
-    const auto click = [window](QQuickItem* target) {
-        QTest::mouseClick(
-            window, Qt::LeftButton, {},
-            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-    };
+    QQuickWindow* window = showWindow(app);
+    const auto item = [window](const char* name) { return namedItem(window, name); };
+    FrameRecorder frames(window);
 
-    std::mutex framesLock;
-    std::vector<qint64> frames; // swap times, in ns on the clock below
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [&] {
-            std::lock_guard lock(framesLock);
-            frames.push_back(clock.nsecsElapsed());
-        },
-        Qt::DirectConnection);
-    const auto firstFrameAfter = [&](qint64 t) -> std::optional<qint64> {
-        std::lock_guard lock(framesLock);
-        for (qint64 f : frames)
-            if (f >= t)
-                return f;
-        return std::nullopt;
-    };
-
-    if (!waitFor([&] { return window->findChild<LoginScreenState*>("loginState"); }))
-        qFatal("no sign-in page");
-    auto* login = window->findChild<LoginScreenState*>("loginState");
-    login->setServer(provider.baseUrl());
-    login->setRemember(false);
-    login->setUsernameInput(QStringLiteral("bench"));
-    login->setPasswordInput(QStringLiteral("bench"));
-    login->_login();
-    if (!waitFor([&] { return item("moviesPage") != nullptr; }))
+    signIn(window, provider.baseUrl(), QStringLiteral("bench"), QStringLiteral("bench"));
+    // The rail laid out and the shell's way in over: a click lands on Movies.
+    QQuickItem* destination = waitUntilShown(window, "destination_movies");
+    if (!destination)
         qFatal("no shell");
     auto* shell = window->findChild<ShellScreenState*>("shellState");
     auto* network = shell->api()->findChild<QNetworkAccessManager*>();
@@ -193,14 +145,14 @@ int main(int argc, char** argv) {
     const double rssBefore = residentMiB();
 
     // The UI thread's stalls: how late a 1 ms timer's ticks come.
-    qint64 lastTick = clock.nsecsElapsed();
+    qint64 lastTick = frames.now();
     qint64 longestStall = 0;
     bool measuring = false;
     QTimer ticks;
     ticks.setTimerType(Qt::PreciseTimer);
     ticks.setInterval(1);
     QObject::connect(&ticks, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
+        const qint64 now = frames.now();
         if (measuring)
             longestStall = std::max(longestStall, now - lastTick);
         lastTick = now;
@@ -210,64 +162,45 @@ int main(int argc, char** argv) {
     qint64 arrived = -1;
     QObject::connect(network, &QNetworkAccessManager::finished, [&](QNetworkReply* reply) {
         if (reply->url().query().contains(u"get_vod_streams"))
-            arrived = clock.nsecsElapsed();
+            arrived = frames.now();
     });
-    lastTick = clock.nsecsElapsed();
+    lastTick = frames.now();
     measuring = true;
-    const qint64 clicked = clock.nsecsElapsed();
-    click(item("destination_movies"));
+    const qint64 clicked = frames.now();
+    click(window, destination);
     provider.release();
-    if (!waitFor([&] { return !state->loading() && grid->property("count").toInt() > 0; }))
+    // The Movies page shown, not only its grid filled behind the page that was.
+    if (!waitFor([&] {
+            return !state->loading() && isShown(grid) && grid->property("count").toInt() > 0;
+        }))
         qFatal("the grid was not shown");
-    const qint64 shown = clock.nsecsElapsed();
+    const qint64 shown = frames.now();
     std::optional<qint64> firstCards;
-    waitFor([&] { return (firstCards = firstFrameAfter(shown)).has_value(); }, 5000);
+    waitFor([&] { return (firstCards = frames.swappedAfter(shown)).has_value(); }, 5000);
     measuring = false;
     QTest::qWait(1000);
     const double rss = residentMiB();
 
-    // One keystroke of the search, to the next frame.
-    click(findItem(item("moviesPage"), QStringLiteral("search")));
+    // One keystroke of the search: the answers are in the grid when it has been handled.
+    click(window, findItem(item("moviesPage"), QStringLiteral("search")));
     QTest::qWait(300);
-    const qint64 keyStart = clock.nsecsElapsed();
+    const qint64 keyStart = frames.now();
     QTest::keyClick(window, Qt::Key_N);
-    const qint64 keyDone = clock.nsecsElapsed();
+    const qint64 keyDone = frames.now();
     std::optional<qint64> keyFrame;
-    waitFor([&] { return (keyFrame = firstFrameAfter(keyDone)).has_value(); }, 5000);
+    waitFor([&] { return (keyFrame = frames.swappedAfter(keyDone)).has_value(); }, 5000);
+    const std::optional<qint64> answersFrame = frames.waitShowing(keyDone);
     const int matched = grid->property("count").toInt();
     QTest::keyClick(window, Qt::Key_Backspace);
     QTest::qWait(300);
 
     // Top to bottom in 600 steps, one per frame: every frame shows new cards.
     const double bottom = grid->property("contentHeight").toDouble() - grid->height();
-    size_t scrollFrom;
-    {
-        std::lock_guard lock(framesLock);
-        scrollFrom = frames.size();
-    }
-    for (int step = 1; step <= 600; ++step) {
-        size_t before;
-        {
-            std::lock_guard lock(framesLock);
-            before = frames.size();
-        }
-        grid->setProperty("contentY", bottom * step / 600.0);
-        waitFor(
-            [&] {
-                std::lock_guard lock(framesLock);
-                return frames.size() > before;
-            },
-            2000);
-    }
-    std::vector<double> frameMs;
-    {
-        std::lock_guard lock(framesLock);
-        for (size_t i = scrollFrom + 1; i < frames.size(); ++i)
-            frameMs.push_back(double(frames[i] - frames[i - 1]) / 1e6);
-    }
+    const std::vector<double> frameMs = frames.scroll(grid, "contentY", 0, bottom, 600);
     int posterRequests = 0;
     for (const auto& request : provider.requests())
         posterRequests += request.path.startsWith("/posters/");
+    saveGrab(window, "catalog");
 
     std::printf("movies: %d, answer %.1f MB, grid %d columns\n", movieCount,
                 double(answer.size()) / 1e6, grid->property("columns").toInt());
@@ -280,11 +213,19 @@ int main(int argc, char** argv) {
                 keyFrame ? double(*keyFrame - keyStart) / 1e6 : -1.0);
     std::printf("scrolling 600 frames to the bottom: median %.1f ms, p95 %.1f ms, worst %.1f ms "
                 "(%d poster requests)\n",
-                percentile(frameMs, 0.5), percentile(frameMs, 0.95), percentile(frameMs, 1.0),
+                median(frameMs), percentile(frameMs, 0.95), percentile(frameMs, 1.0),
                 posterRequests);
     std::printf("resident memory with the grid shown: %.0f MiB, %.0f MiB before the answer "
                 "(answer %.0f MiB)\n",
                 rss, rssBefore, double(answer.size()) / 1048576.0);
     std::printf("catalog_stall_ms_100k: %.1f\n", double(longestStall) / 1e6);
+    std::printf("catalog_scroll_p95_ms: %.1f\n", percentile(frameMs, 0.95));
+    std::printf("catalog_key_to_frame_ms: %.1f\n",
+                answersFrame ? double(*answersFrame - keyStart) / 1e6 : -1.0);
+    if (!grabFolder().isEmpty()) {
+        // The posters in view had their time: whether the cards scrolled were drawn with them.
+        QTest::qWait(2000);
+        saveGrab(window, "catalog_later");
+    }
     return 0;
 }

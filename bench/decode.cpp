@@ -2,6 +2,7 @@
 // shape), against a bare Boost.JSON parse of the same bytes in the same run; and how long the UI
 // thread is kept from its event loop while a 100k-movie answer is fetched and decoded.
 #include "answer_decoding.h"
+#include "bench_support.h"
 #include "fake_provider.h"
 #include "xtream_api.h"
 
@@ -50,11 +51,6 @@ QByteArray movieList(int count) {
     }
     out += ']';
     return out;
-}
-
-double median(std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
 }
 
 // Runs a and b alternately after one warm-up each, so that neither pays alone for the heap

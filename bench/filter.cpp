@@ -1,5 +1,6 @@
 // What one keystroke in a channel search costs over 100k channels: the list is indexed once
 // when it arrives, then each query is searched over the whole list.
+#include "bench_support.h"
 #include "record_search.h"
 
 #include <QElapsedTimer>
@@ -43,11 +44,6 @@ ProviderRecords channels(int count) {
         list.push_back(std::move(record));
     }
     return list;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 //
 // With --store the guide is kept in FILE, and a FILE that exists already is only searched.
 #include "await.h"
+#include "bench_support.h"
 #include "guide_ingest.h"
 #include "guide_maker.h"
 #include "resident_memory.h"
@@ -58,8 +59,7 @@ void searchAsTyped(GuideStore& store) {
             std::printf("  search \"%s\": %zd found, %.1f ms\n", qPrintable(text),
                         ssize_t(found.size()), ms);
         }
-    std::sort(times.begin(), times.end());
-    std::printf("guide_search_ms_median: %.1f\n", times[times.size() / 2]);
+    std::printf("guide_search_ms_median: %.1f\n", median(times));
     std::printf("guide_search_ms_worst: %.1f (\"%s\")\n", worst, qPrintable(worstText));
     std::fflush(stdout);
 }

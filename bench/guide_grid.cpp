@@ -2,19 +2,20 @@
 // with OpenGL, e.g. Xvfb), against the fake provider: frame times while the grid scrolls from the
 // first channel to the last, and from now to a week ahead, one step per frame, the programmes
 // read from the store as the rows come into view; and the time from a search keystroke to the
-// frame that shows its answers. Compare the frames with `bench/catalog`'s grid.
+// frame that shows its answers. Compare the frames with `bench/catalog`'s grid. The last line,
+// `guide_scroll_p95_ms`, is the larger of the two passes' 95th percentiles of the frame times.
 //
-//   guide_grid [--channels N (10000)] [--days D (7)]
-#include "app.h"
+//   guide_grid [--channels N (10000)] [--days D (7)] [--grab DIR]
+//
+// With --grab, DIR/guide_grid.png is the window before the passes, guide_grid_channels.png and
+// guide_grid_days.png half a second after each, guide_grid_search.png with the search's answers.
 #include "await.h"
-#include "event_wait.h"
+#include "bench_support.h"
 #include "fake_provider.h"
 #include "guide_keeper.h"
 #include "guide_maker.h"
 #include "guide_screen.h"
-#include "login_screen.h"
 #include "media_layer.h"
-#include "quick_items.h"
 #include "resident_memory.h"
 
 #include <QElapsedTimer>
@@ -27,7 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
+#include <optional>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
@@ -72,13 +73,6 @@ void writeGuide(GuideStore& store, int channelCount, int days, qint64 from) {
     await(store.install());
 }
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -111,134 +105,84 @@ int main(int argc, char** argv) {
     provider.on("get_series_categories", json("[]"));
 
     ZelvoApp app;
-    if (!app.show())
-        qFatal("no window");
-    auto* window = qobject_cast<QQuickWindow*>(app.engine().rootObjects().value(0));
-    window->resize(1280, 800);
-    if (!QTest::qWaitForWindowExposed(window))
-        qFatal("the window was not shown");
-    const auto item = [window](const char* name) {
-        return findItem(window->contentItem(), QString::fromLatin1(name));
-    };
-    const auto click = [window](QQuickItem* target) {
-        QTest::mouseClick(
-            window, Qt::LeftButton, {},
-            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-    };
+    QQuickWindow* window = showWindow(app);
+    FrameRecorder frames(window);
 
-    std::mutex framesLock;
-    std::vector<qint64> frames; // swap times, in ns on the clock
-    clock.restart();
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [&] {
-            std::lock_guard lock(framesLock);
-            frames.push_back(clock.nsecsElapsed());
-        },
-        Qt::DirectConnection);
-    const auto frameCount = [&] {
-        std::lock_guard lock(framesLock);
-        return frames.size();
-    };
-
-    if (!waitFor([&] { return window->findChild<LoginScreenState*>("loginState"); }))
-        qFatal("no sign-in page");
-    auto* login = window->findChild<LoginScreenState*>("loginState");
-    login->setServer(provider.baseUrl());
-    login->setRemember(false);
-    login->setUsernameInput(QStringLiteral("bench"));
-    login->setPasswordInput(QStringLiteral("bench"));
-    login->_login();
-    if (!waitFor([&] {
-            QQuickItem* destination = item("destination_guide");
-            return destination && destination->isVisible() && destination->width() > 0;
-        }))
+    signIn(window, provider.baseUrl(), QStringLiteral("bench"), QStringLiteral("bench"));
+    // The rail laid out and the shell's way in over: a click lands on the guide.
+    QQuickItem* destination = waitUntilShown(window, "destination_guide");
+    if (!destination)
         qFatal("no shell");
-    QTest::qWait(500); // the rail laid out
-    click(item("destination_guide"));
+    click(window, destination);
     GuideScreenState* guide = nullptr;
     QQuickItem* grid = nullptr;
     if (!waitFor([&] {
             guide = window->findChild<GuideScreenState*>("guideState");
-            grid = item("guideGrid");
-            return guide && grid && grid->isVisible() &&
-                   grid->property("count").toInt() == channelCount &&
+            grid = namedItem(window, "guideGrid");
+            return guide && isShown(grid) && grid->property("count").toInt() == channelCount &&
                    !guide->programmesAt(0).isEmpty();
         }))
         qFatal("the guide was not shown");
+    saveGrab(window, "guide_grid");
     QTest::qWait(1000);
 
-    // One step per frame from `from` to `to` of `property`; the frames' intervals.
-    const auto scroll = [&](const char* property, double from, double to, int steps) {
-        const size_t first = frameCount();
-        for (int step = 1; step <= steps; ++step) {
-            const size_t before = frameCount();
-            grid->setProperty(property, from + (to - from) * step / steps);
-            waitFor([&] { return frameCount() > before; }, 2000);
-            // What the program's event loop does between frames: rows scrolled out of view are
-            // deleted (a bare processEvents() leaves them).
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        std::vector<double> ms;
-        std::lock_guard lock(framesLock);
-        for (size_t i = first + 1; i < frames.size(); ++i)
-            ms.push_back(double(frames[i] - frames[i - 1]) / 1e6);
-        return ms;
-    };
     const double rowsBottom = grid->property("contentHeight").toDouble() - grid->height();
     const double memoryBefore = residentMiB();
-    const std::vector<double> acrossChannels = scroll("contentY", 0, rowsBottom, 600);
+    const std::vector<double> acrossChannels = frames.scroll(grid, "contentY", 0, rowsBottom, 600);
     const int readsAfterChannels = guide->revision();
     const double memoryAfter = residentMiB();
     QTest::qWait(500);
+    saveGrab(window, "guide_grid_channels"); // the last rows read
     grid->setProperty("contentY", 0);
     QTest::qWait(500);
     const double now = grid->property("contentX").toDouble();
     const double weekAhead = std::min(now + days * 24 * 240.0,
                                       grid->property("contentWidth").toDouble() - grid->width());
     const int revisionsBeforeDays = guide->revision();
-    const std::vector<double> acrossDays = scroll("contentX", now, weekAhead, 600);
+    const std::vector<double> acrossDays = frames.scroll(grid, "contentX", now, weekAhead, 600);
     const int readsAcrossDays = guide->revision() - revisionsBeforeDays;
     QTest::qWait(500);
+    saveGrab(window, "guide_grid_days");
 
-    // A search keystroke to the frame that shows its answers.
-    QQuickItem* field = item("guideSearch");
+    // A search keystroke to the frame that shows its answers. The answers of "kvi" may already
+    // read as those of "kviz": the answers are known by the state's report on the new text.
+    QQuickItem* field = namedItem(window, "guideSearch");
     field->forceActiveFocus();
     QTest::qWait(300);
     for (const Qt::Key key : {Qt::Key_K, Qt::Key_V, Qt::Key_I})
         QTest::keyClick(window, key);
     waitFor([&] { return !guide->searchResults().isEmpty(); }, 5000);
     QTest::qWait(300);
-    const qint64 keyStart = clock.nsecsElapsed();
+    qint64 answeredAt = -1;
+    const QMetaObject::Connection answers =
+        QObject::connect(guide, &GuideScreenState::searchChanged, [&] {
+            if (answeredAt < 0 && guide->searchText() == QStringLiteral("kviz"))
+                answeredAt = frames.now();
+        });
+    const qint64 keyStart = frames.now();
     QTest::keyClick(window, Qt::Key_Z);
-    waitFor([&] { return guide->searchText() == QStringLiteral("kviz"); }, 5000);
-    const size_t beforeAnswer = frameCount();
-    const auto answered = [&] {
-        return guide->searchResults().size() > 0 &&
-               guide->searchResults().first().toMap().value(QStringLiteral("title")) ==
-                   QStringLiteral("Kviz");
-    };
-    waitFor(answered, 5000);
-    waitFor([&] { return frameCount() > beforeAnswer; }, 5000);
-    double keyMs;
-    {
-        std::lock_guard lock(framesLock);
-        keyMs = double(frames.back() - keyStart) / 1e6;
-    }
+    waitFor([&] { return answeredAt >= 0; }, 5000);
+    QObject::disconnect(answers);
+    const std::optional<qint64> answerFrame =
+        answeredAt < 0 ? std::nullopt : frames.waitShowing(answeredAt);
+    const double keyMs = answerFrame ? double(*answerFrame - keyStart) / 1e6 : -1.0;
+    saveGrab(window, "guide_grid_search");
 
     std::printf("scrolling %d channels, 600 frames: median %.1f ms, p95 %.1f ms, worst %.1f ms "
                 "(%d revisions)\n",
-                channelCount, percentile(acrossChannels, 0.5), percentile(acrossChannels, 0.95),
+                channelCount, median(acrossChannels), percentile(acrossChannels, 0.95),
                 percentile(acrossChannels, 1.0), readsAfterChannels);
     std::printf("scrolling %d days ahead, 600 frames: median %.1f ms, p95 %.1f ms, worst %.1f ms "
                 "(%d revisions)\n",
-                days, percentile(acrossDays, 0.5), percentile(acrossDays, 0.95),
-                percentile(acrossDays, 1.0), readsAcrossDays);
+                days, median(acrossDays), percentile(acrossDays, 0.95), percentile(acrossDays, 1.0),
+                readsAcrossDays);
     std::printf("search keystroke to the frame with its answers: %.1f ms\n", keyMs);
     std::printf("resident memory: %.0f MiB before the pass down the channels, %.0f MiB after\n",
                 memoryBefore, memoryAfter);
     std::printf("guide_grid_frame_ms_median: %.1f\n",
-                std::max(percentile(acrossChannels, 0.5), percentile(acrossDays, 0.5)));
+                std::max(median(acrossChannels), median(acrossDays)));
+    std::printf("guide_scroll_p95_ms: %.1f\n",
+                std::max(percentile(acrossChannels, 0.95), percentile(acrossDays, 0.95)));
     await(GuideKeeper::shared().store()->clear());
     return 0;
 }

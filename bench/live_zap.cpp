@@ -9,16 +9,13 @@
 //   key, from the end of the settle time to its first frame, over one picked by a click in the
 //   channel list, to its first frame, on the same channels.
 // The last three lines are those three figures.
-#include "app.h"
+#include "bench_support.h"
 #include "channel_zap.h"
-#include "event_wait.h"
 #include "fake_provider.h"
 #include "live_tv_screen.h"
-#include "login_screen.h"
 #include "media_layer.h"
 #include "media_player.h"
 #include "player_screen.h"
-#include "quick_items.h"
 #include "test_media.h"
 #include "xtream_api.h"
 #include "zelvo_credentials.h"
@@ -35,8 +32,6 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <mutex>
-
 Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 
 #include <QCoro/QCoroTask>
@@ -48,11 +43,6 @@ Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 namespace {
 
 constexpr int runs = 20;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 MediaPlayerOptions quietOptions() {
     MediaPlayerOptions o;
@@ -130,53 +120,11 @@ WindowFigures zapInTheWindow() {
         provider.on("/live/u/p/" + QByteArray::number(i) + ".ts", channel);
 
     ZelvoApp app;
-    if (!app.show())
-        qFatal("no window");
-    auto* window = qobject_cast<QQuickWindow*>(app.engine().rootObjects().value(0));
-    window->resize(1280, 800);
-    if (!QTest::qWaitForWindowExposed(window))
-        qFatal("the window was not shown");
-    const auto item = [window](const char* name) {
-        return findItem(window->contentItem(), QString::fromLatin1(name));
-    };
-    // When the scene was last synchronised with the items (the UI thread waits meanwhile) and
-    // when frames reached the screen: a change made before a synchronisation is in the frame
-    // swapped after it.
-    std::mutex lock;
-    std::vector<qint64> syncs, swaps;
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(
-        window, &QQuickWindow::afterSynchronizing, window,
-        [&] {
-            std::lock_guard held(lock);
-            syncs.push_back(clock.nsecsElapsed());
-        },
-        Qt::DirectConnection);
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [&] {
-            std::lock_guard held(lock);
-            swaps.push_back(clock.nsecsElapsed());
-        },
-        Qt::DirectConnection);
-    const auto drawnAfter = [&](qint64 t) -> std::optional<qint64> {
-        std::lock_guard held(lock);
-        const auto sync = std::lower_bound(syncs.begin(), syncs.end(), t);
-        if (sync == syncs.end())
-            return std::nullopt;
-        const auto swap = std::upper_bound(swaps.begin(), swaps.end(), *sync);
-        return swap == swaps.end() ? std::nullopt : std::optional(*swap);
-    };
+    QQuickWindow* window = showWindow(app);
+    const auto item = [window](const char* name) { return namedItem(window, name); };
+    FrameRecorder frames(window);
 
-    if (!waitFor([&] { return window->findChild<LoginScreenState*>("loginState"); }))
-        qFatal("no sign-in page");
-    auto* login = window->findChild<LoginScreenState*>("loginState");
-    login->setServer(provider.baseUrl());
-    login->setRemember(false);
-    login->setUsernameInput(QStringLiteral("u"));
-    login->setPasswordInput(QStringLiteral("p"));
-    login->_login();
+    signIn(window, provider.baseUrl(), QStringLiteral("u"), QStringLiteral("p"));
     LiveTvScreenState* live = nullptr;
     if (!waitFor([&] {
             live = window->findChild<LiveTvScreenState*>("liveState");
@@ -202,30 +150,19 @@ WindowFigures zapInTheWindow() {
     figures.channels = channelCount;
     // Key presses faster than the settle time: each shows at once, none opens a stream.
     std::vector<double> infoBar, handling;
-    size_t firstSwap;
-    {
-        std::lock_guard held(lock);
-        firstSwap = swaps.size();
-    }
+    const size_t firstSwap = frames.count();
     for (int i = 0; i < presses; ++i) {
-        const qint64 pressed = clock.nsecsElapsed();
+        const qint64 pressed = frames.now();
         QTest::keyClick(window, Qt::Key_Down);
-        const qint64 handled = clock.nsecsElapsed();
+        const qint64 handled = frames.now();
         if (infoName->property("text").toString() != page->zapName() || !infoName->isVisible())
             qFatal("the info bar does not show the channel");
-        std::optional<qint64> drawn;
-        waitFor([&] { return (drawn = drawnAfter(handled)).has_value(); }, 2000);
+        const std::optional<qint64> drawn = frames.waitShowing(handled, 2000);
         infoBar.push_back(drawn ? double(*drawn - pressed) / 1e6 : 2000.0);
         handling.push_back(double(handled - pressed) / 1e6);
         QTest::qWait(40);
     }
-    {
-        std::lock_guard held(lock);
-        std::vector<double> gaps;
-        for (size_t i = firstSwap + 1; i < swaps.size(); ++i)
-            gaps.push_back(double(swaps[i] - swaps[i - 1]) / 1e6);
-        figures.frameInterval = median(gaps);
-    }
+    figures.frameInterval = median(frames.intervalsSince(firstSwap));
     figures.keyHandled = median(handling);
     figures.keyToInfoBar = median(infoBar);
     figures.keyToInfoBarWorst = *std::max_element(infoBar.begin(), infoBar.end());
@@ -244,7 +181,7 @@ WindowFigures zapInTheWindow() {
 
     // By key from the end of the settle time, and by a click in the channel list, alternately.
     qint64 settled = 0;
-    QObject::connect(zap, &ChannelZap::tune, [&] { settled = clock.nsecsElapsed(); });
+    QObject::connect(zap, &ChannelZap::tune, [&] { settled = frames.now(); });
     std::vector<double> byKey, byClick;
     for (int i = 0; i < 2 * zaps; ++i) {
         QTest::qWait(500);
@@ -269,13 +206,12 @@ WindowFigures zapInTheWindow() {
                 2000);
             if (!target)
                 qFatal("the channel list shows no row beside the channel playing");
-            from = clock.nsecsElapsed();
-            QTest::mouseClick(window, Qt::LeftButton, {},
-                              target->mapToScene(QPointF(target->width() / 2, 20)).toPoint());
+            from = frames.now();
+            click(window, target, QPointF(target->width() / 2, 20));
         });
         if (!took)
             qFatal("a channel changed to did not play");
-        const double ms = double(clock.nsecsElapsed() - (key ? settled : from)) / 1e6;
+        const double ms = double(frames.now() - (key ? settled : from)) / 1e6;
         (key ? byKey : byClick).push_back(ms);
     }
     figures.keyZap = median(byKey);

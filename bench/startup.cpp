@@ -4,6 +4,7 @@
 // processes, interleaved, so that a busy moment of the machine hits them alike;
 // each run reports when its window's first frame has been swapped. Needs a display (e.g. Xvfb).
 #include "app.h"
+#include "bench_support.h"
 #include "media_layer.h"
 #include "startup_timing.h"
 
@@ -13,7 +14,6 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -74,10 +74,6 @@ int main(int argc, char** argv) {
         pageMs.push_back(c);
         std::printf("run %d: ours %.1f ms, empty window %.1f ms, stock page %.1f ms\n", i, a, b, c);
     }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     const double oursMedian = median(oursMs);
     const double floorMedian = median(floorMs);
     const double pageMedian = median(pageMs);

@@ -11,6 +11,7 @@
 // starts picture and sound in step waits for. `reconnect_ms` is the median of (cut - first frame
 // again) for a live channel whose connection drops. `--no-survey` leaves the option survey out;
 // ZAP_EXTRA="name=value,..." adds engine options to both the layer and the bare engine.
+#include "bench_support.h"
 #include "engine_defaults.h"
 #include "media_layer.h"
 #include "media_maker.h"
@@ -207,11 +208,6 @@ void servePaced(const QByteArray& bytes, const Keyframes* keyframes, size_t star
             sent += chunk;
         }
     });
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 using Options = std::vector<std::pair<QString, QString>>;
