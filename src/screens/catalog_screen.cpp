@@ -17,10 +17,7 @@ CatalogScreenState::CatalogScreenState(QObject* parent) : ProviderPage(parent) {
              [](const ProviderRecord& r) {
                  return textFormOr(r, {"category_name"}, QStringLiteral("Kategorija"));
              }},
-            {"selected",
-             [this](const ProviderRecord& r) {
-                 return m_selectedCategoryId && *m_selectedCategoryId == textForm(r, "category_id");
-             }},
+            {"selected", [this](const ProviderRecord& r) { return m_browser->isChosen(r); }},
         },
         this);
     const QList<QPair<QByteArray, RecordListModel::Role>> cardRoles = {
@@ -36,6 +33,20 @@ CatalogScreenState::CatalogScreenState(QObject* parent) : ProviderPage(parent) {
     };
     m_itemModel = new RecordListModel(cardRoles, this);
     m_continueModel = new RecordListModel(cardRoles, this);
+    // Made after the models: the last to hold the lists, it frees them off the UI thread.
+    m_browser = new CategoryBrowser(
+        [this] { return loadCategories(); },
+        [this](std::optional<QString> categoryId) { return loadItems(std::move(categoryId)); },
+        itemName, nullptr, this);
+    connect(m_browser, &CategoryBrowser::lockChanged, this, &CatalogScreenState::lockChanged);
+    connect(m_browser, &CategoryBrowser::selectionChanged, this, [this] {
+        m_categoryModel->refresh("selected");
+        emit selectedCategoryChanged();
+    });
+    connect(m_browser, &CategoryBrowser::categoriesChanged, this,
+            [this] { m_categoryModel->setRecords(m_browser->categories()); });
+    connect(m_browser, &CategoryBrowser::itemsChanged, this,
+            [this] { m_itemModel->setRecords(m_browser->items()); });
 }
 
 QString CatalogScreenState::historyKey(const ProviderRecord& record) const {
@@ -54,28 +65,10 @@ void CatalogScreenState::setHistoryStore(HistoryStore* history) {
 }
 
 void CatalogScreenState::setParentalLock(ParentalLock* lock) {
-    if (m_lock)
-        disconnect(m_lock, nullptr, this, nullptr);
-    m_lock = lock;
-    connect(lock, &ParentalLock::lockChanged, this, &CatalogScreenState::lockChanged);
-}
-
-ParentalLock* CatalogScreenState::lock() const {
-    return m_lock ? m_lock.data() : ParentalLock::shared();
+    m_browser->setParentalLock(lock);
 }
 
 void CatalogScreenState::lockChanged() {
-    m_adult = {};
-    m_categoriesKnown = false;
-    // Back to all items: the categories change with the lock.
-    m_selectedCategoryId.reset();
-    m_categoryModel->refresh("selected");
-    emit selectedCategoryChanged();
-    if (lock()->locked()) {
-        m_categories = std::make_shared<const SearchableRecords>(ProviderRecords{});
-        m_categoryModel->setRecords(m_categories);
-        setItems(std::make_shared<const SearchableRecords>(ProviderRecords{}));
-    }
     if (!session().isValid())
         return; // the page was never shown: its first load reads the lock itself
     _load();
@@ -114,7 +107,7 @@ QCoro::Task<> CatalogScreenState::_loadHistory() {
             continue; // kept by an older version, or damaged: nothing to open it from
         ProviderRecord record = std::move(source.get_object());
         // Locked, nothing shows before the categories tell which are adult.
-        if (hiding && (!m_categoriesKnown || m_adult.hidesItem(record)))
+        if (hiding && m_browser->hides(record))
             continue;
         const QString key = historyKey(record);
         if (progress.contains(key))
@@ -137,7 +130,6 @@ void CatalogScreenState::openContinueAt(int row) {
 }
 
 CatalogScreenState::~CatalogScreenState() {
-    replaceRecords(m_items, {});
     replaceRecords(m_continue, {});
 }
 
@@ -156,15 +148,10 @@ void CatalogScreenState::setSearch(const QString& search) {
     emit searchChanged();
 }
 
-void CatalogScreenState::setItems(SharedRecords items) {
-    m_itemModel->setRecords(items);
-    replaceRecords(m_items, std::move(items));
-}
-
 void CatalogScreenState::componentComplete() {
     if (!m_history)
         setHistoryStore(&HistoryStore::shared());
-    if (!m_lock)
+    if (!m_browser->hasParentalLock())
         setParentalLock(ParentalLock::shared());
     _load();
     _loadHistory();
@@ -186,86 +173,26 @@ QCoro::Task<ProviderRecords> CatalogScreenState::loadItems(std::optional<QString
 
 QCoro::Task<> CatalogScreenState::_load() {
     QPointer<CatalogScreenState> self(this);
-    const int itemsLoad = ++m_itemsLoad;
-    const int categoriesLoad = ++m_categoriesLoad;
     startLoad();
-
-    SharedRecords categories;
-    SharedRecords items;
-    std::optional<QString> failure;
-    AdultRule adult;
-    bool hiding = false;
-    try {
-        hiding = co_await lock()->lockedNow();
-        if (!self)
-            co_return;
-        ProviderRecords categoryList = co_await loadCategories();
-        if (!self)
-            co_return;
-        // The two requests run one after the other: the items of the category chosen by now.
-        ProviderRecords itemList = co_await loadItems(m_selectedCategoryId);
-        if (!self)
-            co_return;
-        if (hiding) {
-            adult.addCategories(categoryList);
-            adult.addItems(itemList);
-            adult.dropHiddenCategories(categoryList);
-            adult.dropHiddenItems(itemList);
-        }
-        categories = std::make_shared<const SearchableRecords>(std::move(categoryList));
-        items = co_await searchableRecords(std::move(itemList), itemName);
-    } catch (const std::exception& error) {
-        failure = failureText(error);
-    }
+    CategoryBrowser::Answer answer =
+        co_await m_browser->load(CategoryBrowser::Start::CategoriesFirst);
     if (!self)
         co_return;
-    if (!failure && categoriesLoad == m_categoriesLoad) {
-        m_categories = categories;
-        m_categoryModel->setRecords(std::move(categories));
-        m_adult = std::move(adult);
-        m_categoriesKnown = true;
-        if (hiding)
-            _loadHistory(); // the row waited for the categories
-    }
-    if (itemsLoad != m_itemsLoad)
-        co_return; // a later choice shows its own items
-    if (!failure)
-        setItems(std::move(items));
-    finishLoad(failure);
+    const bool rowWaits = answer.hiding && m_browser->isLatest(answer);
+    const CategoryBrowser::End end = m_browser->show(std::move(answer));
+    if (rowWaits)
+        _loadHistory(); // the row waited for the categories
+    if (end.latest)
+        finishLoad(end.failure);
 }
 
 QCoro::Task<> CatalogScreenState::_selectCategory(std::optional<QString> categoryId) {
     QPointer<CatalogScreenState> self(this);
-    m_selectedCategoryId = std::move(categoryId);
-    m_categoryModel->refresh("selected");
-    emit selectedCategoryChanged();
-    const int itemsLoad = ++m_itemsLoad;
+    const CategoryBrowser::Choice choice = m_browser->choose(std::move(categoryId));
     startLoad();
-
-    SharedRecords items;
-    std::optional<QString> failure;
-    try {
-        ProviderRecords itemList = co_await loadItems(m_selectedCategoryId);
-        if (!self)
-            co_return;
-        const bool hiding = co_await lock()->lockedNow();
-        if (!self)
-            co_return;
-        if (hiding) {
-            if (auto shown = m_adult.takeItems(itemList, m_categories)) {
-                m_categories = std::make_shared<const SearchableRecords>(std::move(*shown));
-                m_categoryModel->setRecords(m_categories);
-            }
-        }
-        items = co_await searchableRecords(std::move(itemList), itemName);
-    } catch (const std::exception& error) {
-        failure = failureText(error);
-    }
-    if (!self || itemsLoad != m_itemsLoad)
-        co_return;
-    if (!failure)
-        setItems(std::move(items));
-    finishLoad(failure);
+    const CategoryBrowser::End end = co_await m_browser->loadItems(choice);
+    if (self && end.latest)
+        finishLoad(end.failure);
 }
 
 QCoro::Task<> CatalogScreenState::_openItem(ProviderRecord item) {

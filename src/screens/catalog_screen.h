@@ -1,7 +1,7 @@
 #pragma once
 
-#include "adult_rule.h"
 #include "catalog_rules.h"
+#include "category_browser.h"
 #include "history_store.h"
 #include "provider_page.h"
 #include "record_list_model.h"
@@ -52,12 +52,14 @@ public:
     // A lock of the tests' own; the program uses the run's. While it is locked, adult
     // categories and their items are left out of every list and search.
     void setParentalLock(ParentalLock* lock);
-    const SharedRecords& categories() const { return m_categories; }
-    const SharedRecords& items() const { return m_items; }
+    const SharedRecords& categories() const { return m_browser->categories(); }
+    const SharedRecords& items() const { return m_browser->items(); }
     const QString& search() const { return m_search; }
     void setSearch(const QString& search);
-    const std::optional<QString>& selectedCategoryId() const { return m_selectedCategoryId; }
-    bool allSelected() const { return !m_selectedCategoryId; }
+    const std::optional<QString>& selectedCategoryId() const {
+        return m_browser->selectedCategoryId();
+    }
+    bool allSelected() const { return !selectedCategoryId(); }
 
     // The page is made: its first load starts without being waited for.
     void componentComplete() override;
@@ -90,11 +92,9 @@ private:
     // The shell's two loaders: this catalogue's categories, and the items of one (or all).
     QCoro::Task<ProviderRecords> loadCategories();
     QCoro::Task<ProviderRecords> loadItems(std::optional<QString> categoryId);
-    void setItems(SharedRecords items);
     HistoryStore* history() const;
-    ParentalLock* lock() const;
-    // The lock opened or closed: every list is made again, and none shows meanwhile what the
-    // lock now hides.
+    ParentalLock* lock() const { return m_browser->lock(); }
+    // The lock opened or closed: every list is made again.
     void lockChanged();
     QString historyKey(const ProviderRecord& record) const;
 
@@ -107,18 +107,7 @@ private:
     // The share seen of each movie ("movie:<id>") or series ("series:<id>") left unfinished.
     QHash<QString, double> m_progress;
     int m_historyLoad = 0;
-    QPointer<ParentalLock> m_lock;
-    // While locked, what the categories and items loaded so far say is adult.
-    AdultRule m_adult;
-    bool m_categoriesKnown = false;
-
-    SharedRecords m_categories;
-    SharedRecords m_items;
+    // The categories, the items of the one chosen, and what the lock hides of them.
+    CategoryBrowser* m_browser;
     QString m_search;
-    std::optional<QString> m_selectedCategoryId;
-
-    // Only the latest choice is applied: an items answer when no later load began, categories
-    // when no later refresh began; the latest load alone ends the busy state.
-    int m_itemsLoad = 0;
-    int m_categoriesLoad = 0;
 };

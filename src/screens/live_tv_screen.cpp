@@ -35,7 +35,7 @@ LiveTvScreenState::LiveTvScreenState(MediaPlayerOptions playerOptions, QObject* 
              }},
             {"selected",
              [this](const ProviderRecord& r) {
-                 return m_selectedCategoryId && *m_selectedCategoryId == textForm(r, "category_id");
+                 return !m_showingFavorites && m_browser->isChosen(r);
              }},
         },
         this);
@@ -58,6 +58,21 @@ LiveTvScreenState::LiveTvScreenState(MediaPlayerOptions playerOptions, QObject* 
         this);
     connect(m_preview, &LivePreview::channelChanged, this,
             [this] { m_channelModel->refresh("selected"); });
+    m_browser = new CategoryBrowser(
+        [this] { return loadCategories(); },
+        [this](std::optional<QString> categoryId) { return loadChannels(std::move(categoryId)); },
+        channelName, categoryName, this);
+    connect(m_browser, &CategoryBrowser::lockChanged, this, &LiveTvScreenState::lockChanged);
+    connect(m_browser, &CategoryBrowser::selectionChanged, this, [this] {
+        m_categoryModel->refresh("selected");
+        emit listShownChanged();
+    });
+    connect(m_browser, &CategoryBrowser::categoriesChanged, this,
+            [this] { m_categoryModel->setRecords(m_browser->categories()); });
+    connect(m_browser, &CategoryBrowser::itemsChanged, this, [this] {
+        if (!m_showingFavorites)
+            setChannels(m_browser->items());
+    });
 }
 
 // The preview, a child, is disposed after this object's guards are cleared, so the operations
@@ -112,41 +127,24 @@ void LiveTvScreenState::setChannelQuery(const QString& query) {
 }
 
 void LiveTvScreenState::componentComplete() {
-    if (!m_lock)
+    if (!m_browser->hasParentalLock())
         setParentalLock(ParentalLock::shared());
     _loadInitial();
 }
 
 void LiveTvScreenState::setParentalLock(ParentalLock* lock) {
-    if (m_lock)
-        disconnect(m_lock, nullptr, this, nullptr);
-    m_lock = lock;
-    connect(lock, &ParentalLock::lockChanged, this, &LiveTvScreenState::lockChanged);
+    m_browser->setParentalLock(lock);
 }
 
-ParentalLock* LiveTvScreenState::lock() const {
-    return m_lock ? m_lock.data() : ParentalLock::shared();
-}
-
+// The browser is back to all channels and, locked, has emptied its lists (its signals follow);
+// the favourites and the preview change with the lock too.
 void LiveTvScreenState::lockChanged() {
-    m_adult = {};
-    ++m_lockChange;
-    // Back to all channels: the categories and favourites change with the lock.
-    m_selectedCategoryId.reset();
     m_showingFavorites = false;
-    ++m_modeChange;
-    ++m_channelLoad;
-    if (lock()->locked()) {
+    if (m_browser->lock()->locked()) {
         m_preview->clear();
-        const SharedRecords none = std::make_shared<const SearchableRecords>(ProviderRecords{});
-        m_categories = none;
-        m_categoryModel->setRecords(none);
-        replaceRecords(m_allChannels, none);
-        setChannels(none);
+        replaceRecords(m_allChannels, std::make_shared<const SearchableRecords>(ProviderRecords{}));
     }
     startLoad();
-    m_categoryModel->refresh("selected");
-    emit listShownChanged();
     if (session().isValid())
         _loadInitial();
 }
@@ -169,104 +167,68 @@ SharedRecords LiveTvScreenState::favoriteChannels() const {
     return std::make_shared<const SearchableRecords>(std::move(favorites), channelName);
 }
 
+QCoro::Task<ProviderRecords> LiveTvScreenState::loadCategories() {
+    const ZelvoCredentials credentials = credentialsOrFail();
+    co_return co_await api()->liveCategories(credentials);
+}
+
+QCoro::Task<ProviderRecords> LiveTvScreenState::loadChannels(std::optional<QString> categoryId) {
+    const ZelvoCredentials credentials = credentialsOrFail();
+    co_return co_await api()->liveStreams(credentials, std::move(categoryId));
+}
+
 QCoro::Task<> LiveTvScreenState::_loadInitial() {
     QPointer<LiveTvScreenState> self(this);
-    const int load = m_channelLoad;
-    const int mode = m_modeChange;
-    const int lockChange = m_lockChange;
-    SharedRecords categories, channels;
+    // The lock, both lists and the favourites start at once.
+    auto lists = m_browser->load(CategoryBrowser::Start::Together);
+    auto favoritesRead = m_favoriteStore.read();
+    CategoryBrowser::Answer answer = co_await std::move(lists);
     QStringList favorites;
-    AdultRule adult;
-    bool hiding = false;
-    try {
-        const ZelvoCredentials credentials = credentialsOrFail();
-        // All start at once; the answers are taken in order.
-        auto lockRead = lock()->lockedNow();
-        auto categoriesAnswer = api()->liveCategories(credentials);
-        auto channelsAnswer = api()->liveStreams(credentials);
-        auto favoritesRead = m_favoriteStore.read();
-        hiding = co_await std::move(lockRead);
-        ProviderRecords categoryList = co_await std::move(categoriesAnswer);
-        ProviderRecords channelList = co_await std::move(channelsAnswer);
-        favorites = co_await std::move(favoritesRead);
-        if (hiding) {
-            adult.addCategories(categoryList);
-            adult.addItems(channelList);
-            adult.dropHiddenCategories(categoryList);
-            adult.dropHiddenItems(channelList);
+    if (!answer.failure) {
+        try {
+            favorites = co_await std::move(favoritesRead);
+        } catch (const std::exception& failure) {
+            answer.failure = failureText(failure);
         }
-        categories = co_await searchableRecords(std::move(categoryList), categoryName);
-        channels = co_await searchableRecords(std::move(channelList), channelName);
-    } catch (const std::exception& failure) {
-        if (self && load == m_channelLoad)
-            finishLoad(failureText(failure));
-        co_return;
     }
-    if (!self || lockChange != m_lockChange)
-        co_return; // the lock changed: the load that followed shows its own lists
-    m_adult = std::move(adult);
-    m_categories = categories;
-    m_categoryModel->setRecords(categories);
-    replaceRecords(m_allChannels, channels);
-    m_favoriteKeys = QSet<QString>(favorites.begin(), favorites.end());
-    if (mode == m_modeChange)
-        setChannels(channels);
-    else if (m_showingFavorites)
+    if (!self)
+        co_return;
+    // A lock change since then loads again and shows its own lists.
+    const bool latest = m_browser->isLatest(answer);
+    if (latest) {
+        replaceRecords(m_allChannels, answer.items);
+        m_favoriteKeys = QSet<QString>(favorites.begin(), favorites.end());
+    }
+    const CategoryBrowser::End end = m_browser->show(std::move(answer));
+    if (latest && m_showingFavorites)
         setChannels(favoriteChannels()); // favourites were chosen before the list arrived
-    if (load == m_channelLoad)
-        finishLoad();
-    m_channelModel->refresh("favorite");
-    emit favoritesChanged();
+    if (end.latest)
+        finishLoad(end.failure);
+    if (latest) {
+        m_channelModel->refresh("favorite");
+        emit favoritesChanged();
+    }
 }
 
 QCoro::Task<> LiveTvScreenState::_selectCategory(std::optional<QString> categoryId) {
     QPointer<LiveTvScreenState> self(this);
-    m_selectedCategoryId = categoryId;
     m_showingFavorites = false;
     startLoad();
     m_preview->unselect();
-    const int load = ++m_channelLoad;
-    const int mode = ++m_modeChange;
-    m_categoryModel->refresh("selected");
-    emit listShownChanged();
+    const CategoryBrowser::Choice choice = m_browser->choose(std::move(categoryId));
 
     co_await m_preview->player()->stop();
-    if (!self || load != m_channelLoad)
-        co_return; // a later choice asks for its own list
-    SharedRecords channels;
-    try {
-        const ZelvoCredentials credentials = credentialsOrFail();
-        ProviderRecords answer = co_await api()->liveStreams(credentials, categoryId);
-        if (!self)
-            co_return;
-        const bool hiding = co_await lock()->lockedNow();
-        if (!self)
-            co_return;
-        if (hiding) {
-            if (auto shown = m_adult.takeItems(answer, m_categories)) {
-                m_categories =
-                    std::make_shared<const SearchableRecords>(std::move(*shown), categoryName);
-                m_categoryModel->setRecords(m_categories);
-            }
-        }
-        channels = co_await searchableRecords(std::move(answer), channelName);
-    } catch (const std::exception& failure) {
-        if (self && load == m_channelLoad)
-            finishLoad(failureText(failure));
+    if (!self)
         co_return;
-    }
-    if (!self || load != m_channelLoad)
-        co_return;
-    if (mode == m_modeChange)
-        setChannels(std::move(channels));
-    finishLoad();
+    const CategoryBrowser::End end = co_await m_browser->loadItems(choice);
+    if (self && end.latest)
+        finishLoad(end.failure);
 }
 
+// A category load under way still ends the busy state, but its channels are not shown.
 void LiveTvScreenState::_showFavorites() {
     m_showingFavorites = true;
-    m_selectedCategoryId.reset();
     m_preview->unselect();
-    ++m_modeChange;
     setChannels(favoriteChannels());
     m_categoryModel->refresh("selected");
     emit listShownChanged();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "adult_rule.h"
+#include "category_browser.h"
 #include "favorite_store.h"
 #include "live_preview.h"
 #include "provider_page.h"
@@ -54,17 +54,22 @@ public:
     RecordListModel* channelModel() const { return m_channelModel; }
     LivePreview* preview() const { return m_preview; }
 
-    const SharedRecords& categories() const { return m_categories; }
+    const SharedRecords& categories() const { return m_browser->categories(); }
     const SharedRecords& channels() const { return m_channels; }
     const SharedRecords& allChannels() const { return m_allChannels; }
     const QSet<QString>& favoriteKeys() const { return m_favoriteKeys; }
-    const std::optional<QString>& selectedCategoryId() const { return m_selectedCategoryId; }
+    // None while the favourites show.
+    std::optional<QString> selectedCategoryId() const {
+        return m_showingFavorites ? std::nullopt : m_browser->selectedCategoryId();
+    }
     const QString& categoryQuery() const { return m_categoryQuery; }
     void setCategoryQuery(const QString& query);
     const QString& channelQuery() const { return m_channelQuery; }
     void setChannelQuery(const QString& query);
     bool showingFavorites() const { return m_showingFavorites; }
-    bool allChannelsSelected() const { return !m_selectedCategoryId && !m_showingFavorites; }
+    bool allChannelsSelected() const {
+        return !m_showingFavorites && !m_browser->selectedCategoryId();
+    }
     int favoriteCount() const { return int(m_favoriteKeys.size()); }
     // The preview's: see LivePreview.
     bool autoplay() const { return m_preview->autoplay(); }
@@ -113,31 +118,26 @@ private:
     void setChannels(SharedRecords channels);
     SharedRecords favoriteChannels() const;
     void navigatorSet() override;
-    ParentalLock* lock() const;
+    QCoro::Task<ProviderRecords> loadCategories();
+    QCoro::Task<ProviderRecords> loadChannels(std::optional<QString> categoryId);
     // The lock opened or closed: the lists are made again from all channels, and nothing the
     // lock now hides stays selected, playing or listed meanwhile.
     void lockChanged();
 
     FavoriteStore m_favoriteStore;
-    QPointer<ParentalLock> m_lock;
-    // While locked, what the categories and channels loaded say is adult.
-    AdultRule m_adult;
-    int m_lockChange = 0;
     RecordListModel* m_categoryModel;
     RecordListModel* m_channelModel;
     LivePreview* m_preview;
+    // The categories, the channels of the one chosen (or all), and what the lock hides of them;
+    // the channel list shows them unless the favourites show.
+    CategoryBrowser* m_browser;
 
-    SharedRecords m_categories;
+    // The list shown: the browser's channels or the favourites.
     SharedRecords m_channels;
+    // All channels, as the first load brought them: the favourites are made from them.
     SharedRecords m_allChannels;
     QSet<QString> m_favoriteKeys;
-    std::optional<QString> m_selectedCategoryId;
     QString m_categoryQuery;
     QString m_channelQuery;
     bool m_showingFavorites = false;
-
-    // Only the latest choice is applied: a channel answer applies when no later channel load
-    // began, and fills the channel list when the mode has not changed since it was asked for.
-    int m_channelLoad = 0;
-    int m_modeChange = 0;
 };
