@@ -244,7 +244,7 @@ WindowFigures zapInTheWindow() {
 
     // By key from the end of the settle time, and by a click in the channel list, alternately.
     qint64 settled = 0;
-    QObject::connect(zap, &ChannelZap::tune, [&] { settled = clock.nsecsElapsed(); });
+    QObject::connect(zap, &ChannelZap::playRequested, [&] { settled = clock.nsecsElapsed(); });
     std::vector<double> byKey, byClick;
     for (int i = 0; i < 2 * zaps; ++i) {
         QTest::qWait(500);

@@ -114,10 +114,13 @@ void PlayerScreenState::setRequest(PlayRequest request) {
     if (m_zap) {
         connect(m_zap, &ChannelZap::shownChanged, this, &PlayerScreenState::zapShownChanged);
         connect(m_zap, &ChannelZap::entryChanged, this, &PlayerScreenState::zapEntryChanged);
-        connect(m_zap, &ChannelZap::playRequested, this, &PlayerScreenState::replaceChannel);
         connect(m_zap, &ChannelZap::shownChanged, this, &PlayerScreenState::readGuide);
         connect(m_zap, &ChannelZap::guideChanged, this, &PlayerScreenState::readGuide);
-        connect(m_zap, &ChannelZap::tune, this, [this] { m_zapChannels->refresh("playing"); });
+        connect(m_zap, &ChannelZap::playRequested, this,
+                [this](const ProviderRecord& channel, const QUrl& uri) {
+                    m_zapChannels->refresh("playing");
+                    replaceChannel(channelTitle(channel), uri);
+                });
     }
     emit inputsChanged();
     emit zapShownChanged();

@@ -8,6 +8,7 @@
 #include "preference_store.h"
 #include "record_list_model.h"
 #include "test_media.h"
+#include "test_tuner.h"
 #include "video_controller.h"
 
 #include <QSignalSpy>
@@ -227,7 +228,9 @@ private slots:
         ProviderRecords records;
         for (const boost::json::value& v : parsed.as_array())
             records.push_back(v.as_object());
+        const auto tuner = std::make_shared<TestTuner>();
         ChannelZap zap;
+        zap.setTuner(tuner);
         // A search for "a" shows Alpha, Alpha Two and Gamma; Alpha Two plays.
         zap.start(
             std::make_shared<const SearchableRecords>(
@@ -294,6 +297,66 @@ private slots:
         // Opened again: the whole list, at the channel playing.
         QCOMPARE(state.zapListOpened(), 2);
         QCOMPARE(list->rowCount(), 3);
+        QTRY_COMPARE(tuner->answered, int(tuner->asked.size())); // nothing left in flight
+    }
+
+    // A live channel settled on plays in the page's own player, from the address the tuner made
+    // of it; a channel the account makes no address for leaves the one playing.
+    void aChannelSettledOnPlaysInThePagesPlayer_data() {
+        QTest::addColumn<bool>("makesAddresses");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("streamId"); // of the address playing after Down
+        QTest::newRow("an address") << true << "Beta"
+                                    << "2";
+        QTest::newRow("no address") << false << "Alpha"
+                                    << "1";
+    }
+    void aChannelSettledOnPlaysInThePagesPlayer() {
+        QFETCH(bool, makesAddresses);
+        QFETCH(QString, title);
+        QFETCH(QString, streamId);
+        provider.on("/live/1.ts", FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t"));
+        provider.on("/live/2.ts", FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t"));
+        const auto streamRequests = [this](const QByteArray& path) {
+            int n = 0;
+            for (const auto& request : provider.requests())
+                n += request.path == path;
+            return n;
+        };
+        const int twos = streamRequests("/live/2.ts");
+        const boost::json::value parsed = boost::json::parse(
+            R"([{"stream_id":1,"num":1,"name":"Alpha"},{"stream_id":2,"num":2,"name":"Beta"}])");
+        ProviderRecords records;
+        for (const boost::json::value& v : parsed.as_array())
+            records.push_back(v.as_object());
+        const auto tuner = std::make_shared<TestTuner>();
+        tuner->server = provider.baseUrl();
+        tuner->makesAddresses = makesAddresses;
+        ChannelZap zap;
+        zap.setTuner(tuner);
+        zap.start(std::make_shared<const SearchableRecords>(std::move(records)), {0, 1}, 0);
+        auto state = std::make_unique<PlayerScreenState>();
+        PlayRequest request{u"Alpha"_s, tuner->addressOf(u"1"_s), true};
+        request.zap = &zap;
+        state->setRequest(std::move(request));
+        state->setAudioOutput("null");
+        state->componentComplete();
+        state->controller()->surfaceUnavailable();
+        QTRY_COMPARE(engineProperty(*state->player(), "path"), tuner->addressOf(u"1"_s).toString());
+
+        state->zapStep(1);
+        QCOMPARE(state->zapName(), u"Beta"_s); // the bar follows the key at once
+        QCOMPARE(state->title(), u"Alpha"_s);  // what plays follows once the key rests
+        if (makesAddresses) {
+            QTRY_COMPARE(state->title(), title);
+            QTRY_VERIFY(streamRequests("/live/2.ts") > twos);
+        } else {
+            QTest::qWait(int(ChannelZap::settleTime.count()) * 2);
+            QCOMPARE(state->title(), title);
+            QCOMPARE(streamRequests("/live/2.ts"), twos);
+        }
+        QCOMPARE(state->uri(), tuner->addressOf(streamId));
+        QTRY_COMPARE(tuner->answered, int(tuner->asked.size()));
     }
 };
 
