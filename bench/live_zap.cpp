@@ -194,7 +194,7 @@ WindowFigures zapInTheWindow() {
         }))
         qFatal("the player page did not play");
     QTest::qWait(1000);
-    auto* zap = qobject_cast<ChannelZap*>(page->zap());
+    ChannelZap* zap = page->zap()->channelZap();
     MediaPlayer* player = page->player();
     QQuickItem* infoName = item("infoName");
 
@@ -211,7 +211,7 @@ WindowFigures zapInTheWindow() {
         const qint64 pressed = clock.nsecsElapsed();
         QTest::keyClick(window, Qt::Key_Down);
         const qint64 handled = clock.nsecsElapsed();
-        if (infoName->property("text").toString() != page->zapName() || !infoName->isVisible())
+        if (infoName->property("text").toString() != page->zap()->name() || !infoName->isVisible())
             qFatal("the info bar does not show the channel");
         std::optional<qint64> drawn;
         waitFor([&] { return (drawn = drawnAfter(handled)).has_value(); }, 2000);

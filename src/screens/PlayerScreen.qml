@@ -35,7 +35,6 @@ Page {
         navigator: page.navigator
         settings: ZelvoSettings
         request: page.request
-        onZapShownChanged: infoTimer.restart()
     }
 
     header: ToolBar {
@@ -68,28 +67,28 @@ Page {
             // A live channel's neighbours, the last channel and the list, beside the keys.
             BarButton {
                 objectName: "previousChannel"
-                visible: playerState._zapping
+                visible: playerState.zap.active
                 iconName: "skip_previous"
                 label: "Previous channel"
-                onClicked: playerState.zapStep(-1)
+                onClicked: playerState.zap.step(-1)
             }
             BarButton {
                 objectName: "nextChannel"
-                visible: playerState._zapping
+                visible: playerState.zap.active
                 iconName: "skip_next"
                 label: "Next channel"
-                onClicked: playerState.zapStep(1)
+                onClicked: playerState.zap.step(1)
             }
             BarButton {
                 objectName: "lastChannel"
-                visible: playerState._zapping
+                visible: playerState.zap.active
                 iconName: "history"
                 label: "Last channel"
-                onClicked: playerState.zapLast()
+                onClicked: playerState.zap.last()
             }
             BarButton {
                 objectName: "channelListButton"
-                visible: playerState._zapping
+                visible: playerState.zap.active
                 iconName: "list"
                 label: "Channel list"
                 onClicked: channelPanel.show()
@@ -127,7 +126,7 @@ Page {
         anchors.fill: parent
         focus: true
         controller: playerState._controller
-        arrowsChangeChannel: playerState._zapping
+        arrowsChangeChannel: playerState.zap.active
     }
 
     // The channel changed to: number, logo and name, the programme now and next, what the
@@ -135,6 +134,11 @@ Page {
     Timer {
         id: infoTimer
         interval: 4000
+        running: true
+    }
+    Connections {
+        target: playerState.zap
+        function onShownChanged() { infoTimer.restart() }
     }
     Rectangle {
         objectName: "infoBar"
@@ -146,7 +150,7 @@ Page {
         height: infoRow.implicitHeight + 24
         radius: 8
         color: "#cc000000"
-        visible: playerState._zapping && infoTimer.running
+        visible: playerState.zap.active && infoTimer.running
         TapHandler { onTapped: page.showInfo() }
         RowLayout {
             id: infoRow
@@ -158,7 +162,7 @@ Page {
             PlainLabel {
                 objectName: "infoNumber"
                 visible: text !== ""
-                text: playerState._zapNumber
+                text: playerState.zap.number
                 color: "white"
                 font.pixelSize: 28
                 font.weight: Font.DemiBold
@@ -166,7 +170,7 @@ Page {
             ChannelLogo {
                 implicitWidth: 56
                 implicitHeight: 56
-                address: playerState._zapLogo
+                address: playerState.zap.logo
                 iconColor: "white"
             }
             ColumnLayout {
@@ -177,15 +181,15 @@ Page {
                     PlainLabel {
                         objectName: "infoName"
                         Layout.fillWidth: true
-                        text: playerState._zapName
+                        text: playerState.zap.name
                         color: "white"
                         elide: Text.ElideRight
                         font.pixelSize: 22
                         Accessible.role: Accessible.AlertMessage
-                        Accessible.name: (playerState._zapNumber !== ""
-                                          ? playerState._zapNumber + " " : "") + text
-                                         + (playerState._zapNow !== ""
-                                            ? ", " + playerState._zapNow : "")
+                        Accessible.name: (playerState.zap.number !== ""
+                                          ? playerState.zap.number + " " : "") + text
+                                         + (playerState.zap.now !== ""
+                                            ? ", " + playerState.zap.now : "")
                     }
                     PlainLabel {
                         objectName: "streamLine"
@@ -203,17 +207,17 @@ Page {
                     }
                 }
                 RowLayout {
-                    visible: playerState._zapNow !== ""
+                    visible: playerState.zap.now !== ""
                     spacing: 12
                     PlainLabel {
-                        text: playerState._zapNowTimes
+                        text: playerState.zap.nowTimes
                         color: "#d0d0d0"
                         font.pixelSize: 15
                     }
                     PlainLabel {
                         objectName: "infoNow"
                         Layout.fillWidth: true
-                        text: playerState._zapNow
+                        text: playerState.zap.now
                         color: "white"
                         elide: Text.ElideRight
                         font.pixelSize: 16
@@ -222,7 +226,7 @@ Page {
                 // How much of the programme has passed.
                 Rectangle {
                     objectName: "programmeProgress"
-                    visible: playerState._zapProgress >= 0
+                    visible: playerState.zap.progress >= 0
                     Layout.fillWidth: true
                     implicitHeight: 4
                     radius: 2
@@ -230,7 +234,7 @@ Page {
                     Accessible.role: Accessible.ProgressBar
                     Accessible.name: "Programme progress"
                     Rectangle {
-                        width: parent.width * Math.max(0, playerState._zapProgress)
+                        width: parent.width * Math.max(0, playerState.zap.progress)
                         height: parent.height
                         radius: 2
                         color: Theme.liveBadge
@@ -239,8 +243,8 @@ Page {
                 PlainLabel {
                     objectName: "infoNext"
                     Layout.fillWidth: true
-                    visible: playerState._zapNext !== ""
-                    text: "Next: " + playerState._zapNext
+                    visible: playerState.zap.next !== ""
+                    text: "Next: " + playerState.zap.next
                     color: "#d0d0d0"
                     elide: Text.ElideRight
                     font.pixelSize: 14
@@ -255,11 +259,11 @@ Page {
         anchors.right: parent.right
         anchors.margins: 32
         visible: text !== ""
-        text: playerState._zapTyped !== "" ? playerState._zapTyped : playerState._zapNotice
+        text: playerState.zap.typed !== "" ? playerState.zap.typed : playerState.zap.notice
         color: "white"
         style: Text.Outline
         styleColor: "black"
-        font.pixelSize: playerState._zapTyped !== "" ? 64 : 24
+        font.pixelSize: playerState.zap.typed !== "" ? 64 : 24
         font.weight: Font.DemiBold
         Accessible.role: Accessible.AlertMessage
         Accessible.name: text
@@ -299,7 +303,7 @@ Page {
     }
     function showInfo() {
         infoTimer.restart()
-        playerState.zapInfo()
+        playerState.zap.info()
     }
 
     // The list changed over, as a panel over the picture, which plays on: Left or its button
@@ -316,9 +320,9 @@ Page {
         color: Theme.surface
         visible: open
         function show() {
-            if (!playerState._zapping)
+            if (!playerState.zap.active)
                 return
-            const row = playerState.zapListOpened()
+            const row = playerState.zap.listOpened()
             channelSearch.clear()
             open = true
             channelList.currentIndex = Math.max(row, 0)
@@ -341,7 +345,7 @@ Page {
         function pick(row) {
             if (row < 0 || row >= channelList.count)
                 return
-            playerState.zapChoose(row)
+            playerState.zap.choose(row)
             close()
         }
         ColumnLayout {
@@ -354,7 +358,7 @@ Page {
                 Layout.fillWidth: true
                 hint: "Search channels"
                 onQueryChanged: query => {
-                    playerState.zapSearch(query)
+                    playerState.zap.search(query)
                     channelList.currentIndex = 0
                 }
                 Keys.onDownPressed: channelList.forceActiveFocus()
@@ -368,7 +372,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
-                model: playerState._zapChannels
+                model: playerState.zap.channels
                 highlightMoveDuration: 0
                 boundsBehavior: Flickable.StopAtBounds
                 Accessible.role: Accessible.List
@@ -434,19 +438,19 @@ Page {
     // last channel, digits for a number, Left for the channel list, i for the info bar. The
     // view passes them on; the channel list keeps its own keys.
     Keys.onPressed: event => {
-        if (!playerState._zapping || channelPanel.open)
+        if (!playerState.zap.active || channelPanel.open)
             return
         const key = event.key
         if (key === Qt.Key_Down || key === Qt.Key_PageDown)
-            playerState.zapStep(1)
+            playerState.zap.step(1)
         else if (key === Qt.Key_Up || key === Qt.Key_PageUp)
-            playerState.zapStep(-1)
+            playerState.zap.step(-1)
         else if (key === Qt.Key_Backspace)
-            playerState.zapLast()
+            playerState.zap.last()
         else if (key >= Qt.Key_0 && key <= Qt.Key_9)
-            playerState.zapDigit(key - Qt.Key_0)
-        else if ((key === Qt.Key_Return || key === Qt.Key_Enter) && playerState._zapTyped !== "")
-            playerState.zapEnter()
+            playerState.zap.digit(key - Qt.Key_0)
+        else if ((key === Qt.Key_Return || key === Qt.Key_Enter) && playerState.zap.typed !== "")
+            playerState.zap.enter()
         else if (key === Qt.Key_I)
             page.showInfo()
         else if (key === Qt.Key_Left)
