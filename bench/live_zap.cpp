@@ -142,7 +142,7 @@ WindowFigures zapInTheWindow() {
         }))
         qFatal("the player page did not play");
     QTest::qWait(1000);
-    auto* zap = qobject_cast<ChannelZap*>(page->zap());
+    ChannelZap* zap = page->zap()->channelZap();
     MediaPlayer* player = page->player();
     QQuickItem* infoName = item("infoName");
 
@@ -155,7 +155,7 @@ WindowFigures zapInTheWindow() {
         const qint64 pressed = frames.now();
         QTest::keyClick(window, Qt::Key_Down);
         const qint64 handled = frames.now();
-        if (infoName->property("text").toString() != page->zapName() || !infoName->isVisible())
+        if (infoName->property("text").toString() != page->zap()->name() || !infoName->isVisible())
             qFatal("the info bar does not show the channel");
         const std::optional<qint64> drawn = frames.waitShowing(handled, 2000);
         infoBar.push_back(drawn ? double(*drawn - pressed) / 1e6 : 2000.0);
@@ -181,7 +181,7 @@ WindowFigures zapInTheWindow() {
 
     // By key from the end of the settle time, and by a click in the channel list, alternately.
     qint64 settled = 0;
-    QObject::connect(zap, &ChannelZap::tune, [&] { settled = frames.now(); });
+    QObject::connect(zap, &ChannelZap::playRequested, [&] { settled = frames.now(); });
     std::vector<double> byKey, byClick;
     for (int i = 0; i < 2 * zaps; ++i) {
         QTest::qWait(500);

@@ -1,5 +1,7 @@
 #include "channel_zap.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace {
@@ -129,7 +131,7 @@ void ChannelZap::setGuide(const ProviderRecord& channel, SharedRecords entries) 
 
 void ChannelZap::askGuide() {
     const ProviderRecord* channel = shown();
-    if (!channel)
+    if (!channel || !m_tuner)
         return;
     const auto known = m_guides.constFind(textForm(*channel, "stream_id"));
     if (known != m_guides.cend() && std::chrono::steady_clock::now() - known->asked < guideAge)
@@ -137,7 +139,21 @@ void ChannelZap::askGuide() {
     m_guides.insert(textForm(*channel, "stream_id"),
                     Guide{known != m_guides.cend() ? known->entries : nullptr,
                           std::chrono::steady_clock::now()});
-    emit guideWanted(*channel);
+    fetchGuide(ownedCopy(*channel));
+}
+
+QCoro::Task<> ChannelZap::fetchGuide(ProviderRecord channel) {
+    QPointer<ChannelZap> self(this);
+    const std::shared_ptr<ChannelTuner> tuner = m_tuner; // the answer may outlive the zap
+    ProviderRecords entries;
+    try {
+        entries = co_await tuner->shortGuide(channel);
+    } catch (...) {
+        // No guide lines for it: the info bar shows the channel alone, and it is not asked for
+        // again while the empty guide is fresh.
+    }
+    if (self)
+        setGuide(channel, std::make_shared<const SearchableRecords>(std::move(entries)));
 }
 
 void ChannelZap::show(int row) {
@@ -151,9 +167,12 @@ void ChannelZap::settle() {
     m_settle.stop();
     if (m_shown < 0 || m_shown == m_playing)
         return;
+    const std::optional<QUrl> uri = m_tuner ? m_tuner->address(*shown()) : std::nullopt;
+    if (!uri)
+        return; // an account that makes no address plays nothing: the channel playing goes on
     m_before = m_playing;
     m_playing = m_shown;
-    emit tune(*playing());
+    emit playRequested(*playing(), *uri);
     askGuide();
 }
 

@@ -8,13 +8,29 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <QCoro/QCoroTask>
+
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <vector>
+
+// What the channel changing needs of the provider: a channel's address, and its short guide.
+class ChannelTuner {
+public:
+    virtual ~ChannelTuner() = default;
+    // The address `channel` plays from; none when the account makes no address.
+    virtual std::optional<QUrl> address(const ProviderRecord& channel) const = 0;
+    // The channel's next few programmes; a failure throws. The zap keeps its tuner alive until
+    // the answer has come, even past its own end.
+    virtual QCoro::Task<ProviderRecords> shortGuide(ProviderRecord channel) = 0;
+};
 
 // Changing channels the way a TV set does, over the list a live channel was opened from: the
 // neighbours (wrapping at the ends), the channel watched before, and a channel by its provider
 // number typed as digits. What is shown follows every press at once; what plays follows only
-// the channel the user settles on, so that a held key never opens the channels it passes.
+// the channel the user settles on, so that a held key never opens the channels it passes. Its
+// tuner makes the address that channel plays from and fetches the guides the info bar shows.
 class ChannelZap : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +44,10 @@ public:
     static constexpr std::chrono::minutes guideAge{30};
 
     explicit ChannelZap(QObject* parent = nullptr);
+
+    // Makes the channels settled on into addresses and fetches their guides. Without one nothing
+    // plays and no guide is asked for.
+    void setTuner(std::shared_ptr<ChannelTuner> tuner) { m_tuner = std::move(tuner); }
 
     // The list as it was shown (`rows`: the places in `list` of the rows shown, in order) and the
     // place among the rows of the channel playing now. A place outside the rows starts with no
@@ -61,25 +81,21 @@ public:
     // Why the typed number tuned nothing; empty after the next press or a few seconds.
     const QString& notice() const { return m_notice; }
 
-    // What the list's page makes of a channel tuned: its title and address, for the player.
-    void play(const QString& title, const QUrl& uri) { emit playRequested(title, uri); }
-
-    // A channel's short guide as its page loaded it; null while it is not known.
+    // A channel's short guide; null while it is not known.
     SharedRecords guide(const ProviderRecord& channel) const;
+    // A guide at hand already (the preview's), or one the tuner fetched.
     void setGuide(const ProviderRecord& channel, SharedRecords entries);
-    // Has the shown channel's guide asked for unless it is known and fresh, or asked already.
+    // Asks the tuner for the shown channel's guide unless it is known and fresh, or asked
+    // already.
     void askGuide();
 
 signals:
     void shownChanged();
     // The typed digits or the notice changed.
     void entryChanged();
-    // The user settled on `channel`: it is to play. Once per channel settled on.
-    void tune(const ProviderRecord& channel);
-    void playRequested(const QString& title, const QUrl& uri);
-    // The page is to load `channel`'s short guide and hand it to setGuide (an empty one when
-    // it cannot be had).
-    void guideWanted(const ProviderRecord& channel);
+    // The user settled on `channel`: it is to play from `uri` in place of the one playing. Once
+    // per channel settled on that has an address.
+    void playRequested(const ProviderRecord& channel, const QUrl& uri);
     void guideChanged();
 
 private:
@@ -87,6 +103,7 @@ private:
     void settle();
     void setTyped(const QString& typed);
     void setNotice(const QString& text);
+    QCoro::Task<> fetchGuide(ProviderRecord channel);
 
     struct Guide {
         SharedRecords entries; // null while asked for
@@ -94,6 +111,7 @@ private:
     };
     // By stream id; emptied when a new list starts.
     QHash<QString, Guide> m_guides;
+    std::shared_ptr<ChannelTuner> m_tuner;
     SharedRecords m_list;
     std::vector<int> m_rows;
     int m_shown = -1;

@@ -35,7 +35,6 @@ Page {
         navigator: page.navigator
         settings: ZelvoSettings
         request: page.request
-        onZapShownChanged: infoTimer.restart()
     }
 
     header: ToolBar {
@@ -68,28 +67,28 @@ Page {
             // A live channel's neighbours, the last channel and the list, beside the keys.
             BarButton {
                 objectName: "previousChannel"
-                visible: playerState._zapping
+                visible: playerState.zap.active
                 iconName: "skip_previous"
                 label: "Previous channel"
-                onClicked: playerState.zapStep(-1)
+                onClicked: playerState.zap.step(-1)
             }
             BarButton {
                 objectName: "nextChannel"
-                visible: playerState._zapping
+                visible: playerState.zap.active
                 iconName: "skip_next"
                 label: "Next channel"
-                onClicked: playerState.zapStep(1)
+                onClicked: playerState.zap.step(1)
             }
             BarButton {
                 objectName: "lastChannel"
-                visible: playerState._zapping
+                visible: playerState.zap.active
                 iconName: "history"
                 label: "Last channel"
-                onClicked: playerState.zapLast()
+                onClicked: playerState.zap.last()
             }
             BarButton {
                 objectName: "channelListButton"
-                visible: playerState._zapping
+                visible: playerState.zap.active
                 iconName: "list"
                 label: "Channel list"
                 onClicked: channelPanel.show()
@@ -127,127 +126,21 @@ Page {
         anchors.fill: parent
         focus: true
         controller: playerState._controller
-        arrowsChangeChannel: playerState._zapping
+        arrowsChangeChannel: playerState.zap.active
     }
 
-    // The channel changed to: number, logo and name, the programme now and next, what the
-    // stream is, and the clock; for a few seconds after every change, i or a click.
-    Timer {
-        id: infoTimer
-        interval: 4000
-    }
-    Rectangle {
-        objectName: "infoBar"
+    InfoBar {
+        id: infoBar
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 24
         anchors.bottomMargin: 96
-        height: infoRow.implicitHeight + 24
-        radius: 8
-        color: "#cc000000"
-        visible: playerState._zapping && infoTimer.running
-        TapHandler { onTapped: page.showInfo() }
-        RowLayout {
-            id: infoRow
-            anchors.fill: parent
-            anchors.margins: 12
-            anchors.leftMargin: 20
-            anchors.rightMargin: 20
-            spacing: 16
-            PlainLabel {
-                objectName: "infoNumber"
-                visible: text !== ""
-                text: playerState._zapNumber
-                color: "white"
-                font.pixelSize: 28
-                font.weight: Font.DemiBold
-            }
-            ChannelLogo {
-                implicitWidth: 56
-                implicitHeight: 56
-                address: playerState._zapLogo
-                iconColor: "white"
-            }
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 4
-                RowLayout {
-                    spacing: 12
-                    PlainLabel {
-                        objectName: "infoName"
-                        Layout.fillWidth: true
-                        text: playerState._zapName
-                        color: "white"
-                        elide: Text.ElideRight
-                        font.pixelSize: 22
-                        Accessible.role: Accessible.AlertMessage
-                        Accessible.name: (playerState._zapNumber !== ""
-                                          ? playerState._zapNumber + " " : "") + text
-                                         + (playerState._zapNow !== ""
-                                            ? ", " + playerState._zapNow : "")
-                    }
-                    PlainLabel {
-                        objectName: "streamLine"
-                        visible: text !== ""
-                        text: playerState._streamLine
-                        color: "#d0d0d0"
-                        font.pixelSize: 14
-                    }
-                    PlainLabel {
-                        objectName: "infoClock"
-                        visible: ZelvoSettings.clock
-                        text: playerState._clock
-                        color: "white"
-                        font.pixelSize: 18
-                    }
-                }
-                RowLayout {
-                    visible: playerState._zapNow !== ""
-                    spacing: 12
-                    PlainLabel {
-                        text: playerState._zapNowTimes
-                        color: "#d0d0d0"
-                        font.pixelSize: 15
-                    }
-                    PlainLabel {
-                        objectName: "infoNow"
-                        Layout.fillWidth: true
-                        text: playerState._zapNow
-                        color: "white"
-                        elide: Text.ElideRight
-                        font.pixelSize: 16
-                    }
-                }
-                // How much of the programme has passed.
-                Rectangle {
-                    objectName: "programmeProgress"
-                    visible: playerState._zapProgress >= 0
-                    Layout.fillWidth: true
-                    implicitHeight: 4
-                    radius: 2
-                    color: "#55ffffff"
-                    Accessible.role: Accessible.ProgressBar
-                    Accessible.name: "Programme progress"
-                    Rectangle {
-                        width: parent.width * Math.max(0, playerState._zapProgress)
-                        height: parent.height
-                        radius: 2
-                        color: Theme.liveBadge
-                    }
-                }
-                PlainLabel {
-                    objectName: "infoNext"
-                    Layout.fillWidth: true
-                    visible: playerState._zapNext !== ""
-                    text: "Next: " + playerState._zapNext
-                    color: "#d0d0d0"
-                    elide: Text.ElideRight
-                    font.pixelSize: 14
-                }
-            }
-        }
+        zap: playerState.zap
+        streamLine: playerState._streamLine
+        clock: playerState._clock
     }
+
     // The number being typed, large in a corner; or why it tuned nothing.
     PlainLabel {
         objectName: "typedNumber"
@@ -255,11 +148,11 @@ Page {
         anchors.right: parent.right
         anchors.margins: 32
         visible: text !== ""
-        text: playerState._zapTyped !== "" ? playerState._zapTyped : playerState._zapNotice
+        text: playerState.zap.typed !== "" ? playerState.zap.typed : playerState.zap.notice
         color: "white"
         style: Text.Outline
         styleColor: "black"
-        font.pixelSize: playerState._zapTyped !== "" ? 64 : 24
+        font.pixelSize: playerState.zap.typed !== "" ? 64 : 24
         font.weight: Font.DemiBold
         Accessible.role: Accessible.AlertMessage
         Accessible.name: text
@@ -297,158 +190,37 @@ Page {
             }
         }
     }
-    function showInfo() {
-        infoTimer.restart()
-        playerState.zapInfo()
-    }
 
-    // The list changed over, as a panel over the picture, which plays on: Left or its button
-    // opens it at the channel playing, typing searches it, Enter or a click plays a channel and
-    // closes it, Escape closes it.
-    Rectangle {
+    // Left or its button opens it over the picture.
+    ChannelPanel {
         id: channelPanel
-        objectName: "channelPanel"
-        property bool open: false
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: Math.min(page.width * 0.4, 420)
-        color: Theme.surface
-        visible: open
-        function show() {
-            if (!playerState._zapping)
-                return
-            const row = playerState.zapListOpened()
-            channelSearch.clear()
-            open = true
-            channelList.currentIndex = Math.max(row, 0)
-            channelList.positionViewAtIndex(channelList.currentIndex, ListView.Center)
-            channelList.forceActiveFocus()
-        }
-        // What is typed on the list searches it.
-        Keys.onPressed: event => {
-            const code = event.text.length === 1 ? event.text.charCodeAt(0) : 0
-            if (code < 32 || code === 127 || (event.modifiers & Qt.ControlModifier))
-                return
-            channelSearch.forceActiveFocus()
-            channelSearch.insert(channelSearch.cursorPosition, event.text)
-            event.accepted = true
-        }
-        function close() {
-            open = false
-            video.forceActiveFocus()
-        }
-        function pick(row) {
-            if (row < 0 || row >= channelList.count)
-                return
-            playerState.zapChoose(row)
-            close()
-        }
-        ColumnLayout {
-            anchors.fill: parent
-            anchors.margins: 12
-            spacing: 8
-            SearchField {
-                id: channelSearch
-                objectName: "panelSearch"
-                Layout.fillWidth: true
-                hint: "Search channels"
-                onQueryChanged: query => {
-                    playerState.zapSearch(query)
-                    channelList.currentIndex = 0
-                }
-                Keys.onDownPressed: channelList.forceActiveFocus()
-                Keys.onReturnPressed: channelPanel.pick(channelList.currentIndex)
-                Keys.onEnterPressed: channelPanel.pick(channelList.currentIndex)
-                Keys.onEscapePressed: channelPanel.close()
-            }
-            ListView {
-                id: channelList
-                objectName: "channelPanelList"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                clip: true
-                model: playerState._zapChannels
-                highlightMoveDuration: 0
-                boundsBehavior: Flickable.StopAtBounds
-                Accessible.role: Accessible.List
-                Accessible.name: "Channels"
-                delegate: ItemDelegate {
-                    id: panelRow
-                    required property int index
-                    required property string number
-                    required property string name
-                    required property string logo
-                    required property bool playing
-                    width: ListView.view.width
-                    height: 52
-                    highlighted: ListView.isCurrentItem
-                    Accessible.role: Accessible.ListItem
-                    Accessible.name: (number !== "" ? number + " " : "") + name
-                                     + (playing ? ", playing" : "")
-                    Accessible.onPressAction: channelPanel.pick(index)
-                    onClicked: channelPanel.pick(index)
-                    contentItem: RowLayout {
-                        spacing: 12
-                        PlainLabel {
-                            Layout.preferredWidth: 44
-                            text: panelRow.number
-                            color: "#d0d0d0"
-                            horizontalAlignment: Text.AlignRight
-                        }
-                        ChannelLogo {
-                            implicitWidth: 36
-                            implicitHeight: 36
-                            address: panelRow.logo
-                            iconColor: "white"
-                        }
-                        PlainLabel {
-                            Layout.fillWidth: true
-                            text: panelRow.name
-                            color: "white"
-                            elide: Text.ElideRight
-                            font.weight: panelRow.playing ? Font.DemiBold : Font.Normal
-                        }
-                        Icon {
-                            visible: panelRow.playing
-                            name: "play_arrow"
-                            color: Theme.liveBadge
-                            size: 20
-                        }
-                    }
-                }
-                Keys.onReturnPressed: channelPanel.pick(currentIndex)
-                Keys.onEnterPressed: channelPanel.pick(currentIndex)
-                Keys.onEscapePressed: channelPanel.close()
-                Keys.onUpPressed: event => {
-                    if (currentIndex === 0)
-                        channelSearch.forceActiveFocus()
-                    else
-                        event.accepted = false
-                }
-            }
-        }
+        zap: playerState.zap
+        onClosed: video.forceActiveFocus()
     }
 
     // On a live channel: Up and Down (and the page keys) to the neighbours, Backspace to the
     // last channel, digits for a number, Left for the channel list, i for the info bar. The
     // view passes them on; the channel list keeps its own keys.
     Keys.onPressed: event => {
-        if (!playerState._zapping || channelPanel.open)
+        if (!playerState.zap.active || channelPanel.open)
             return
         const key = event.key
         if (key === Qt.Key_Down || key === Qt.Key_PageDown)
-            playerState.zapStep(1)
+            playerState.zap.step(1)
         else if (key === Qt.Key_Up || key === Qt.Key_PageUp)
-            playerState.zapStep(-1)
+            playerState.zap.step(-1)
         else if (key === Qt.Key_Backspace)
-            playerState.zapLast()
+            playerState.zap.last()
         else if (key >= Qt.Key_0 && key <= Qt.Key_9)
-            playerState.zapDigit(key - Qt.Key_0)
-        else if ((key === Qt.Key_Return || key === Qt.Key_Enter) && playerState._zapTyped !== "")
-            playerState.zapEnter()
+            playerState.zap.digit(key - Qt.Key_0)
+        else if ((key === Qt.Key_Return || key === Qt.Key_Enter) && playerState.zap.typed !== "")
+            playerState.zap.enter()
         else if (key === Qt.Key_I)
-            page.showInfo()
+            infoBar.show()
         else if (key === Qt.Key_Left)
             channelPanel.show()
         else

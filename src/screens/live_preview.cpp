@@ -1,10 +1,10 @@
 #include "live_preview.h"
 
 #include "catalog_rules.h"
-#include "failures.h"
 #include "guide_rules.h"
 #include "playback_gate.h"
 #include "provider_page.h"
+#include "provider_tuner.h"
 #include "xtream_api.h"
 
 #include <QDateTime>
@@ -13,9 +13,11 @@ LivePreview::LivePreview(ProviderPage* page, MediaPlayerOptions playerOptions)
     : QObject(page), m_page(page), m_player(new MediaPlayer(std::move(playerOptions), this)),
       m_zap(new ChannelZap(this)) {
     m_player->setLive(true);
-    connect(m_zap, &ChannelZap::tune, this, &LivePreview::zapTo);
-    connect(m_zap, &ChannelZap::guideWanted, this,
-            [this](const ProviderRecord& channel) { loadZapGuide(ownedCopy(channel)); });
+    // A channel changed to on the player page is the one previewed after it.
+    connect(m_zap, &ChannelZap::playRequested, this, [this](const ProviderRecord& channel) {
+        m_resumeChannel = ownedCopy(channel);
+        m_zapped = true;
+    });
     m_guideModel = new RecordListModel(
         {
             {"title",
@@ -160,47 +162,17 @@ QCoro::Task<> LivePreview::_fullScreen(SharedRecords list, std::vector<int> rows
     if (!m_channel || !m_page->session().isValid())
         co_return;
     const ProviderRecord channel = *m_channel;
+    const ZelvoCredentials credentials = m_page->session().session().credentials();
     // Kept out of the co_await: GCC 12 rejects a braced list inside one.
-    PlayRequest request{
-        channelTitle(channel),
-        m_page->session().session().credentials().liveStreamUri(textForm(channel, "stream_id")),
-        true};
+    PlayRequest request{channelTitle(channel),
+                        credentials.liveStreamUri(textForm(channel, "stream_id")), true};
     request.zap = m_zap;
+    m_zap->setTuner(std::make_shared<ProviderTuner>(credentials, m_page->api()));
     m_zap->start(std::move(list), std::move(rows), row);
     if (m_guide)
         m_zap->setGuide(channel, m_guide);
     m_zap->askGuide();
     co_await m_page->playOnPlayerPage(std::move(request));
-}
-
-void LivePreview::zapTo(const ProviderRecord& channel) {
-    if (!m_page->session().isValid())
-        return;
-    QUrl uri;
-    try {
-        uri =
-            m_page->session().session().credentials().liveStreamUri(textForm(channel, "stream_id"));
-    } catch (const FormatFailure&) {
-        return; // an account that makes no address plays nothing; the channel playing goes on
-    }
-    m_resumeChannel = ownedCopy(channel);
-    m_zapped = true;
-    m_zap->play(channelTitle(channel), uri);
-}
-
-QCoro::Task<> LivePreview::loadZapGuide(ProviderRecord channel) {
-    QPointer<LivePreview> self(this);
-    if (!m_page->api() || !m_page->session().isValid())
-        co_return;
-    const ZelvoCredentials credentials = m_page->session().session().credentials();
-    ProviderRecords entries;
-    try {
-        entries = co_await m_page->api()->shortEpg(credentials, textForm(channel, "stream_id"));
-    } catch (...) {
-        // No guide lines for it: the info bar shows the channel alone.
-    }
-    if (self)
-        m_zap->setGuide(channel, std::make_shared<const SearchableRecords>(std::move(entries)));
 }
 
 QCoro::Task<> LivePreview::_playCatchup(ProviderRecord entry) {

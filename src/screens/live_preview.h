@@ -85,10 +85,6 @@ signals:
 private:
     void setGuide(SharedRecords entries);
     void select(std::optional<ProviderRecord> channel);
-    // A channel changed to on the player page plays there, and is the one previewed after.
-    void zapTo(const ProviderRecord& channel);
-    // The short guide of a channel changed to, for the player page's info bar.
-    QCoro::Task<> loadZapGuide(ProviderRecord channel);
     QCoro::Task<> pauseForPlayerPage();
     QCoro::Task<> resumeAfterPlayerPage();
 

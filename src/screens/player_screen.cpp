@@ -1,6 +1,6 @@
 #include "player_screen.h"
 
-#include "catalog_rules.h"
+#include "guide_rules.h"
 #include "media_player.h"
 #include "play_time.h"
 #include "subtitle_language.h"
@@ -64,25 +64,15 @@ std::chrono::milliseconds untilNextMinute() {
 } // namespace
 
 PlayerScreenState::PlayerScreenState(QObject* parent)
-    : QObject(parent), m_subtitleTracks(new TrackMenuModel(TrackMenuModel::Kind::subtitles, this)),
+    : QObject(parent), m_zap(new PlayerZap(this)),
+      m_subtitleTracks(new TrackMenuModel(TrackMenuModel::Kind::subtitles, this)),
       m_audioTracks(new TrackMenuModel(TrackMenuModel::Kind::audio, this)) {
-    m_zapChannels = new RecordListModel(
-        {
-            {"number", [](const ProviderRecord& r) { return channelNumber(r); }},
-            {"name", [](const ProviderRecord& r) { return channelTitle(r); }},
-            {"logo", [](const ProviderRecord& r) { return channelLogo(r); }},
-            {"playing",
-             [this](const ProviderRecord& r) {
-                 const ProviderRecord* playing = m_zap ? m_zap->playing() : nullptr;
-                 return playing == &r;
-             }},
-        },
-        this);
+    connect(m_zap, &PlayerZap::playRequested, this, &PlayerScreenState::replaceChannel);
     m_minute.setSingleShot(true);
     connect(&m_minute, &QTimer::timeout, this, [this] {
         m_minute.start(untilNextMinute());
         emit clockTextChanged();
-        readGuide();
+        m_zap->readGuide();
     });
     m_minute.start(untilNextMinute());
     m_resumedNotice.setSingleShot(true);
@@ -106,23 +96,10 @@ void PlayerScreenState::back() {
 }
 
 void PlayerScreenState::setRequest(PlayRequest request) {
-    if (m_zap)
-        disconnect(m_zap, nullptr, this, nullptr);
     m_request = std::move(request);
     m_subtitleTracks->setProviderSubtitles(m_request.subtitles);
-    m_zap = m_request.zap;
-    if (m_zap) {
-        connect(m_zap, &ChannelZap::shownChanged, this, &PlayerScreenState::zapShownChanged);
-        connect(m_zap, &ChannelZap::entryChanged, this, &PlayerScreenState::zapEntryChanged);
-        connect(m_zap, &ChannelZap::playRequested, this, &PlayerScreenState::replaceChannel);
-        connect(m_zap, &ChannelZap::shownChanged, this, &PlayerScreenState::readGuide);
-        connect(m_zap, &ChannelZap::guideChanged, this, &PlayerScreenState::readGuide);
-        connect(m_zap, &ChannelZap::tune, this, [this] { m_zapChannels->refresh("playing"); });
-    }
     emit inputsChanged();
-    emit zapShownChanged();
-    emit zapEntryChanged();
-    readGuide();
+    m_zap->follow(m_request.zap, m_request.title);
 }
 
 void PlayerScreenState::componentComplete() {
@@ -208,84 +185,8 @@ void PlayerScreenState::open(double start) {
         });
 }
 
-void PlayerScreenState::readGuide() {
-    const ProviderRecord* channel = m_zap ? m_zap->shown() : nullptr;
-    const SharedRecords guide = channel ? m_zap->guide(*channel) : nullptr;
-    m_nowNext = guide ? nowAndNext(guide->records, QDateTime::currentDateTimeUtc(),
-                                   QTimeZone::systemTimeZone())
-                      : NowAndNext{};
-    emit zapGuideChanged();
-}
-
-QString PlayerScreenState::zapLogo() const {
-    const ProviderRecord* channel = m_zap ? m_zap->shown() : nullptr;
-    return channel ? channelLogo(*channel) : QString();
-}
-
-double PlayerScreenState::zapProgress() const {
-    return m_nowNext.now ? m_nowNext.now->progress(QDateTime::currentDateTimeUtc()) : -1;
-}
-
-QString PlayerScreenState::zapNext() const {
-    if (!m_nowNext.next)
-        return {};
-    return m_nowNext.next->startText(QTimeZone::systemTimeZone()) + u' ' + m_nowNext.next->title;
-}
-
 QString PlayerScreenState::streamLine() const {
     return m_player ? m_player->facts().summary() : QString();
-}
-
-void PlayerScreenState::zapInfo() {
-    if (m_zap)
-        m_zap->askGuide();
-}
-
-int PlayerScreenState::zapListOpened() {
-    if (!m_zap)
-        return -1;
-    m_zapChannels->setQuery({});
-    m_zapChannels->setRecords(m_zap->list(), m_zap->rows());
-    return m_zap->playingRow();
-}
-
-void PlayerScreenState::zapSearch(const QString& query) {
-    m_zapChannels->setQuery(query);
-}
-
-void PlayerScreenState::zapChoose(int row) {
-    if (m_zap)
-        m_zap->choose(m_zapChannels->placeAt(row));
-}
-
-QString PlayerScreenState::zapNumber() const {
-    const ProviderRecord* channel = m_zap ? m_zap->shown() : nullptr;
-    return channel ? channelNumber(*channel) : QString();
-}
-
-QString PlayerScreenState::zapName() const {
-    const ProviderRecord* channel = m_zap ? m_zap->shown() : nullptr;
-    return channel ? channelTitle(*channel) : m_request.title;
-}
-
-void PlayerScreenState::zapStep(int by) {
-    if (m_zap)
-        m_zap->step(by);
-}
-
-void PlayerScreenState::zapLast() {
-    if (m_zap)
-        m_zap->toggleLast();
-}
-
-void PlayerScreenState::zapDigit(int digit) {
-    if (m_zap)
-        m_zap->digit(digit);
-}
-
-void PlayerScreenState::zapEnter() {
-    if (m_zap)
-        m_zap->enter();
 }
 
 // The same player opens the new address: the engine closes the stream playing before it opens

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "channel_zap.h"
-#include "guide_rules.h"
 #include "history_store.h"
 #include "media_player.h"
 #include "navigator.h"
 #include "playback_gate.h"
+#include "player_zap.h"
 #include "provider_subtitles.h"
-#include "record_list_model.h"
 #include "track_menu_model.h"
 #include "video_controller.h"
 #include "zelvo_settings.h"
@@ -20,7 +18,8 @@
 #include <QtQmlIntegration/qqmlintegration.h>
 
 // The full-window player page: its own player, opened on the page's address when first shown
-// with a subtitle switched on as the settings say, and the audio and subtitle menus.
+// with a subtitle switched on as the settings say, the audio and subtitle menus, and on a live
+// channel of a list, the channel changing (`zap`).
 class PlayerScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -34,24 +33,9 @@ class PlayerScreenState : public QObject, public QQmlParserStatus {
     // "12:34" while the notice of a resumed start shows; empty otherwise.
     Q_PROPERTY(QString _resumedAt READ resumedAt NOTIFY resumedAtChanged)
     Q_PROPERTY(QString _clock READ clockText NOTIFY clockTextChanged)
-    Q_PROPERTY(bool _zapping READ zapping NOTIFY inputsChanged)
-    // The channel the user is on, as the info bar shows it: its provider number and name.
-    Q_PROPERTY(QString _zapNumber READ zapNumber NOTIFY zapShownChanged)
-    Q_PROPERTY(QString _zapName READ zapName NOTIFY zapShownChanged)
-    Q_PROPERTY(QString _zapLogo READ zapLogo NOTIFY zapShownChanged)
-    // Its programme now (title, times, how much has passed: -1 without one) and the next one
-    // ("21:00 Title"), from its short guide; they turn with the minute.
-    Q_PROPERTY(QString _zapNow READ zapNow NOTIFY zapGuideChanged)
-    Q_PROPERTY(QString _zapNowTimes READ zapNowTimes NOTIFY zapGuideChanged)
-    Q_PROPERTY(double _zapProgress READ zapProgress NOTIFY zapGuideChanged)
-    Q_PROPERTY(QString _zapNext READ zapNext NOTIFY zapGuideChanged)
+    Q_PROPERTY(PlayerZap* zap READ zap CONSTANT)
     // What the stream playing is, once the engine knows ("1080p · H.264 · AAC stereo").
     Q_PROPERTY(QString _streamLine READ streamLine NOTIFY streamLineChanged)
-    // The list changed over, for the channel list shown over the picture.
-    Q_PROPERTY(RecordListModel* _zapChannels READ zapChannels CONSTANT)
-    // The digits typed, or why the typed number tuned nothing.
-    Q_PROPERTY(QString _zapTyped READ zapTyped NOTIFY zapEntryChanged)
-    Q_PROPERTY(QString _zapNotice READ zapNotice NOTIFY zapEntryChanged)
     Q_PROPERTY(TrackMenuModel* _subtitleTracks READ subtitleTracks CONSTANT)
     Q_PROPERTY(TrackMenuModel* _audioTracks READ audioTracks CONSTANT)
     Q_PROPERTY(MediaPlayer* _player READ player NOTIFY started)
@@ -86,34 +70,8 @@ public:
     // The local time, hours and minutes in the system's own form; it changes on the minute.
     QString clockText() const;
 
-    ChannelZap* zap() const { return m_zap; }
-    bool zapping() const { return m_zap && m_zap->count() > 0; }
-    QString zapNumber() const;
-    QString zapName() const;
-    QString zapLogo() const;
-    QString zapNow() const { return m_nowNext.now ? m_nowNext.now->title : QString(); }
-    QString zapNowTimes() const {
-        return m_nowNext.now ? m_nowNext.now->times(QTimeZone::systemTimeZone()) : QString();
-    }
-    double zapProgress() const;
-    QString zapNext() const;
+    PlayerZap* zap() const { return m_zap; }
     QString streamLine() const;
-    RecordListModel* zapChannels() const { return m_zapChannels; }
-    QString zapTyped() const { return m_zap ? m_zap->typed() : QString(); }
-    QString zapNotice() const { return m_zap ? m_zap->notice() : QString(); }
-    // Next (1) or previous (-1) channel, the last channel, a digit of a number, and the number
-    // typed tuned now.
-    Q_INVOKABLE void zapStep(int by);
-    Q_INVOKABLE void zapLast();
-    Q_INVOKABLE void zapDigit(int digit);
-    Q_INVOKABLE void zapEnter();
-    // The info bar asked for: its guide is asked for again when old.
-    Q_INVOKABLE void zapInfo();
-    // The channel list opened: all of the list, unsearched; the row of the channel playing.
-    Q_INVOKABLE int zapListOpened();
-    Q_INVOKABLE void zapSearch(const QString& query);
-    // A row of the channel list picked: it plays at once.
-    Q_INVOKABLE void zapChoose(int row);
 
     MediaPlayer* player() const { return m_player; }
     VideoController* controller() const { return m_controller; }
@@ -141,9 +99,6 @@ signals:
     void started();
     void clockTextChanged();
     void resumedAtChanged();
-    void zapShownChanged();
-    void zapEntryChanged();
-    void zapGuideChanged();
     void streamLineChanged();
 
 private:
@@ -155,13 +110,9 @@ private:
     void setResumedAt(const QString& text);
     // Another channel of the list plays in place of the one playing.
     void replaceChannel(const QString& title, const QUrl& uri);
-    // The shown channel's programme now and next, read again.
-    void readGuide();
 
     QPointer<Navigator> m_navigator;
-    QPointer<ChannelZap> m_zap;
-    NowAndNext m_nowNext;
-    RecordListModel* m_zapChannels;
+    PlayerZap* m_zap;
     PlayRequest m_request;
     QPointer<ZelvoSettings> m_settings;
     HistoryStore* m_history = nullptr;

@@ -1,4 +1,5 @@
 #include "channel_zap.h"
+#include "test_tuner.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -67,8 +68,9 @@ private slots:
     // Fifty presses faster than the settle time open one channel, the last one shown.
     void aBurstTunesOnce() {
         ChannelZap zap;
+        zap.setTuner(std::make_shared<TestTuner>());
         zap.start(channels(), {0, 1, 2, 3, 4, 5}, 0);
-        QSignalSpy tuned(&zap, &ChannelZap::tune);
+        QSignalSpy tuned(&zap, &ChannelZap::playRequested);
         for (int i = 0; i < 50; ++i) {
             zap.step(1);
             QTest::qWait(1);
@@ -88,8 +90,9 @@ private slots:
 
     void lastChannelToggles() {
         ChannelZap zap;
+        zap.setTuner(std::make_shared<TestTuner>());
         zap.start(channels(), {0, 1, 2, 3, 4, 5}, 0);
-        QSignalSpy tuned(&zap, &ChannelZap::tune);
+        QSignalSpy tuned(&zap, &ChannelZap::playRequested);
         zap.toggleLast(); // none before the first
         QCOMPARE(idOf(zap.shown()), QStringLiteral("10"));
         zap.step(1);
@@ -141,8 +144,9 @@ private slots:
         QFETCH(QString, tuned);
         QFETCH(QString, notice);
         ChannelZap zap;
+        zap.setTuner(std::make_shared<TestTuner>());
         zap.start(channels(), {0, 1, 2, 3, 4, 5}, 0);
-        QSignalSpy tunes(&zap, &ChannelZap::tune);
+        QSignalSpy tunes(&zap, &ChannelZap::playRequested);
         for (const QChar d : digits)
             zap.digit(d.digitValue());
         QVERIFY(!zap.typed().isEmpty());
@@ -172,8 +176,9 @@ private slots:
     // plays.
     void aNumberTakesOverFromAStep() {
         ChannelZap zap;
+        zap.setTuner(std::make_shared<TestTuner>());
         zap.start(channels(), {0, 1, 2, 3, 4, 5}, 0);
-        QSignalSpy tuned(&zap, &ChannelZap::tune);
+        QSignalSpy tuned(&zap, &ChannelZap::playRequested);
         zap.step(1);
         zap.digit(3);
         QCOMPARE(idOf(zap.shown()), QStringLiteral("10"));
@@ -187,8 +192,9 @@ private slots:
     // A pick from the channel list plays at once; a place not among the rows shown does nothing.
     void aPickTunesAtOnce() {
         ChannelZap zap;
+        zap.setTuner(std::make_shared<TestTuner>());
         zap.start(channels(), {1, 3, 5}, 0);
-        QSignalSpy tuned(&zap, &ChannelZap::tune);
+        QSignalSpy tuned(&zap, &ChannelZap::playRequested);
         zap.choose(0); // in the list, but not shown
         zap.choose(1); // playing already
         QVERIFY(tuned.isEmpty());
@@ -204,13 +210,13 @@ private slots:
     // The info bar's guide: asked for once per channel settled on, never for the channels a
     // burst passes, kept while fresh, and forgotten with the list.
     void guidesAreAskedForTheChannelsSettledOn() {
+        const auto tuner = std::make_shared<TestTuner>();
+        const QStringList& wanted = tuner->asked;
         ChannelZap zap;
+        zap.setTuner(tuner);
         zap.start(channels(), {0, 1, 2, 3, 4, 5}, 0);
-        QSignalSpy wanted(&zap, &ChannelZap::guideWanted);
         QSignalSpy changed(&zap, &ChannelZap::guideChanged);
-        const auto asked = [&wanted](int i) {
-            return textForm(wanted.at(i).first().value<ProviderRecord>(), "stream_id");
-        };
+        const auto asked = [&wanted](int i) { return wanted.at(i); };
         zap.setGuide(*zap.playing(), std::make_shared<const SearchableRecords>(ProviderRecords{}));
         QCOMPARE(changed.size(), 1);
         zap.askGuide(); // known and fresh
@@ -231,6 +237,68 @@ private slots:
         zap.askGuide();
         QCOMPARE(wanted.size(), 2);
         QCOMPARE(asked(1), "10");
+    }
+
+    // The channel settled on is made into an address by the tuner and asked to play, and its
+    // guide is fetched through it; one the account makes no address for leaves the channel
+    // playing, and a guide that cannot be had is an empty one, not asked for again at once.
+    void theTunerPlaysAndFetches_data() {
+        QTest::addColumn<bool>("makesAddresses");
+        QTest::addColumn<bool>("guidesFail");
+        QTest::addColumn<QString>("playing");
+        QTest::addColumn<int>("guideLines"); // -1: none asked for
+        QTest::newRow("an address and a guide") << true << false << "11" << 1;
+        QTest::newRow("no address") << false << false << "10" << -1;
+        QTest::newRow("the guide refused") << true << true << "11" << 0;
+    }
+    void theTunerPlaysAndFetches() {
+        QFETCH(bool, makesAddresses);
+        QFETCH(bool, guidesFail);
+        QFETCH(QString, playing);
+        QFETCH(int, guideLines);
+        const auto tuner = std::make_shared<TestTuner>();
+        tuner->makesAddresses = makesAddresses;
+        tuner->guidesFail = guidesFail;
+        ChannelZap zap;
+        zap.setTuner(tuner);
+        zap.start(channels(), {0, 1, 2}, 0);
+        QSignalSpy played(&zap, &ChannelZap::playRequested);
+        zap.choose(1);
+        QCOMPARE(idOf(zap.playing()), playing);
+        if (makesAddresses) {
+            QCOMPARE(played.size(), 1);
+            QCOMPARE(textForm(played.first().at(0).value<ProviderRecord>(), "stream_id"), "11");
+            QCOMPARE(played.first().at(1).toUrl(), tuner->addressOf(QStringLiteral("11")));
+        } else {
+            QVERIFY(played.isEmpty());
+        }
+        if (guideLines < 0) {
+            QVERIFY(tuner->asked.isEmpty());
+            return;
+        }
+        QCOMPARE(tuner->asked, QStringList{QStringLiteral("11")});
+        QVERIFY(!zap.guide(*zap.playing()));
+        QTRY_VERIFY(zap.guide(*zap.playing()));
+        QCOMPARE(zap.guide(*zap.playing())->records.size(), size_t(guideLines));
+        zap.askGuide();
+        QCOMPARE(tuner->asked.size(), 1);
+    }
+
+    // A guide answered once the zap (with the page that owns it) is gone lands nowhere; the
+    // tuner lives until the answer has come, and not past it.
+    void aGuideAnsweredAfterTheZapIsGoneDoesNoHarm() {
+        const auto tuner = std::make_shared<TestTuner>();
+        auto page = std::make_unique<QObject>();
+        auto* zap = new ChannelZap(page.get());
+        zap->setTuner(tuner);
+        zap->start(channels(), {0, 1, 2}, 0);
+        zap->choose(2);
+        QCOMPARE(tuner->asked.size(), 1);
+        page.reset();
+        QCOMPARE(tuner->answered, 0);
+        QCOMPARE(tuner.use_count(), 2); // the request in flight holds it
+        QTRY_COMPARE(tuner->answered, 1);
+        QTRY_COMPARE(tuner.use_count(), 1);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "preference_store.h"
 #include "record_list_model.h"
 #include "test_media.h"
+#include "test_tuner.h"
 #include "video_controller.h"
 
 #include <QSignalSpy>
@@ -227,7 +228,9 @@ private slots:
         ProviderRecords records;
         for (const boost::json::value& v : parsed.as_array())
             records.push_back(v.as_object());
+        const auto tuner = std::make_shared<TestTuner>();
         ChannelZap zap;
+        zap.setTuner(tuner);
         // A search for "a" shows Alpha, Alpha Two and Gamma; Alpha Two plays.
         zap.start(
             std::make_shared<const SearchableRecords>(
@@ -238,10 +241,10 @@ private slots:
         request.live = true;
         request.zap = &zap;
         state.setRequest(std::move(request));
-        QCOMPARE(state.zapNumber(), QStringLiteral("3"));
-        QCOMPARE(state.zapName(), QStringLiteral("Alpha Two"));
-        QCOMPARE(state.zapNow(), QString());
-        QCOMPARE(state.zapProgress(), -1.0);
+        QCOMPARE(state.zap()->number(), QStringLiteral("3"));
+        QCOMPARE(state.zap()->name(), QStringLiteral("Alpha Two"));
+        QCOMPARE(state.zap()->now(), QString());
+        QCOMPARE(state.zap()->progress(), -1.0);
 
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         const boost::json::value guide =
@@ -254,46 +257,106 @@ private slots:
         ProviderRecords entries;
         for (const boost::json::value& v : guide.as_array())
             entries.push_back(v.as_object());
-        QSignalSpy guideChanged(&state, &PlayerScreenState::zapGuideChanged);
+        QSignalSpy guideChanged(state.zap(), &PlayerZap::guideChanged);
         zap.setGuide(*zap.playing(), std::make_shared<const SearchableRecords>(entries));
         QCOMPARE(guideChanged.size(), 1);
-        QCOMPARE(state.zapNow(), QStringLiteral("On now"));
-        QVERIFY(!state.zapNowTimes().isEmpty());
-        QVERIFY2(state.zapProgress() > 0.45 && state.zapProgress() < 0.55,
-                 qPrintable(QString::number(state.zapProgress())));
-        QVERIFY(state.zapNext().endsWith(u" Up next"_s));
+        QCOMPARE(state.zap()->now(), QStringLiteral("On now"));
+        QVERIFY(!state.zap()->nowTimes().isEmpty());
+        QVERIFY2(state.zap()->progress() > 0.45 && state.zap()->progress() < 0.55,
+                 qPrintable(QString::number(state.zap()->progress())));
+        QVERIFY(state.zap()->next().endsWith(u" Up next"_s));
 
-        state.zapStep(1); // Gamma: no number, no guide yet, a logo that is no web address
-        QCOMPARE(state.zapNumber(), QString());
-        QCOMPARE(state.zapName(), QStringLiteral("Gamma"));
-        QCOMPARE(state.zapNow(), QString());
-        QCOMPARE(state.zapNext(), QString());
-        QCOMPARE(state.zapLogo(), QString());
-        state.zapStep(1);
-        QCOMPARE(state.zapLogo(), QStringLiteral("http://l/1.png"));
+        state.zap()->step(1); // Gamma: no number, no guide yet, a logo that is no web address
+        QCOMPARE(state.zap()->number(), QString());
+        QCOMPARE(state.zap()->name(), QStringLiteral("Gamma"));
+        QCOMPARE(state.zap()->now(), QString());
+        QCOMPARE(state.zap()->next(), QString());
+        QCOMPARE(state.zap()->logo(), QString());
+        state.zap()->step(1);
+        QCOMPARE(state.zap()->logo(), QStringLiteral("http://l/1.png"));
 
-        RecordListModel* list = state.zapChannels();
+        RecordListModel* list = state.zap()->channels();
         const auto column = [list](const QByteArray& role) {
             QStringList out;
             for (int row = 0; row < list->rowCount(); ++row)
                 out << list->data(list->index(row), list->roleNames().key(role)).toString();
             return out;
         };
-        QCOMPARE(state.zapListOpened(), 1);
+        QCOMPARE(state.zap()->listOpened(), 1);
         QCOMPARE(column("name"), (QStringList{"Alpha", "Alpha Two", "Gamma"}));
         QCOMPARE(column("number"), (QStringList{"1", "3", ""}));
         QCOMPARE(column("playing"), (QStringList{"false", "true", "false"}));
-        state.zapSearch(u"ALPHA"_s);
+        state.zap()->search(u"ALPHA"_s);
         QCOMPARE(column("name"), (QStringList{"Alpha", "Alpha Two"}));
-        state.zapSearch(u"beta"_s); // in the list, not among its rows shown
+        state.zap()->search(u"beta"_s); // in the list, not among its rows shown
         QCOMPARE(list->rowCount(), 0);
-        state.zapSearch(u"gam"_s);
-        state.zapChoose(0);
+        state.zap()->search(u"gam"_s);
+        state.zap()->choose(0);
         QCOMPARE(textForm(*zap.playing(), "name"), QStringLiteral("Gamma"));
         QCOMPARE(column("playing"), (QStringList{"true"}));
         // Opened again: the whole list, at the channel playing.
-        QCOMPARE(state.zapListOpened(), 2);
+        QCOMPARE(state.zap()->listOpened(), 2);
         QCOMPARE(list->rowCount(), 3);
+        QTRY_COMPARE(tuner->answered, int(tuner->asked.size())); // nothing left in flight
+    }
+
+    // A live channel settled on plays in the page's own player, from the address the tuner made
+    // of it; a channel the account makes no address for leaves the one playing.
+    void aChannelSettledOnPlaysInThePagesPlayer_data() {
+        QTest::addColumn<bool>("makesAddresses");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("streamId"); // of the address playing after Down
+        QTest::newRow("an address") << true << "Beta"
+                                    << "2";
+        QTest::newRow("no address") << false << "Alpha"
+                                    << "1";
+    }
+    void aChannelSettledOnPlaysInThePagesPlayer() {
+        QFETCH(bool, makesAddresses);
+        QFETCH(QString, title);
+        QFETCH(QString, streamId);
+        provider.on("/live/1.ts", FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t"));
+        provider.on("/live/2.ts", FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t"));
+        const auto streamRequests = [this](const QByteArray& path) {
+            int n = 0;
+            for (const auto& request : provider.requests())
+                n += request.path == path;
+            return n;
+        };
+        const int twos = streamRequests("/live/2.ts");
+        const boost::json::value parsed = boost::json::parse(
+            R"([{"stream_id":1,"num":1,"name":"Alpha"},{"stream_id":2,"num":2,"name":"Beta"}])");
+        ProviderRecords records;
+        for (const boost::json::value& v : parsed.as_array())
+            records.push_back(v.as_object());
+        const auto tuner = std::make_shared<TestTuner>();
+        tuner->server = provider.baseUrl();
+        tuner->makesAddresses = makesAddresses;
+        ChannelZap zap;
+        zap.setTuner(tuner);
+        zap.start(std::make_shared<const SearchableRecords>(std::move(records)), {0, 1}, 0);
+        auto state = std::make_unique<PlayerScreenState>();
+        PlayRequest request{u"Alpha"_s, tuner->addressOf(u"1"_s), true};
+        request.zap = &zap;
+        state->setRequest(std::move(request));
+        state->setAudioOutput("null");
+        state->componentComplete();
+        state->controller()->surfaceUnavailable();
+        QTRY_COMPARE(engineProperty(*state->player(), "path"), tuner->addressOf(u"1"_s).toString());
+
+        state->zap()->step(1);
+        QCOMPARE(state->zap()->name(), u"Beta"_s); // the bar follows the key at once
+        QCOMPARE(state->title(), u"Alpha"_s);      // what plays follows once the key rests
+        if (makesAddresses) {
+            QTRY_COMPARE(state->title(), title);
+            QTRY_VERIFY(streamRequests("/live/2.ts") > twos);
+        } else {
+            QTest::qWait(int(ChannelZap::settleTime.count()) * 2);
+            QCOMPARE(state->title(), title);
+            QCOMPARE(streamRequests("/live/2.ts"), twos);
+        }
+        QCOMPARE(state->uri(), tuner->addressOf(streamId));
+        QTRY_COMPARE(tuner->answered, int(tuner->asked.size()));
     }
 };
 

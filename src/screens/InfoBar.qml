@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Layouts
+import Zelvo
+
+// The player page's bar of the channel changed to: number, logo and name, the programme now and
+// next, what the stream is, and the clock. It shows when the page opens, for a few seconds after
+// every change, and on show() (i or a click).
+Rectangle {
+    id: bar
+    objectName: "infoBar"
+    required property PlayerZap zap
+    // What the stream playing is, once the engine knows ("1080p · H.264 · AAC stereo").
+    required property string streamLine
+    required property string clock
+
+    function show() {
+        shownFor.restart()
+        bar.zap.info()
+    }
+
+    height: infoRow.implicitHeight + 24
+    radius: 8
+    color: "#cc000000"
+    visible: bar.zap.active && shownFor.running
+
+    Timer {
+        id: shownFor
+        interval: 4000
+        running: true
+    }
+    Connections {
+        target: bar.zap
+        function onShownChanged() { shownFor.restart() }
+    }
+    TapHandler { onTapped: bar.show() }
+    RowLayout {
+        id: infoRow
+        anchors.fill: parent
+        anchors.margins: 12
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
+        spacing: 16
+        PlainLabel {
+            objectName: "infoNumber"
+            visible: text !== ""
+            text: bar.zap.number
+            color: "white"
+            font.pixelSize: 28
+            font.weight: Font.DemiBold
+        }
+        ChannelLogo {
+            implicitWidth: 56
+            implicitHeight: 56
+            address: bar.zap.logo
+            iconColor: "white"
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            RowLayout {
+                spacing: 12
+                PlainLabel {
+                    objectName: "infoName"
+                    Layout.fillWidth: true
+                    text: bar.zap.name
+                    color: "white"
+                    elide: Text.ElideRight
+                    font.pixelSize: 22
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: (bar.zap.number !== "" ? bar.zap.number + " " : "") + text
+                                     + (bar.zap.now !== "" ? ", " + bar.zap.now : "")
+                }
+                PlainLabel {
+                    objectName: "streamLine"
+                    visible: text !== ""
+                    text: bar.streamLine
+                    color: "#d0d0d0"
+                    font.pixelSize: 14
+                }
+                PlainLabel {
+                    objectName: "infoClock"
+                    visible: ZelvoSettings.clock
+                    text: bar.clock
+                    color: "white"
+                    font.pixelSize: 18
+                }
+            }
+            RowLayout {
+                visible: bar.zap.now !== ""
+                spacing: 12
+                PlainLabel {
+                    text: bar.zap.nowTimes
+                    color: "#d0d0d0"
+                    font.pixelSize: 15
+                }
+                PlainLabel {
+                    objectName: "infoNow"
+                    Layout.fillWidth: true
+                    text: bar.zap.now
+                    color: "white"
+                    elide: Text.ElideRight
+                    font.pixelSize: 16
+                }
+            }
+            // How much of the programme has passed.
+            Rectangle {
+                objectName: "programmeProgress"
+                visible: bar.zap.progress >= 0
+                Layout.fillWidth: true
+                implicitHeight: 4
+                radius: 2
+                color: "#55ffffff"
+                Accessible.role: Accessible.ProgressBar
+                Accessible.name: "Programme progress"
+                Rectangle {
+                    width: parent.width * Math.max(0, bar.zap.progress)
+                    height: parent.height
+                    radius: 2
+                    color: Theme.liveBadge
+                }
+            }
+            PlainLabel {
+                objectName: "infoNext"
+                Layout.fillWidth: true
+                visible: bar.zap.next !== ""
+                text: "Next: " + bar.zap.next
+                color: "#d0d0d0"
+                elide: Text.ElideRight
+                font.pixelSize: 14
+            }
+        }
+    }
+}
