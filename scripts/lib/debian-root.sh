@@ -1,5 +1,12 @@
-# Debian roots of a given release, made with debootstrap and kept under build/ (never committed);
-# sourced by scripts/root and scripts/package-test. Needs root (debootstrap, chroot, mount).
+# Debian roots of a given release, made with debootstrap and kept outside the clone, in the user's
+# cache folder (ZELVO_ROOTS to move them), so that a later clone finds them made, with the
+# packages, the build folder and the compiler cache they hold; sourced by scripts/root and
+# scripts/package-test. Needs root (debootstrap, chroot, mount).
+
+# debian_roots: the folder that holds them.
+debian_roots() {
+  echo "${ZELVO_ROOTS:-${XDG_CACHE_HOME:-$HOME/.cache}/zelvo/roots}"
+}
 
 # debian_root_tools: debootstrap and rsync, installed when missing.
 debian_root_tools() {
@@ -27,6 +34,7 @@ debian_root_suite() {
 debian_root_make() {
   local suite=$1 root=$2
   [ -e "$root/.complete" ] && return
+  mkdir -p "$(dirname "$root")"
   rm -rf "$root.partial"
   debootstrap --variant=minbase "$suite" "$root.partial" http://deb.debian.org/debian >/dev/null
   rm -rf "$root"

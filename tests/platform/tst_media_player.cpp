@@ -265,18 +265,28 @@ private slots:
         movie.ranges = ranges;
         server.on("/movie/u/p/5.mkv", movie);
         bool reconnected = false;
+        // Where the picture was when the cut came, and the lowest place shown after it: how far
+        // it got by the cut depends on the machine's pace, a jump back to the start does not.
+        double atCut = -1;
         double lowestAfterCut = 100;
         connect(player.get(), &MediaPlayer::phaseChanged, this,
                 [&] { reconnected |= player->reconnecting(); });
         connect(player.get(), &MediaPlayer::positionChanged, this, [&] {
-            if (server.streamConnections().value(0).closed >= 0 && player->position() > 0)
+            if (server.streamConnections().value(0).closed < 0) {
+                atCut = player->position();
+                return;
+            }
+            if (player->position() > 0)
                 lowestAfterCut = std::min(lowestAfterCut, player->position());
         });
         await(player->open(server.baseUrl() + QStringLiteral("/movie/u/p/5.mkv")));
         QTRY_VERIFY_WITH_TIMEOUT(server.streamConnections().value(0).closed >= 0, 10000);
         if (ranges) {
             QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() > 7, 15000);
-            QVERIFY2(lowestAfterCut > 2.5, qPrintable(QString::number(lowestAfterCut)));
+            const QString where =
+                QStringLiteral("at the cut %1, lowest after %2").arg(atCut).arg(lowestAfterCut);
+            QVERIFY2(atCut > 1, qPrintable(where));
+            QVERIFY2(lowestAfterCut > atCut - 0.5, qPrintable(where));
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(server.streamConnections().size() == 2 && player->playing(),
                                      15000);

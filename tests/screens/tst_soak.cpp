@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <boost/json/parse.hpp>
@@ -60,6 +61,15 @@ class TestSoak : public QObject, WindowHarness {
     static void settle() {
         for (int i = 0; i < 20; ++i)
             QTest::qWait(50); // the engines' own threads wind down
+        // Idle threads of the toolkit's pool are kept for a while for the next task; they are
+        // not what the pages left.
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    // An engine is torn down on a thread of its own after its player goes: the files and
+    // threads it held are let go within a few seconds, not at once.
+    static bool letGo(const Usage& before) {
+        const Usage now = usage();
+        return now.files <= before.files + 2 && now.threads <= before.threads + 2;
     }
     static void compare(const Usage& before, const Usage& after, const char* what) {
         const QByteArray text =
@@ -111,24 +121,30 @@ private slots:
         QTRY_VERIFY(live.preview()->player()->playing());
         await(live.preview()->player()->stop());
         settle();
+        QTest::qWaitFor([&] { return letGo(before); }, 10000);
         compare(before, usage(), "500 channel changes");
         QCOMPARE(provider.mostStreamsAtOnce(), 1); // each channel's stream closed before the next
     }
 
+    // Opened and closed as a user does: through the gate, whose back lets the stream go before
+    // the page goes (a page popped by hand would leave its engine winding down beside the next).
     void fiftyPlayerPages() {
         STEP(start());
         auto* navigator = window->findChild<Navigator*>();
+        PlaybackGate* gate = PlaybackGate::of(navigator);
         QQuickItem* stack = findItem(window->contentItem(), QStringLiteral("stack"));
-        const QVariantMap inputs = PlaybackGate::pageInputs(
-            {QStringLiteral("Soak"), QUrl(provider.baseUrl() + QStringLiteral("/live/u/p/1.ts")),
-             true});
+        const PlayRequest request{QStringLiteral("Soak"),
+                                  QUrl(provider.baseUrl() + QStringLiteral("/live/u/p/1.ts")),
+                                  true};
         const auto once = [&] {
-            auto page = navigator->push(QStringLiteral("PlayerScreen"), inputs);
-            QTRY_VERIFY(window->findChild<PlayerScreenState*>("playerState"));
+            auto page = gate->play(request, navigator->stackGeneration());
+            PlayerScreenState* player = nullptr;
+            QTRY_VERIFY((player = window->findChild<PlayerScreenState*>("playerState")));
             QTRY_VERIFY(!stack->property("busy").toBool());
-            navigator->pop();
+            player->back();
             QTRY_VERIFY(!window->findChild<PlayerScreenState*>("playerState"));
             QTRY_VERIFY(!stack->property("busy").toBool());
+            QTRY_VERIFY(page.isReady());
         };
         for (int n = 0; n < 5; ++n)
             once();
@@ -137,6 +153,7 @@ private slots:
         for (int n = 0; n < 50; ++n)
             once();
         settle();
+        QTest::qWaitFor([&] { return letGo(before); }, 10000);
         compare(before, usage(), "50 player pages");
         QCOMPARE(provider.mostStreamsAtOnce(), 1);
     }

@@ -293,9 +293,10 @@ FakeProvider::FakeProvider() : m_state(std::make_unique<State>()) {
     // One request per connection ("Connection: close"): a kept-alive connection would hold
     // stop() until its idle time-out, a second for every provider a test makes.
     s.server.set_keep_alive_max_count(1);
-    // A reader held back by its own disk (the guide's fetch) stalls the send: wait for it as web
-    // servers do (a minute), not httplib's 5 s, which a slower machine (Wine) exceeds.
-    s.server.set_write_timeout(60, 0);
+    // A reader held back by its own disk (the guide's fetch) stalls the send: wait longer than
+    // httplib's 5 s, which a slower machine (Wine) exceeds. Not much longer: under Wine a send
+    // blocked when the client gives up returns only at this time-out, and stop() waits for it.
+    s.server.set_write_timeout(15, 0);
     s.server.Get(".*",
                  [&s](const httplib::Request& req, httplib::Response& res) { s.handle(req, res); });
     s.port = s.server.bind_to_any_port("127.0.0.1");
