@@ -1,6 +1,7 @@
 #include "fake_provider.h"
 
 #include "hostile.h"
+#include "listen_options.h"
 
 #include <QFile>
 #include <QSet>
@@ -293,6 +294,7 @@ FakeProvider::FakeProvider() : m_state(std::make_unique<State>()) {
     // One request per connection ("Connection: close"): a kept-alive connection would hold
     // stop() until its idle time-out, a second for every provider a test makes.
     s.server.set_keep_alive_max_count(1);
+    listenAsServersDo(s.server);
     // A reader held back by its own disk (the guide's fetch) stalls the send: wait longer than
     // httplib's 5 s, which a slower machine (Wine) exceeds. Not much longer: under Wine a send
     // blocked when the client gives up returns only at this time-out, and stop() waits for it.

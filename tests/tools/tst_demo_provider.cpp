@@ -103,6 +103,36 @@ private slots:
         QVERIFY(recordValue(info, "episodes") && recordValue(info, "episodes")->is_object());
     }
 
+    // Started again on its port while the connections of its last run wait out their close
+    // (TIME_WAIT, on the side that closed first: the provider's), as after a quit and a new
+    // `scripts/run`; and never twice on one port at once.
+    void startsAgainOnItsPort() {
+        QProcess first;
+        first.start(ZELVO_DEMO_PROVIDER, {"--port", "0", "--cache", ZELVO_DEMO_MEDIA});
+        QVERIFY(first.waitForReadyRead(60000));
+        const QString at = QString::fromUtf8(first.readLine()).trimmed().section(' ', -1);
+        const QString port = at.section(':', -1);
+        const auto guide =
+            await(api.shortEpg({"demo", "demo", at}, QStringLiteral("1001"))); // a connection
+        QVERIFY(!guide.empty());
+
+        QProcess beside;
+        beside.start(ZELVO_DEMO_PROVIDER, {"--port", port, "--cache", ZELVO_DEMO_MEDIA});
+        QVERIFY(beside.waitForFinished(20000));
+        QCOMPARE(beside.exitCode(), 1);
+
+        first.terminate(); // the provider's side closes first
+        QVERIFY(first.waitForFinished(5000));
+        QProcess again;
+        again.start(ZELVO_DEMO_PROVIDER, {"--port", port, "--cache", ZELVO_DEMO_MEDIA});
+        QVERIFY(again.waitForReadyRead(60000));
+        const QString line = QString::fromUtf8(again.readLine()).trimmed();
+        QCOMPARE(line, QStringLiteral("demo-provider: listening on ") + at);
+        QCOMPARE(await(api.login({"demo", "demo", at})).displayName(), QStringLiteral("demo"));
+        again.terminate();
+        QVERIFY(again.waitForFinished(5000));
+    }
+
     void streamsAndFilesAnswer() {
         const auto live = demo().liveStreamUri("1001").path();
         QCOMPARE(fetch(live), std::make_pair(206, qint64(1024)));

@@ -16,6 +16,7 @@
 
 #include "guide_maker.h"
 #include "hostile.h"
+#include "listen_options.h"
 #include "media_maker.h"
 
 #include <thread>
@@ -402,6 +403,7 @@ int main(int argc, char** argv) {
     httplib::Server server;
     server.new_task_queue = [] { return new httplib::ThreadPool(8); };
     server.set_keep_alive_timeout(2);
+    listenAsServersDo(server);
     int port = options.port;
     if (port == 0)
         port = server.bind_to_any_port("127.0.0.1");
