@@ -62,7 +62,7 @@ private slots:
         provider.on("get_live_categories", json("[]"));
         provider.on("get_live_streams",
                     json(R"([{"stream_id":1,"num":1,"name":"Jedan","tv_archive":1},)"
-                         R"({"stream_id":2,"num":2,"name":"Dva","tv_archive":1},)"
+                         R"({"stream_id":2,"name":"Dva","tv_archive":1},)"
                          R"({"stream_id":3,"num":12,"name":"Tri"}])"));
         provider.on("get_short_epg",
                     json(R"({"epg_listings":[{"title":"TmV3cw==","start":"2024-03-05 20:00:00",)"
@@ -192,12 +192,14 @@ private slots:
             QTest::keyClick(window, Qt::Key_Down);
         QTRY_VERIFY(item("infoBar")->isVisible());
         QCOMPARE(item("infoName")->property("text").toString(), QStringLiteral("Jedan"));
+        QCOMPARE(spokenName(item("infoName")), QStringLiteral("1 Jedan"));
         QTest::keyClick(window, Qt::Key_Down);
         QCOMPARE(item("infoName")->property("text").toString(), QStringLiteral("Dva"));
         QTRY_COMPARE(opened("/live/u/p/2.ts"), twos + 1);
         QTRY_VERIFY(player->player()->playing());
         QCOMPARE(item("title")->property("text").toString(), QStringLiteral("Dva"));
         QTRY_COMPARE(item("infoNow")->property("text").toString(), QStringLiteral("Vijesti"));
+        QCOMPARE(spokenName(item("infoName")), QStringLiteral("Dva, Vijesti")); // no number
         QVERIFY(item("programmeProgress")->isVisible());
         QTRY_VERIFY2(!item("streamLine")->property("text").toString().isEmpty(),
                      qPrintable(player->player()->facts().summary() + "|" + player->streamLine()));
@@ -211,6 +213,7 @@ private slots:
         QCOMPARE(item("typedNumber")->property("text").toString(), QStringLiteral("12"));
         QTRY_COMPARE(opened("/live/u/p/3.ts"), threes + 1); // by itself, after a pause
         QCOMPARE(item("infoNumber")->property("text").toString(), QStringLiteral("12"));
+        QTRY_COMPARE(spokenName(item("infoName")), QStringLiteral("12 Tri, Vijesti"));
         QTRY_VERIFY(player->player()->playing());
         QTest::keyClick(window, Qt::Key_9);
         QTest::keyClick(window, Qt::Key_Return);

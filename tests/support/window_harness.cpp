@@ -3,6 +3,7 @@
 #include "live_tv_screen.h"
 #include "login_screen.h"
 
+#include <QAccessible>
 #include <QPointer>
 #include <QtQuickTest/quicktest.h>
 
@@ -30,6 +31,15 @@ LiveTvScreenState* WindowHarness::live() const {
 
 bool WindowHarness::settled() const {
     return !item(QStringLiteral("stack"))->property("busy").toBool();
+}
+
+QString WindowHarness::spokenName(QQuickItem* target) {
+    if (!target)
+        return {};
+    // As when a screen reader runs: the controls make their accessible parts only then.
+    QAccessible::setActive(true);
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(target);
+    return spoken ? spoken->text(QAccessible::Name) : QString();
 }
 
 void WindowHarness::click(QQuickItem* target) {

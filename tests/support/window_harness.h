@@ -44,6 +44,9 @@ protected:
     // The page stack stands still: it takes no input while a page slides in or out.
     bool settled() const;
 
+    // What a screen reader says for the item: its accessible name.
+    static QString spokenName(QQuickItem* target);
+
     // Moves the mouse to the item's centre and clicks there, once the window is laid out.
     void click(QQuickItem* target);
     // Types text key by key into whatever has the focus (Latin-1 only).
