@@ -147,7 +147,7 @@ QCoro::Task<> ChannelZap::fetchGuide(ProviderRecord channel) {
     const std::shared_ptr<ChannelTuner> tuner = m_tuner; // the answer may outlive the zap
     ProviderRecords entries;
     try {
-        entries = co_await tuner->shortGuide(channel);
+        entries = co_await tuner->guide(channel);
     } catch (...) {
         // No guide lines for it: the info bar shows the channel alone, and it is not asked for
         // again while the empty guide is fresh.

@@ -15,22 +15,23 @@
 #include <optional>
 #include <vector>
 
-// What the channel changing needs of the provider: a channel's address, and its short guide.
+// What the channel changing needs of the provider: a channel's address, and its guide.
 class ChannelTuner {
 public:
     virtual ~ChannelTuner() = default;
     // The address `channel` plays from; none when the account makes no address.
     virtual std::optional<QUrl> address(const ProviderRecord& channel) const = 0;
-    // The channel's next few programmes; a failure throws. The zap keeps its tuner alive until
-    // the answer has come, even past its own end.
-    virtual QCoro::Task<ProviderRecords> shortGuide(ProviderRecord channel) = 0;
+    // The channel's guide, from the programme on now (with an archive's past ones before it)
+    // to the next few; a failure throws. The zap keeps its tuner alive until the answer has
+    // come, even past its own end.
+    virtual QCoro::Task<ProviderRecords> guide(ProviderRecord channel) = 0;
 };
 
 // Changing channels the way a TV set does, over the list a live channel was opened from: the
 // neighbours (wrapping at the ends), the channel watched before, and a channel by its provider
 // number typed as digits. What is shown follows every press at once; what plays follows only
 // the channel the user settles on, so that a held key never opens the channels it passes. Its
-// tuner makes the address that channel plays from and fetches the guides the info bar shows.
+// tuner makes the address that channel plays from and reads the guides the info bar shows.
 class ChannelZap : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +40,7 @@ public:
     // How long after the last digit a typed number tunes by itself.
     static constexpr std::chrono::milliseconds numberTime{1500};
     static constexpr std::chrono::milliseconds noticeTime{3000};
-    // A short guide older than this is asked for again when its channel is settled on or the
+    // A guide older than this is asked for again when its channel is settled on or the
     // info bar is asked for: it covers only the next few programmes.
     static constexpr std::chrono::minutes guideAge{30};
 
@@ -81,7 +82,7 @@ public:
     // Why the typed number tuned nothing; empty after the next press or a few seconds.
     const QString& notice() const { return m_notice; }
 
-    // A channel's short guide; null while it is not known.
+    // A channel's guide; null while it is not known.
     SharedRecords guide(const ProviderRecord& channel) const;
     // A guide at hand already (the preview's), or one the tuner fetched.
     void setGuide(const ProviderRecord& channel, SharedRecords entries);

@@ -169,15 +169,22 @@ double Programme::progress(const QDateTime& at) const {
     return std::clamp(double(start.msecsTo(at)) / double(length), 0.0, 1.0);
 }
 
+namespace {
+// An entry's instants: the server's Unix-second timestamps where it gives both, else its texts.
+std::pair<std::optional<QDateTime>, std::optional<QDateTime>> instants(const ProviderRecord& entry,
+                                                                       const QTimeZone& zone) {
+    std::optional<QDateTime> start = stamp(entry, "start_timestamp");
+    std::optional<QDateTime> end = stamp(entry, "stop_timestamp");
+    if (start && end)
+        return {start, end};
+    return {guideTime(entry, "start", zone), guideTime(entry, "end", zone)};
+}
+} // namespace
+
 NowAndNext nowAndNext(const ProviderRecords& entries, const QDateTime& at, const QTimeZone& zone) {
     NowAndNext found;
     for (const ProviderRecord& entry : entries) {
-        std::optional<QDateTime> start = stamp(entry, "start_timestamp");
-        std::optional<QDateTime> end = stamp(entry, "stop_timestamp");
-        if (!start || !end) {
-            start = guideTime(entry, "start", zone);
-            end = guideTime(entry, "end", zone);
-        }
+        const auto [start, end] = instants(entry, zone);
         if (!start || !end || *end <= *start)
             continue;
         if (*start <= at && at < *end) {
@@ -188,4 +195,36 @@ NowAndNext nowAndNext(const ProviderRecords& entries, const QDateTime& at, const
         }
     }
     return found;
+}
+
+bool guideLongOver(const ProviderRecords& entries, const QDateTime& now, const QTimeZone& zone) {
+    const QDateTime longAgo = now.addDays(-1);
+    bool judged = false;
+    for (const ProviderRecord& entry : entries) {
+        const auto [start, end] = instants(entry, zone);
+        const std::optional<QDateTime> last = end ? end : start;
+        if (!last)
+            continue;
+        if (*last >= longAgo)
+            return false;
+        judged = true;
+    }
+    return judged;
+}
+
+int rowOnNow(const ProviderRecords& entries, const QDateTime& now, const QTimeZone& zone) {
+    int next = -1;
+    std::optional<QDateTime> nextStart;
+    for (int row = 0; row < int(entries.size()); ++row) {
+        const auto [start, end] = instants(entries[size_t(row)], zone);
+        if (!start)
+            continue;
+        if (*start <= now && end && now < *end)
+            return row;
+        if (*start > now && (!nextStart || *start < *nextStart)) {
+            next = row;
+            nextStart = start;
+        }
+    }
+    return next;
 }

@@ -58,3 +58,11 @@ struct NowAndNext {
     std::optional<Programme> next;
 };
 NowAndNext nowAndNext(const ProviderRecords& entries, const QDateTime& at, const QTimeZone& zone);
+
+// Whether every programme of a guide ended more than a day before `now` (one without an end: its
+// start): such a list, however a server keeps sending it, is not what is on. Entries whose times
+// cannot be read are not judged, nor is a list of only those.
+bool guideLongOver(const ProviderRecords& entries, const QDateTime& now, const QTimeZone& zone);
+
+// The row of the programme on at `now`, else of the first one after it; -1 for neither.
+int rowOnNow(const ProviderRecords& entries, const QDateTime& now, const QTimeZone& zone);

@@ -166,7 +166,18 @@ Item {
                 // The keys land on a row, never on nothing, also when the rows come after them.
                 function keepCurrentRow() {
                     if (guide.activeFocus && guide.currentIndex < 0 && guide.count > 0)
-                        guide.currentIndex = 0
+                        guide.currentIndex = Math.max(0, pane.live.preview.guideNowRow)
+                }
+                // A new guide opens at what is on now; an archive's past is above it.
+                Connections {
+                    target: pane.live.preview
+                    function onGuideChanged() {
+                        const row = pane.live.preview.guideNowRow
+                        if (row < 0)
+                            return
+                        guide.currentIndex = row
+                        guide.positionViewAtIndex(row, ListView.Beginning)
+                    }
                 }
                 onActiveFocusChanged: guide.keepCurrentRow()
                 onCountChanged: guide.keepCurrentRow()

@@ -1,6 +1,7 @@
 #include "guide_screen.h"
 
 #include "catalog_rules.h"
+#include "channel_guide.h"
 #include "guide_cursor.h"
 #include "guide_keeper.h"
 #include "guide_rules.h"
@@ -339,15 +340,12 @@ void GuideScreenState::catchup() {
 QCoro::Task<> GuideScreenState::_catchup() {
     if (!m_details.value(u"canCatchup"_s).toBool() || !m_detailsChannel || !session().isValid())
         co_return;
-    // The programme as a guide entry of Unix seconds: the catch-up rules of the short guide
-    // apply unchanged.
-    boost::json::object entry;
-    entry["start"] = m_details.value(u"start"_s).toLongLong();
-    entry["end"] = m_details.value(u"stop"_s).toLongLong();
-    entry["start_timestamp"] = m_details.value(u"start"_s).toLongLong();
-    entry["stop_timestamp"] = m_details.value(u"stop"_s).toLongLong();
+    // The programme as a guide entry: the catch-up rules of the short guide apply unchanged.
+    GuideProgramme programme;
+    programme.start = m_details.value(u"start"_s).toLongLong();
+    programme.stop = m_details.value(u"stop"_s).toLongLong();
     const std::optional<Catchup> catchup =
-        catchupFor(ProviderRecord(std::move(entry)), QDateTime::currentDateTimeUtc(), zone());
+        catchupFor(guideEntry(programme), QDateTime::currentDateTimeUtc(), zone());
     if (!catchup)
         co_return;
     QUrl uri;

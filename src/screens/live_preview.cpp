@@ -1,6 +1,8 @@
 #include "live_preview.h"
 
 #include "catalog_rules.h"
+#include "channel_guide.h"
+#include "guide_keeper.h"
 #include "guide_rules.h"
 #include "playback_gate.h"
 #include "provider_page.h"
@@ -64,8 +66,27 @@ void LivePreview::setHardwareDecoding(bool on) {
 }
 
 void LivePreview::setGuide(SharedRecords entries) {
+    m_guideNowRow =
+        entries ? rowOnNow(entries->records, QDateTime::currentDateTimeUtc(), m_page->zone()) : -1;
     m_guideModel->setRecords(entries);
     m_guide = std::move(entries);
+    emit guideChanged();
+}
+
+void LivePreview::setGuideStore(GuideStore* store) {
+    if (m_store)
+        disconnect(m_store, nullptr, this, nullptr);
+    m_store = store;
+    // A guide stored (or cleared) while a channel is previewed is the one its list shows.
+    if (m_store)
+        connect(m_store, &GuideStore::changed, this, [this] {
+            if (m_channel)
+                readGuide(*m_channel);
+        });
+}
+
+GuideStore* LivePreview::guideStore() const {
+    return m_store ? m_store.data() : GuideKeeper::shared().store();
 }
 
 void LivePreview::select(std::optional<ProviderRecord> channel) {
@@ -137,13 +158,22 @@ QCoro::Task<> LivePreview::_show(ProviderRecord channel) {
         co_await m_player->open(credentials.liveStreamUri(streamId).toString(QUrl::FullyEncoded));
     else // nothing plays that was not asked for
         co_await m_player->stop();
-    if (!self || !m_page->api())
+    if (!self)
         co_return;
+    co_await readGuide(std::move(channel));
+}
+
+QCoro::Task<> LivePreview::readGuide(ProviderRecord channel) {
+    if (!m_page->session().isValid())
+        co_return;
+    QPointer<LivePreview> self(this);
+    ChannelGuide guide(m_page->session().session().credentials(), m_page->api(), guideStore(),
+                       m_page->zone());
     ProviderRecords entries;
     try {
-        entries = co_await m_page->api()->shortEpg(credentials, streamId);
+        entries = co_await guide.entries(channel);
     } catch (...) {
-        co_return; // the guide stays empty
+        co_return; // the guide stays as it is: empty, unless the same channel's is in view
     }
     if (!self || !m_channel || !sameStreamId(*m_channel, channel))
         co_return;
@@ -167,7 +197,8 @@ QCoro::Task<> LivePreview::_fullScreen(SharedRecords list, std::vector<int> rows
     PlayRequest request{channelTitle(channel),
                         credentials.liveStreamUri(textForm(channel, "stream_id")), true};
     request.zap = m_zap;
-    m_zap->setTuner(std::make_shared<ProviderTuner>(credentials, m_page->api()));
+    m_zap->setTuner(
+        std::make_shared<ProviderTuner>(credentials, m_page->api(), guideStore(), m_page->zone()));
     m_zap->start(std::move(list), std::move(rows), row);
     if (m_guide)
         m_zap->setGuide(channel, m_guide);

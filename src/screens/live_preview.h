@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class GuideStore;
 class PlaybackGate;
 class ProviderPage;
 
@@ -31,6 +32,8 @@ class LivePreview : public QObject {
     Q_PROPERTY(bool catchupAvailable READ catchupAvailable NOTIFY channelChanged)
     Q_PROPERTY(bool waiting READ waiting NOTIFY waitingChanged)
     Q_PROPERTY(RecordListModel* guideModel READ guideModel CONSTANT)
+    // The guide's row of the programme on now (or next): where its list opens.
+    Q_PROPERTY(int guideNowRow READ guideNowRow NOTIFY guideChanged)
     Q_PROPERTY(VideoController* video READ video CONSTANT)
 public:
     // The page's session, client and playback gate serve its requests.
@@ -44,6 +47,9 @@ public:
     bool catchupAvailable() const;
     bool waiting() const { return m_waiting && m_channel; }
     const SharedRecords& guide() const { return m_guide; }
+    int guideNowRow() const { return m_guideNowRow; }
+    // The full guide the channels' guides are read from where it has them; none: the run's.
+    void setGuideStore(GuideStore* store);
     RecordListModel* guideModel() const { return m_guideModel; }
     MediaPlayer* player() const { return m_player; }
     // Made when a view first asks: a page without a view (as in tests) never waits for a surface.
@@ -79,11 +85,15 @@ public:
 signals:
     void channelChanged();
     void waitingChanged();
+    void guideChanged();
     // A channel changed to on the player page is back in the preview.
     void returnedTo(const ProviderRecord& channel);
 
 private:
     void setGuide(SharedRecords entries);
+    GuideStore* guideStore() const;
+    // Reads `channel`'s guide and shows it if that channel is still the one previewed.
+    QCoro::Task<> readGuide(ProviderRecord channel);
     void select(std::optional<ProviderRecord> channel);
     QCoro::Task<> pauseForPlayerPage();
     QCoro::Task<> resumeAfterPlayerPage();
@@ -95,6 +105,8 @@ private:
     RecordListModel* m_guideModel;
     std::optional<ProviderRecord> m_channel;
     SharedRecords m_guide;
+    int m_guideNowRow = -1;
+    QPointer<GuideStore> m_store;
     std::optional<ProviderRecord> m_resumeChannel; // previewed again when a player page closes
     bool m_zapped = false;                         // a channel was changed to on the player page
     bool m_autoplay = true;

@@ -1,10 +1,10 @@
 #include "provider_tuner.h"
 
 #include "failures.h"
-#include "xtream_api.h"
 
-ProviderTuner::ProviderTuner(ZelvoCredentials credentials, XtreamApi* api)
-    : m_credentials(std::move(credentials)), m_api(api) {}
+ProviderTuner::ProviderTuner(ZelvoCredentials credentials, XtreamApi* api, GuideStore* store,
+                             QTimeZone zone)
+    : m_credentials(credentials), m_guide(std::move(credentials), api, store, std::move(zone)) {}
 
 std::optional<QUrl> ProviderTuner::address(const ProviderRecord& channel) const {
     try {
@@ -14,8 +14,6 @@ std::optional<QUrl> ProviderTuner::address(const ProviderRecord& channel) const 
     }
 }
 
-QCoro::Task<ProviderRecords> ProviderTuner::shortGuide(ProviderRecord channel) {
-    if (!m_api)
-        co_return ProviderRecords{};
-    co_return co_await m_api->shortEpg(m_credentials, textForm(channel, "stream_id"));
+QCoro::Task<ProviderRecords> ProviderTuner::guide(ProviderRecord channel) {
+    co_return co_await m_guide.entries(std::move(channel));
 }

@@ -1,23 +1,21 @@
 #pragma once
 
+#include "channel_guide.h"
 #include "channel_zap.h"
 #include "zelvo_credentials.h"
 
-#include <QPointer>
-
-class XtreamApi;
-
 // Channels changed to in full screen, as the signed-in account plays them: live stream
-// addresses from its credentials, short guides from the provider client.
+// addresses from its credentials, guides as the preview shows them (ChannelGuide).
 class ProviderTuner : public ChannelTuner {
 public:
-    // `api` is not owned; a guide asked for once it is gone is an empty one.
-    ProviderTuner(ZelvoCredentials credentials, XtreamApi* api);
+    // Neither `api` nor `store` is owned; a guide asked for once the client is gone, of a
+    // channel the stored guide lacks, is an empty one.
+    ProviderTuner(ZelvoCredentials credentials, XtreamApi* api, GuideStore* store, QTimeZone zone);
 
     std::optional<QUrl> address(const ProviderRecord& channel) const override;
-    QCoro::Task<ProviderRecords> shortGuide(ProviderRecord channel) override;
+    QCoro::Task<ProviderRecords> guide(ProviderRecord channel) override;
 
 private:
     ZelvoCredentials m_credentials;
-    QPointer<XtreamApi> m_api;
+    ChannelGuide m_guide;
 };

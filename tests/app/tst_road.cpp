@@ -1,11 +1,13 @@
 #include "diagnostics_screen.h"
 #include "fake_provider.h"
+#include "guide_keeper.h"
 #include "guide_maker.h"
 #include "guide_screen.h"
 #include "live_tv_screen.h"
 #include "login_screen.h"
 #include "media_layer.h"
 #include "player_screen.h"
+#include "recent_programme.h"
 #include "settings_screen.h"
 #include "shell_screen.h"
 #include "test_media.h"
@@ -291,9 +293,7 @@ private slots:
                          R"("epg_channel_id":"ch1.demo"},)"
                          R"({"stream_id":3,"name":"Nachrichten"},)"
                          R"({"stream_id":4,"name":"Nacht TV","category_id":"2"}])"));
-        provider.on("get_short_epg",
-                    json(R"({"epg_listings":[{"title":"TWF0Y2g=",)"
-                         R"("start":"2024-03-05 20:00:00","end":"2024-03-05 21:00:00"}]})"));
+        provider.on("get_short_epg", json(recentProgramme().answer("TWF0Y2g=")));
         // The whole guide: the two sport channels, from yesterday to the day after tomorrow.
         GuideMaker::Options guide;
         guide.channels = 2;
@@ -323,10 +323,10 @@ private slots:
 
         FakeProvider::Reply channel = FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t");
         channel.liveSeconds = 4;
-        for (const QUrl& uri :
-             {c.liveStreamUri("1"), c.liveStreamUri("2"), c.catchupUri("1", 60, "2024-03-05:20-00"),
-              c.catchupUri("2", 60, "2024-03-05:20-00")})
-            provider.on(uri.path().toUtf8(), channel);
+        // Catch-up of any programme: the short guide's, and the stored guide's once it is in.
+        for (const QString& path :
+             {c.liveStreamUri("1").path(), c.liveStreamUri("2").path(), u"/timeshift/*"_s})
+            provider.on(path.toUtf8(), channel);
         const auto film = FakeProvider::file(TestMedia::embeddedSubtitleMkv(), "video/x-matroska");
         for (const QUrl& uri : {c.movieUri("6", "mkv"), c.seriesUri("92", "mkv")})
             provider.on(uri.path().toUtf8(), film);
@@ -371,7 +371,8 @@ private slots:
         STEP(click(item("channel0")));
         QTRY_COMPARE(item("previewTitle")->property("text").toString(),
                      QStringLiteral("Sport Eins"));
-        QTRY_COMPARE(item("guide")->property("count").toInt(), 1);
+        // The short guide's one programme, or the stored guide's once its renewal is in.
+        QTRY_VERIFY(item("guide")->property("count").toInt() >= 1);
         QTRY_VERIFY_WITH_TIMEOUT(colourful(item("previewVideo")), 15000);
         checkAccessibleNames(u"live page"_s);
 
@@ -687,6 +688,8 @@ private slots:
         QTRY_VERIFY(state<ShellScreenState>("shellState"));
         QTRY_VERIFY(settled());
         QTRY_COMPARE(railLabel(u"movies"_s), QStringLiteral("Filme")); // German, as stored
+        // The full guide, cleared with the local cache, is renewed a little after the sign-in.
+        QTRY_VERIFY_WITH_TIMEOUT(GuideKeeper::shared().store()->writtenAt().isValid(), 30000);
 
         // Live TV.
         auto* live = state<LiveTvScreenState>("liveState");
@@ -708,7 +711,19 @@ private slots:
         key(Qt::Key_Return);
         QTRY_COMPARE(item("previewTitle")->property("text").toString(),
                      QStringLiteral("Sport Zwei"));
-        QTRY_COMPARE(item("guide")->property("count").toInt(), 1);
+        // Sport Zwei is "ch1.demo" of the stored guide: its list is that guide's, at the
+        // programme on now (programmes of 30 minutes from midnight UTC).
+        const auto storedOnNow = [] {
+            return GuideMaker::title(1, QDateTime::currentSecsSinceEpoch() % 86400 / 1800);
+        };
+        const auto shownOnNow = [live] {
+            const RecordListModel* rows = live->preview()->guideModel();
+            return rows
+                ->data(rows->index(live->preview()->guideNowRow()), rows->roleNames().key("title"))
+                .toString();
+        };
+        QTRY_COMPARE(shownOnNow(), storedOnNow());
+        QCOMPARE(item("guide")->property("currentIndex").toInt(), live->preview()->guideNowRow());
         QTRY_VERIFY_WITH_TIMEOUT(colourful(item("previewVideo")), 15000);
 
         QVERIFY(tabTo(u"fullScreen"_s));
@@ -718,9 +733,9 @@ private slots:
         key(Qt::Key_Escape);
         WAIT_FOR_PLAYER_PAGE_CLOSED();
 
-        QTRY_COMPARE(item("guide")->property("count").toInt(), 1); // asked again with the preview
+        QTRY_COMPARE(shownOnNow(), storedOnNow()); // read again with the preview
         QVERIFY(tabTo(u"guide"_s));
-        key(Qt::Key_Return); // the entry's catch-up
+        key(Qt::Key_Return); // the catch-up of the programme on now: it starts over
         WAIT_FOR_PLAYER_PAGE();
         QTRY_VERIFY_WITH_TIMEOUT(pictureShown(), 15000);
         key(Qt::Key_Escape);

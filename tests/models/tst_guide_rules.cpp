@@ -12,6 +12,13 @@ namespace {
 ProviderRecord record(const char* text) {
     return boost::json::parse(text).as_object();
 }
+ProviderRecords records(const QByteArray& list) {
+    ProviderRecords found;
+    const boost::json::value parsed = boost::json::parse(list.constData());
+    for (const boost::json::value& entry : parsed.as_array())
+        found.push_back(entry.as_object());
+    return found;
+}
 } // namespace
 
 // Guide times as real servers write them, read in a zone that is not UTC (given, not the
@@ -192,11 +199,7 @@ private slots:
         QFETCH(double, progress);
         QFETCH(QString, onNow);
         QFETCH(QString, onNext);
-        ProviderRecords records;
-        const boost::json::value parsed = boost::json::parse(entries.constData());
-        for (const boost::json::value& entry : parsed.as_array())
-            records.push_back(entry.as_object());
-        const NowAndNext found = ::nowAndNext(records, now, zagreb);
+        const NowAndNext found = ::nowAndNext(records(entries), now, zagreb);
         QCOMPARE(found.now ? found.now->title : QString(), onNow);
         QCOMPARE(found.next ? found.next->title : QString(), onNext);
         if (!found.now)
@@ -208,6 +211,50 @@ private slots:
         };
         QCOMPARE(found.now->times(zagreb), shown(hm[0]) + QString(u" \u2013 "_s) + shown(hm[1]));
         QCOMPARE(found.now->progress(now), progress);
+    }
+
+    // Whether a guide is what is on at all (a server may send a list of a year ago as if it
+    // were current), and the row a list opens at.
+    void whatIsOn_data() {
+        QTest::addColumn<QByteArray>("entries");
+        QTest::addColumn<bool>("longOver");
+        QTest::addColumn<int>("rowOnNow"); // -1: none on now or later
+        QTest::newRow("a year ago")
+            << QByteArray(R"([{"start":"2023-03-05 20:00:00","end":"2023-03-05 21:00:00"},
+                {"start":"2023-03-05 21:00:00","end":"2023-03-05 22:00:00"}])")
+            << true << -1;
+        QTest::newRow("over this afternoon, kept for catch-up")
+            << QByteArray(R"([{"start":"2024-03-05 15:00:00","end":"2024-03-05 16:00:00"}])")
+            << false << -1;
+        QTest::newRow("a start without an end counts as its end")
+            << QByteArray(R"([{"start":"2024-03-03 10:00:00","end":"2024-03-03 11:00:00"},
+                {"start":"2024-03-04 21:00:00"}])")
+            << false << -1;
+        QTest::newRow("days ago, and one unreadable")
+            << QByteArray(R"([{"start":"2024-03-03 10:00:00","end":"2024-03-03 11:00:00"},
+                {"start":"soon","end":"later"}])")
+            << true << -1;
+        QTest::newRow("only unreadable times are not judged")
+            << QByteArray(R"([{"start":"soon","end":"later"}])") << false << -1;
+        QTest::newRow("none") << QByteArray("[]") << false << -1;
+        QTest::newRow("on now, in any order")
+            << QByteArray(R"([{"start":"2024-03-05 21:00:00","end":"2024-03-05 22:00:00"},
+                {"start":"2024-03-05 19:30:00","end":"2024-03-05 20:30:00"},
+                {"start":"2024-03-05 18:00:00","end":"2024-03-05 19:30:00"}])")
+            << false << 1;
+        QTest::newRow("nothing on now: the first after")
+            << QByteArray(R"([{"start":"2024-03-05 22:00:00","end":"2024-03-05 23:00:00"},
+                {"start":"2024-03-05 21:00:00","end":"2024-03-05 22:00:00"}])")
+            << false << 1;
+        QTest::newRow("the server's timestamps decide over old texts")
+            << QByteArray(R"([{"start":"2020-01-01 00:00:00","end":"2020-01-01 01:00:00",
+                "start_timestamp":1709663400,"stop_timestamp":1709667000}])")
+            << false << 0;
+    }
+    void whatIsOn() {
+        QFETCH(QByteArray, entries);
+        QTEST(guideLongOver(records(entries), now, zagreb), "longOver");
+        QTEST(::rowOnNow(records(entries), now, zagreb), "rowOnNow");
     }
 };
 

@@ -2,6 +2,7 @@
 #include "engine_property.h"
 #include "fake_provider.h"
 #include "guide_rules.h"
+#include "guide_store.h"
 #include "live_tv_screen.h"
 #include "media_layer.h"
 #include "parental_lock.h"
@@ -42,19 +43,30 @@ const QByteArray categories = R"([
 ])";
 // Ids as providers mix them: numbers, digit texts, and none at all.
 const QByteArray channels = R"([
-    {"stream_id":1,"name":"Sport Eins","stream_icon":"http:\/\/logo\/1.png","tv_archive":1},
+    {"stream_id":1,"name":"Sport Eins","stream_icon":"http:\/\/logo\/1.png","tv_archive":1,
+     "epg_channel_id":"eins.de"},
     {"stream_id":"1","name":"Sport Eins [text id]","tv_archive":"1"},
     {"stream_id":2,"name":"HRT 1 ŠPORT","tv_archive":0},
-    {"stream_id":3,"name":"News Drei"},
+    {"stream_id":3,"name":"News Drei","epg_channel_id":"drei.de"},
     {"name":"Ohne Id"},
     {"stream_id":4}
 ])";
 const QByteArray croatian =
     R"([{"stream_id":2,"name":"HRT 1 ŠPORT"},{"stream_id":9,"name":"RTL"}])";
+// Zagreb's wall-clock time `seconds` from now, as providers write guide times.
+QString wallClock(qint64 seconds) {
+    return QDateTime::currentDateTimeUtc()
+        .addSecs(seconds)
+        .toTimeZone(QTimeZone("Europe/Zagreb"))
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+// Two programmes: the one on now, and the next one, without an end.
+const QString onNowStart = wallClock(-3600), nextStart = wallClock(1800);
 const QByteArray guide =
-    R"({"epg_listings":[)"
-    R"({"title":"TmFjaHJpY2h0ZW4=","start":"2024-03-05 20:00:00","end":"2024-03-05 21:30:00"},)"
-    R"({"title":"Plain","start":"2024-03-05 21:30:00"}]})";
+    (QStringLiteral(R"({"epg_listings":[{"title":"TmFjaHJpY2h0ZW4=","start":")") + onNowStart +
+     QStringLiteral(R"(","end":")") + nextStart +
+     QStringLiteral(R"("},{"title":"Plain","start":")") + nextStart + QStringLiteral(R"("}]})"))
+        .toUtf8();
 const QByteArray otherGuide = R"({"epg_listings":[{"title":"T3RoZXI=","start":"x","end":"y"}]})";
 
 ProviderRecord record(const char* text) {
@@ -108,6 +120,7 @@ class TestLiveTvScreen : public QObject {
     std::unique_ptr<RecordingNavigator> navigator;
     std::unique_ptr<LiveTvScreenState> state;
     std::unique_ptr<ParentalLock> lock;
+    std::unique_ptr<GuideStore> guides; // none stored unless a test writes one
     const QTimeZone zagreb = QTimeZone("Europe/Zagreb");
 
     ZelvoCredentials credentials() const { return ZelvoCredentials("u", "p", provider->baseUrl()); }
@@ -125,6 +138,7 @@ class TestLiveTvScreen : public QObject {
         state->setSession(SessionValue(ZelvoSession(credentials(), {})));
         state->setApi(api.get());
         state->setFavoriteStore(FavoriteStore(prefs.get()));
+        state->preview()->setGuideStore(guides.get());
         lock = std::make_unique<ParentalLock>(prefs.get());
         await(lock->load());
         state->setParentalLock(lock.get());
@@ -139,6 +153,22 @@ class TestLiveTvScreen : public QObject {
         return state->allChannels()->records.at(size_t(index));
     }
     QString enginePath() const { return engineProperty(*state->preview()->player(), "path"); }
+    // Stores a full guide of `programmes` (channel, start and stop from now in minutes, title).
+    void storeGuide(const QList<std::tuple<QString, int, int, QString>>& programmes) {
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        GuideWriter writer(guides->pendingPath());
+        for (const auto& [epg, start, stop, title] : programmes)
+            QVERIFY(writer.add({epg, now + start * 60, now + stop * 60, title, {}}));
+        QVERIFY(writer.commit());
+        await(guides->install());
+    }
+    QStringList guideTitles() const {
+        QStringList titles;
+        const RecordListModel* rows = state->preview()->guideModel();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            titles << rows->data(rows->index(row), rows->roleNames().key("title")).toString();
+        return titles;
+    }
 
 private slots:
     void initTestCase() { initialiseMediaLayer(); }
@@ -152,9 +182,12 @@ private slots:
         provider->on("/live/u/p/1.ts", FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t"));
         api = std::make_unique<XtreamApi>();
         navigator = std::make_unique<RecordingNavigator>();
+        QFile::remove(dir.filePath("guide.sqlite"));
+        guides = std::make_unique<GuideStore>(dir.filePath("guide.sqlite"));
     }
     void cleanup() {
         state.reset();
+        guides.reset();
         lock.reset();
         provider.reset(); // lets every held reply go before the client goes
         api.reset();
@@ -454,9 +487,9 @@ private slots:
         QVERIFY(state->preview()->catchupAvailable()); // "1" as text counts as archived
         const auto* rows = state->preview()->guideModel();
         QCOMPARE(rows->data(rows->index(0), rows->roleNames().key("times")).toString(),
-                 QStringLiteral("2024-03-05 20:00:00  –  2024-03-05 21:30:00"));
+                 onNowStart + QStringLiteral("  –  ") + nextStart);
         QCOMPARE(rows->data(rows->index(1), rows->roleNames().key("times")).toString(),
-                 QStringLiteral("2024-03-05 21:30:00  –  "));
+                 nextStart + QStringLiteral("  –  "));
 
         // A failing guide leaves it empty; a channel without a name is titled "Live preview".
         provider->on("get_short_epg", json("[]"));
@@ -567,6 +600,63 @@ private slots:
         QCOMPARE(returned.size(), 1);
         QCOMPARE(returned.first().first().toInt(), 1);
         QCOMPARE(textFormOr(*state->preview()->channel(), {"name"}, QString()), names.at(1));
+    }
+
+    // With the provider's full guide stored, a channel it has (by its guide id) shows the stored
+    // programmes, local and fresher than the short guide, which is not asked for: an archive's
+    // past first (a day of it without a length of the archive), the list at the one on now, and
+    // no more than the short guide's twenty from there. The info bar reads the same. Channels it
+    // lacks keep the short guide, unless that is long over; a guide stored meanwhile shows.
+    void theStoredGuideComesFirst() {
+        QList<std::tuple<QString, int, int, QString>> stored{
+            {u"eins.de"_s, -26 * 60, -25 * 60, u"Beyond the archive"_s},
+            {u"eins.de"_s, -120, -30, u"Earlier"_s},
+            {u"eins.de"_s, -30, 30, u"On now"_s},
+            {u"other.de"_s, -30, 30, u"Elsewhere"_s}};
+        for (int n = 0; n < 25; ++n)
+            stored.append({u"eins.de"_s, 30 + n * 30, 60 + n * 30, u"Later %1"_s.arg(n)});
+        storeGuide(stored);
+        loadedPage();
+        const int asked = requestsFor(*provider, "get_short_epg");
+        QSignalSpy guideShown(state->preview(), &LivePreview::guideChanged);
+        await(state->_preview(channel(0)));
+        const QStringList titles = guideTitles();
+        QCOMPARE(titles.size(), 1 + 20);
+        QCOMPARE(titles.mid(0, 3), (QStringList{u"Earlier"_s, u"On now"_s, u"Later 0"_s}));
+        QCOMPARE(titles.last(), u"Later 18"_s);
+        QCOMPARE(state->preview()->guideNowRow(), 1);
+        QCOMPARE(requestsFor(*provider, "get_short_epg"), asked);
+        QVERIFY(guideShown.size() >= 1);
+        // Catch-up on a stored programme asks for its own start and length.
+        auto catchup = state->preview()->_playCatchup(state->preview()->guide()->records.at(0));
+        QTRY_COMPARE(navigator->calls.size(), 1);
+        QCOMPARE(navigator->calls.first().request().title, u"Earlier"_s);
+        QVERIFY(navigator->calls.first().request().uri.path().startsWith(u"/timeshift/u/p/90/"_s));
+        navigator->closeTop();
+        await(std::move(catchup));
+
+        auto full = state->_fullScreen();
+        QTRY_COMPARE(navigator->calls.size(), 2);
+        ChannelZap* zap = navigator->calls.last().request().zap;
+        const NowAndNext onNow = nowAndNext(zap->guide(*zap->playing())->records,
+                                            QDateTime::currentDateTimeUtc(), zagreb);
+        QCOMPARE(onNow.now ? onNow.now->title : QString(), u"On now"_s);
+        QCOMPARE(onNow.next ? onNow.next->title : QString(), u"Later 0"_s);
+        navigator->closeTop();
+        await(std::move(full));
+
+        // Not in the stored guide: the short guide; a year old, none at all.
+        await(state->_preview(channel(3)));
+        QCOMPARE(guideTitles(), (QStringList{u"Nachrichten"_s, u"Plain"_s}));
+        provider->on("get_short_epg",
+                     json(R"({"epg_listings":[{"title":"T2xk","start":"2023-01-03 20:00:00",)"
+                          R"("end":"2023-01-03 21:00:00"}]})"));
+        await(state->_preview(channel(3)));
+        QCOMPARE(guideTitles(), QStringList());
+        QCOMPARE(state->preview()->guideNowRow(), -1);
+        storeGuide({{u"drei.de"_s, -10, 20, u"Drei now"_s}});
+        QTRY_COMPARE(guideTitles(), QStringList{u"Drei now"_s});
+        QCOMPARE(state->preview()->guideNowRow(), 0);
     }
 
     // The info bar's guide: the preview's for the channel taken to full screen, asked for once

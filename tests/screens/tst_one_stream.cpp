@@ -5,6 +5,7 @@
 #include "navigator.h"
 #include "playback_gate.h"
 #include "player_screen.h"
+#include "recent_programme.h"
 #include "settings_screen.h"
 #include "test_media.h"
 #include "window_harness.h"
@@ -64,9 +65,7 @@ private slots:
                     json(R"([{"stream_id":1,"num":1,"name":"Jedan","tv_archive":1},)"
                          R"({"stream_id":2,"name":"Dva","tv_archive":1},)"
                          R"({"stream_id":3,"num":12,"name":"Tri"}])"));
-        provider.on("get_short_epg",
-                    json(R"({"epg_listings":[{"title":"TmV3cw==","start":"2024-03-05 20:00:00",)"
-                         R"("end":"2024-03-05 21:00:00"}]})"));
+        provider.on("get_short_epg", json(recentProgramme().answer("TmV3cw==")));
         provider.on("get_vod_categories", json("[]"));
         provider.on("get_vod_streams",
                     json(R"([{"stream_id":5,"name":"Film","container_extension":"mkv"}])"));
@@ -75,8 +74,8 @@ private slots:
         provider.on("get_series", json("[]"));
         FakeProvider::Reply channel = FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t");
         channel.liveSeconds = 4;
-        for (const QByteArray path : {"/live/u/p/1.ts", "/live/u/p/2.ts", "/live/u/p/3.ts",
-                                      "/timeshift/u/p/60/2024-03-05:20-00/1.ts"})
+        for (const QByteArray path :
+             {"/live/u/p/1.ts", "/live/u/p/2.ts", "/live/u/p/3.ts", "/timeshift/u/p/*"})
             provider.on(path, channel);
         provider.on("/movie/u/p/5.mkv",
                     FakeProvider::file(TestMedia::embeddedSubtitleMkv(), "video/x-matroska"));
@@ -192,7 +191,7 @@ private slots:
             QTest::keyClick(window, Qt::Key_Down);
         QTRY_VERIFY(item("infoBar")->isVisible());
         QCOMPARE(item("infoName")->property("text").toString(), QStringLiteral("Jedan"));
-        QCOMPARE(spokenName(item("infoName")), QStringLiteral("1 Jedan"));
+        QCOMPARE(spokenName(item("infoName")), QStringLiteral("1 Jedan, News"));
         QTest::keyClick(window, Qt::Key_Down);
         QCOMPARE(item("infoName")->property("text").toString(), QStringLiteral("Dva"));
         QTRY_COMPARE(opened("/live/u/p/2.ts"), twos + 1);
@@ -277,8 +276,7 @@ private slots:
             QTest::qWait(500);
             QCOMPARE(pushes - before, 1); // nor one more after the first closed
             FakeProvider::Reply guide;
-            guide.body = R"({"epg_listings":[{"title":"TmV3cw==","start":"2024-03-05 20:00:00",)"
-                         R"("end":"2024-03-05 21:00:00"}]})";
+            guide.body = recentProgramme().answer("TmV3cw==");
             provider.on("get_short_epg", guide);
         } else if (how == u"full screen") {
             QTRY_VERIFY(live()->preview()->hasChannel());

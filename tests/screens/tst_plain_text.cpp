@@ -1,6 +1,7 @@
 #include "fake_provider.h"
 #include "navigator.h"
 #include "player_screen.h"
+#include "recent_programme.h"
 #include "window_harness.h"
 
 #include <QQuickItem>
@@ -65,9 +66,7 @@ private slots:
         const QByteArray title =
             QByteArray(R"(<img src=")" + provider.baseUrl().toUtf8() + R"(/evil.png" width=4000>)")
                 .toBase64();
-        provider.on("get_short_epg",
-                    json(R"({"epg_listings":[{"title":")" + title +
-                         R"(","start":"2024-03-05 20:00:00","end":")" + markup + R"("}]})"));
+        provider.on("get_short_epg", json(recentProgramme().answer(title, markup)));
         provider.on("get_vod_categories",
                     json(R"([{"category_id":"1","category_name":")" + markup + R"("}])"));
         provider.on("get_vod_streams", json(R"([{"stream_id":5,"name":")" + markup + R"("}])"));

@@ -5,6 +5,7 @@
 #include "navigator.h"
 #include "player_screen.h"
 #include "preference_store.h"
+#include "recent_programme.h"
 #include "test_media.h"
 #include "window_harness.h"
 #include "xtream_api.h"
@@ -93,7 +94,7 @@ private slots:
         for (int id = 1; id <= channels; ++id)
             provider.on("/live/u/p/" + QByteArray::number(id) + ".ts", channel);
         FakeProvider::Reply guide;
-        guide.body = R"({"epg_listings":[{"title":"TmV3cw==","start":"2024-03-05 20:00:00"}]})";
+        guide.body = recentProgramme().answer("TmV3cw==");
         provider.on("get_short_epg", guide);
     }
 
@@ -121,7 +122,7 @@ private slots:
         QTRY_VERIFY(live.preview()->player()->playing());
         await(live.preview()->player()->stop());
         settle();
-        QTest::qWaitFor([&] { return letGo(before); }, 10000);
+        (void)QTest::qWaitFor([&] { return letGo(before); }, 10000); // compare() tells
         compare(before, usage(), "500 channel changes");
         QCOMPARE(provider.mostStreamsAtOnce(), 1); // each channel's stream closed before the next
     }
@@ -153,7 +154,7 @@ private slots:
         for (int n = 0; n < 50; ++n)
             once();
         settle();
-        QTest::qWaitFor([&] { return letGo(before); }, 10000);
+        (void)QTest::qWaitFor([&] { return letGo(before); }, 10000); // compare() tells
         compare(before, usage(), "50 player pages");
         QCOMPARE(provider.mostStreamsAtOnce(), 1);
     }

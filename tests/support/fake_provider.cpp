@@ -141,6 +141,12 @@ void FakeProvider::State::handle(const httplib::Request& req, httplib::Response&
             found = replies.find(narrow);
     if (found == replies.end())
         found = replies.find(key);
+    // A path key ending in '*' answers every path it begins, the longest such key first.
+    if (found == replies.end())
+        for (auto it = replies.begin(); it != replies.end(); ++it)
+            if (it->first.endsWith('*') && path.startsWith(it->first.chopped(1)) &&
+                (found == replies.end() || it->first.size() > found->first.size()))
+                found = it;
     if (found == replies.end()) {
         res.status = 404;
         return;

@@ -57,7 +57,8 @@ public:
 
     // `key` is the "action" of a player_api.php request ("" for the sign-in, which has none),
     // optionally narrowed by one of its other parameters ("get_short_epg?stream_id=7"), or, for any
-    // other address, its path. Unprogrammed requests get a 404.
+    // other address, its path; a path ending in '*' answers every path it begins
+    // ("/timeshift/u/p/*": any programme's catch-up). Unprogrammed requests get a 404.
     void on(const QByteArray& key, Reply reply);
     // Lets every held reply go, and every reply held later on.
     void release();

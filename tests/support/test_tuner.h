@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-// Channels tuned without a provider: an address made from the stream id, and a short guide of
+// Channels tuned without a provider: an address made from the stream id, and a guide of
 // one programme answered a moment after it is asked for, as a provider would. Either can be
 // made to fail.
 class TestTuner : public ChannelTuner {
@@ -31,7 +31,7 @@ public:
         return addressOf(textForm(channel, "stream_id"));
     }
 
-    QCoro::Task<ProviderRecords> shortGuide(ProviderRecord channel) override {
+    QCoro::Task<ProviderRecords> guide(ProviderRecord channel) override {
         const QString id = textForm(channel, "stream_id");
         asked << id;
         co_await QCoro::sleepFor(answerTime);
