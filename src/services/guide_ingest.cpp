@@ -166,6 +166,7 @@ struct GuideIngest::Job {
 
         std::optional<BodyInflater> inflater;
         bool sniffed = false;
+        QByteArray head; // the first bytes, until there are enough to tell a packed guide
         qint64 unpacked = 0;
         const auto read = [&](QByteArrayView bytes) {
             unpacked += bytes.size();
@@ -180,13 +181,19 @@ struct GuideIngest::Job {
             }
             return failure.isEmpty();
         };
-        const auto take = [&] {
-            while (failure.isEmpty() && reply->bytesAvailable() > 0) {
-                const QByteArray packed = reply->read(64 * 1024);
+        // `last`: no more bytes come, however few are in.
+        const auto take = [&](bool last) {
+            while (failure.isEmpty() && (reply->bytesAvailable() > 0 || (last && !sniffed))) {
+                QByteArray packed = reply->read(64 * 1024);
                 bytes.fetch_add(packed.size(), std::memory_order_relaxed);
-                // Guides are often served as gzip files rather than with an encoding header.
+                // Guides are often served as gzip files rather than with an encoding header;
+                // the two bytes that tell may come in two pieces.
                 if (!sniffed) {
+                    head += packed;
+                    if (head.size() < 2 && !last)
+                        continue;
                     sniffed = true;
+                    packed = std::exchange(head, {});
                     if (BodyInflater::unpacks(reply->rawHeader("Content-Encoding")) ||
                         packed.startsWith("\x1f\x8b"))
                         inflater.emplace();
@@ -209,7 +216,7 @@ struct GuideIngest::Job {
             const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
             totalBytes = length > 0 ? length : -1;
         });
-        QObject::connect(reply.get(), &QIODevice::readyRead, &loop, take);
+        QObject::connect(reply.get(), &QIODevice::readyRead, &loop, [&take] { take(false); });
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, &loop, [this, &loop] {
@@ -236,9 +243,10 @@ struct GuideIngest::Job {
                     reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
         }
         if (failure.isEmpty())
-            take();
+            take(true);
+        // Cut short, packed or not, it says the same: it was readable and ended early.
         if (failure.isEmpty() && inflater && !inflater->complete())
-            failure = u"The guide arrived cut short."_s;
+            failure = u"The guide ended before its end."_s;
         if (failure.isEmpty() && !xml.finish())
             failure = xml.error();
         if (failure.isEmpty() && xml.programmes() == 0)

@@ -3,6 +3,7 @@
 #include "login_screen.h"
 #include "navigator.h"
 #include "player_screen.h"
+#include "recent_programme.h"
 #include "shell_screen.h"
 #include "window_harness.h"
 
@@ -21,6 +22,8 @@ Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 
 // The real window with the Material style, offscreen, driven by keyboard and mouse. Any QML
 // warning fails the test.
+using namespace Qt::StringLiterals;
+
 class TestAppView : public QObject, WindowHarness {
     Q_OBJECT
     FakeProvider provider;
@@ -48,9 +51,7 @@ private slots:
                  R"({"stream_id":2,"name":"Sport Zwei"},{"stream_id":3,"name":"Nachrichten"}])"));
         provider.on("get_live_streams?category_id=2",
                     json(R"([{"stream_id":3,"name":"Nachrichten"}])"));
-        provider.on("get_short_epg",
-                    json(R"({"epg_listings":[{"title":"TWF0Y2g=",)"
-                         R"("start":"2024-03-05 20:00:00","end":"2024-03-05 21:30:00"}]})"));
+        provider.on("get_short_epg", json(recentProgramme().answer("TWF0Y2g=")));
         provider.on("get_vod_categories",
                     json(R"([{"category_id":"1","category_name":"Akcija"},)"
                          R"({"category_id":"2","category_name":"Komedija"}])"));
@@ -217,6 +218,22 @@ private slots:
         QTRY_VERIFY(window->findChild<PlayerScreenState*>("playerState"));
         QTRY_VERIFY(!item("stack")->property("busy").toBool());
         QCOMPARE(item("title")->property("text").toString(), QStringLiteral("Pilot"));
+        // Escape closes a track menu, and only the menu, whether it was opened by a click or by
+        // the keys; the next one leaves the page.
+        for (const char* menu : {"audio", "subtitle"}) {
+            QQuickItem* button = item(QString::fromLatin1(menu) + u"Button"_s);
+            if (menu == std::string_view("audio")) {
+                click(button);
+            } else {
+                button->forceActiveFocus(Qt::TabFocusReason);
+                QTest::keyClick(window, Qt::Key_Return);
+            }
+            QObject* open = window->findChild<QObject*>(QString::fromLatin1(menu) + u"Menu"_s);
+            QTRY_VERIFY(open->property("opened").toBool());
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(!open->property("visible").toBool());
+            QVERIFY(window->findChild<PlayerScreenState*>("playerState"));
+        }
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!window->findChild<PlayerScreenState*>("playerState"));
         QTRY_VERIFY(!item("stack")->property("busy").toBool());

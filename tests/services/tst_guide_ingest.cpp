@@ -144,6 +144,40 @@ private slots:
         QCOMPARE(last.programmes, 40 * 48);
     }
 
+    // A guide that ends early, packed (with the encoding header or as a gzip file) or not, at
+    // any point (in the packing's own header too), was readable: it says so, and stores nothing.
+    void aGuideCutShort_data() {
+        QTest::addColumn<QByteArray>("encoding"); // "file": a gzip file, no header; "": unpacked
+        QTest::addColumn<double>("share");        // of the body sent
+        QTest::addColumn<int>("bytes");           // or so many bytes
+        for (const char* encoding : {"gzip", "file"}) {
+            QTest::addRow("%s, its first two bytes", encoding) << QByteArray(encoding) << 0.0 << 2;
+            QTest::addRow("%s, in its header", encoding) << QByteArray(encoding) << 0.0 << 7;
+            QTest::addRow("%s, a third", encoding) << QByteArray(encoding) << 1.0 / 3 << 0;
+            QTest::addRow("%s, all but its last byte", encoding)
+                << QByteArray(encoding) << 0.0 << -1;
+        }
+        QTest::newRow("unpacked, half") << QByteArray() << 0.5 << 0;
+    }
+    void aGuideCutShort() {
+        QFETCH(QByteArray, encoding);
+        QFETCH(double, share);
+        QFETCH(int, bytes);
+        const QByteArray plain = GuideMaker::make(small());
+        const QByteArray whole = encoding.isEmpty() ? plain : GuideMaker::gzip(plain);
+        FakeProvider::Reply reply;
+        reply.body = whole.left(bytes > 0   ? bytes
+                                : bytes < 0 ? whole.size() + bytes
+                                            : qsizetype(double(whole.size()) * share));
+        if (encoding == "gzip")
+            reply.contentEncoding = encoding;
+        provider->on("/xmltv.php", reply);
+        const auto failed = failureOf<GuideFailure>(ingest->refresh(guideUrl(), store.get()));
+        QVERIFY(failed);
+        QCOMPARE(failed->text(), u"The guide ended before its end."_s);
+        QCOMPARE(oldGuide(), QStringList{u"Old"_s});
+    }
+
     // Every broken or hostile answer fails with a text of its own, or is read for what it
     // holds; a guide that fails never replaces the one in use.
     void hostileGuides_data() {
@@ -161,7 +195,7 @@ private slots:
             << QByteArray("guide-external") << u"The guide declares entities; it is not read."_s
             << QStringList();
         QTest::newRow("guide-cut")
-            << QByteArray("guide-cut") << u"The guide arrived cut short."_s << QStringList();
+            << QByteArray("guide-cut") << u"The guide ended before its end."_s << QStringList();
         QTest::newRow("guide-endless")
             << QByteArray("guide-endless") << u"The guide is larger than 4 MB; it was not stored."_s
             << QStringList();
