@@ -239,8 +239,15 @@ private slots:
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!item("channelPanel")->isVisible());
         QCOMPARE(playerPages(), 1);
-
-        back();
+        // So does a track menu; the next Escape leaves the page, as back does.
+        click(item("audioButton"));
+        QObject* audioMenu = window->findChild<QObject*>("audioMenu");
+        QTRY_VERIFY(audioMenu->property("opened").toBool());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!audioMenu->property("visible").toBool());
+        QCOMPARE(playerPages(), 1);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(playerPages(), 0);
         QTRY_VERIFY(live()->preview()->player()->playing());
         QCOMPARE(live()->preview()->title(), QStringLiteral("Dva"));
         QCOMPARE(item("channelList")->property("currentIndex").toInt(), 1);
