@@ -56,3 +56,12 @@ int catalogColumns(double width) {
         return 1;
     return std::max(1, int(std::ceil(inner / (widestTile + catalogSpacing))));
 }
+
+bool movieOffered(const ProviderRecord& info) {
+    for (const char* key : {"movie_data", "info"}) {
+        const boost::json::value* part = recordValue(info, key);
+        if (part && part->is_object() && !part->get_object().empty())
+            return true;
+    }
+    return false;
+}

@@ -23,6 +23,11 @@ QString itemName(const ProviderRecord& item);
 // The card's label: the name, or "Bez naziva" when there is neither name nor title.
 QString cardName(const ProviderRecord& item);
 
+// Whether the provider's answer to a movie's information names the movie: a real one carries
+// its "movie_data" or its "info"; the answer for a movie it no longer has carries neither, or
+// empty ones.
+bool movieOffered(const ProviderRecord& info);
+
 // The grid keeps this much free on every side, and this much between tiles.
 inline constexpr double catalogPadding = 24;
 inline constexpr double catalogSpacing = 14;

@@ -28,6 +28,54 @@ Page {
 
     PinDialog { id: pinDialog }
 
+    // A "Continue watching" movie the provider no longer offers: said so, with the offer to take
+    // it off the row.
+    Dialog {
+        id: goneDialog
+        objectName: "goneDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(440, page.width - 48)
+        modal: true
+        focus: true
+        title: "No longer offered"
+        contentItem: PlainLabel {
+            objectName: "goneText"
+            text: catalogState._goneTitle + " is no longer offered by the provider."
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button {
+                id: removeGoneButton
+                objectName: "removeGone"
+                flat: true
+                text: "Remove from Continue watching"
+                onClicked: goneDialog.accept()
+            }
+            Button {
+                objectName: "keepGone"
+                flat: true
+                text: "Keep"
+                Layout.rightMargin: 16
+                onClicked: goneDialog.reject()
+            }
+        }
+        onOpened: removeGoneButton.forceActiveFocus(Qt.TabFocusReason)
+        onAccepted: catalogState.removeGone()
+        onRejected: catalogState.keepGone()
+    }
+    Connections {
+        target: catalogState
+        function onGoneChanged() {
+            if (catalogState._goneTitle !== "")
+                goneDialog.open()
+        }
+    }
+
     // A dark box with a play-circle: a card without a poster, or whose poster failed.
     component ImageFallback: Rectangle {
         color: Theme.surfaceContainerLow

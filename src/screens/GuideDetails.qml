@@ -15,6 +15,18 @@ Dialog {
     modal: true
     focus: true
     title: guideState.detailsTitle
+    // The programme's title is the guide's text: drawn as it stands, never as markup (the
+    // style's own header reads it as styled text).
+    header: PlainLabel {
+        objectName: "detailsTitle"
+        text: details.title
+        visible: text !== ""
+        elide: Label.ElideRight
+        padding: 24
+        bottomPadding: 0
+        font.bold: true
+        font.pixelSize: 16
+    }
     onClosed: if (guideState.detailsOpen) guideState.closeDetails()
     contentItem: ColumnLayout {
         spacing: 8

@@ -126,7 +126,26 @@ QCoro::Task<> CatalogScreenState::_loadHistory() {
 
 void CatalogScreenState::openContinueAt(int row) {
     if (const ProviderRecord* record = m_continueModel->recordAt(row))
-        _openItem(*record);
+        _openItem(*record, true);
+}
+
+QCoro::Task<> CatalogScreenState::_removeGone() {
+    const QString item = std::exchange(m_goneItem, {});
+    if (std::exchange(m_goneTitle, {}).isEmpty() || !session().isValid())
+        co_return;
+    emit goneChanged();
+    try {
+        // The store's change reads the row again.
+        co_await history()->remove(session().session().historyAccount(), item);
+    } catch (const HistoryFailure&) {
+        // Not written: the row keeps it, as it was.
+    }
+}
+
+void CatalogScreenState::keepGone() {
+    m_goneItem.clear();
+    if (!std::exchange(m_goneTitle, {}).isEmpty())
+        emit goneChanged();
 }
 
 CatalogScreenState::~CatalogScreenState() {
@@ -195,7 +214,7 @@ QCoro::Task<> CatalogScreenState::_selectCategory(std::optional<QString> categor
         finishLoad(end.failure);
 }
 
-QCoro::Task<> CatalogScreenState::_openItem(ProviderRecord item) {
+QCoro::Task<> CatalogScreenState::_openItem(ProviderRecord item, bool continued) {
     QPointer<CatalogScreenState> self(this);
     if (!navigator() || !session().isValid())
         co_return;
@@ -226,12 +245,23 @@ QCoro::Task<> CatalogScreenState::_openItem(ProviderRecord item) {
     if (m_type == Movie && api()) {
         // A failed request costs only the subtitles; one cut short ends the open (the shell,
         // and the client with it, is going).
+        bool gone = false;
         try {
             ProviderRecord info = co_await api()->vodInfo(credentials, streamId);
+            gone = continued && !movieOffered(info);
             subtitles = findProviderSubtitles(boost::json::value(std::move(info)));
         } catch (const CancelledFailure&) {
             co_return;
         } catch (...) {
+        }
+        // Said here, not as a stream that fails on the player page.
+        if (gone) {
+            if (!self)
+                co_return;
+            m_goneItem = QStringLiteral("movie:") + streamId;
+            m_goneTitle = cardName(item);
+            emit goneChanged();
+            co_return;
         }
     }
     if (!self || !navigator())

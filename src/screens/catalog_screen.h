@@ -29,6 +29,9 @@ class CatalogScreenState : public ProviderPage {
     Q_PROPERTY(RecordListModel* continueModel READ continueModel CONSTANT)
     Q_PROPERTY(QString _search READ search WRITE setSearch NOTIFY searchChanged)
     Q_PROPERTY(bool allSelected READ allSelected NOTIFY selectedCategoryChanged)
+    // A "Continue watching" movie the provider no longer offers, opened: its name while the
+    // page says so; empty otherwise.
+    Q_PROPERTY(QString _goneTitle READ goneTitle NOTIFY goneChanged)
     // The grid's layout (src/models/catalog_rules.h).
     Q_PROPERTY(double _padding READ padding CONSTANT)
     Q_PROPERTY(double _spacing READ spacing CONSTANT)
@@ -67,7 +70,15 @@ public:
     QCoro::Task<> _load();
     // No category: every item.
     QCoro::Task<> _selectCategory(std::optional<QString> categoryId);
-    QCoro::Task<> _openItem(ProviderRecord item);
+    // From the "Continue watching" row, a movie the provider no longer offers does not play:
+    // the page says so (goneTitle) and offers to take it off the row.
+    QCoro::Task<> _openItem(ProviderRecord item, bool continued = false);
+    const QString& goneTitle() const { return m_goneTitle; }
+    // Takes the movie that is no longer offered off the row (its place in the history goes).
+    QCoro::Task<> _removeGone();
+    Q_INVOKABLE void removeGone() { _removeGone(); }
+    // Keeps it, and the notice goes.
+    Q_INVOKABLE void keepGone();
     // Reads the history again: the row and the cards' progress.
     QCoro::Task<> _loadHistory();
 
@@ -87,6 +98,7 @@ signals:
     void typeChanged();
     void searchChanged();
     void selectedCategoryChanged();
+    void goneChanged();
 
 private:
     // The shell's two loaders: this catalogue's categories, and the items of one (or all).
@@ -110,4 +122,6 @@ private:
     // The categories, the items of the one chosen, and what the lock hides of them.
     CategoryBrowser* m_browser;
     QString m_search;
+    QString m_goneTitle;
+    QString m_goneItem; // its history item ("movie:<id>")
 };

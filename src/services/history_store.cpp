@@ -152,6 +152,17 @@ struct HistoryStore::Worker {
         return found;
     }
 
+    bool remove(const QString& account, const QString& item) {
+        if (!ready())
+            return false;
+        Statement row(db, "DELETE FROM history WHERE account = ?1 AND item = ?2");
+        if (!row)
+            return false;
+        row.bind(1, account);
+        row.bind(2, item);
+        return sqlite3_step(row.get()) == SQLITE_DONE;
+    }
+
     bool clear() { return ready() && run(db, "DELETE FROM history"); }
 };
 
@@ -212,6 +223,17 @@ QCoro::Task<QList<HistoryEntry>> HistoryStore::unfinished(QString account, int l
             return worker->unfinished(account, limit);
         });
     co_return co_await entries;
+}
+
+QCoro::Task<> HistoryStore::remove(QString account, QString item) {
+    QFuture<bool> removed = QtConcurrent::run(
+        &m_pool, [worker = m_worker, account, item] { return worker->remove(account, item); });
+    QPointer<HistoryStore> self(this);
+    const bool done = co_await removed;
+    if (!done)
+        throw HistoryFailure("The playback history could not be written.");
+    if (self)
+        emit changed();
 }
 
 QCoro::Task<> HistoryStore::clear() {

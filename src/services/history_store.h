@@ -54,13 +54,15 @@ public:
     QCoro::Task<QList<HistoryEntry>> unfinished(QString account, int limit);
     // The account's entries of these items, by item; those never left are missing.
     QCoro::Task<QHash<QString, HistoryEntry>> entries(QString account, QStringList items);
+    // Removes the account's entry of the item. Throws HistoryFailure when it could not.
+    QCoro::Task<> remove(QString account, QString item);
     // Removes every entry of every account. Throws HistoryFailure when it could not.
     QCoro::Task<> clear();
     // Blocks until every write begun has ended.
     void waitForWrites();
 
 signals:
-    // An entry was written, or all were cleared.
+    // An entry was written or removed, or all were cleared.
     void changed();
 
 private:

@@ -8,6 +8,7 @@
 #include "recording_navigator.h"
 #include "xtream_api.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -338,6 +339,69 @@ private slots:
         // Cleared, the row goes at once.
         await(history.clear());
         QTRY_COMPARE(state->continueModel()->rowCount(), 0);
+    }
+
+    // A "Continue watching" movie whose information names nothing is one the provider no longer
+    // offers: it does not play, the page says so, and takes it off the row when asked (or keeps
+    // it). Information that names it, or that cannot be had, plays as before.
+    void aMovieNoLongerOfferedIsSaidSo_data() {
+        QTest::addColumn<QByteArray>("info");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("empty parts") << QByteArray(R"({"info":[],"movie_data":[]})") << 200 << true;
+        QTest::newRow("an empty list") << QByteArray("[]") << 200 << true;
+        QTest::newRow("the movie's own") << movieInfo << 200 << false;
+        QTest::newRow("refused") << QByteArray() << 500 << false;
+    }
+    void aMovieNoLongerOfferedIsSaidSo() {
+        QFETCH(QByteArray, info);
+        QFETCH(int, status);
+        QFETCH(bool, gone);
+        QTemporaryDir dir;
+        HistoryStore history(dir.filePath("history.sqlite"));
+        const QString account = "u@" + provider->baseUrl();
+        await(history.save({account,
+                            "movie:12",
+                            "",
+                            25,
+                            100,
+                            {},
+                            false,
+                            R"({"stream_id":"12","title":"Night Train"})"}));
+        provider->on("get_vod_info", json(info, status));
+        makePage();
+        state->setHistoryStore(&history);
+        await(state->_load());
+        await(state->_loadHistory());
+        QSignalSpy said(state.get(), &CatalogScreenState::goneChanged);
+
+        auto open = state->_openItem(*state->continueModel()->recordAt(0), true);
+        if (!gone) {
+            QTRY_COMPARE(navigator->calls.size(), 1);
+            QCOMPARE(state->goneTitle(), QString());
+            navigator->closeTop();
+            await(std::move(open));
+            return;
+        }
+        await(std::move(open));
+        QVERIFY(navigator->calls.isEmpty());
+        QCOMPARE(state->goneTitle(), QStringLiteral("Night Train"));
+        QCOMPARE(said.size(), 1);
+        state->keepGone();
+        QCOMPARE(state->goneTitle(), QString());
+        QCOMPARE(state->continueModel()->rowCount(), 1);
+        // From the grid it is the player's to say.
+        auto fromGrid = state->_openItem(*state->itemModel()->recordAt(1));
+        QTRY_COMPARE(navigator->calls.size(), 1);
+        navigator->closeTop();
+        await(std::move(fromGrid));
+
+        state->openContinueAt(0);
+        QTRY_COMPARE(state->goneTitle(), QStringLiteral("Night Train"));
+        await(state->_removeGone());
+        QCOMPARE(state->goneTitle(), QString());
+        QTRY_COMPARE(state->continueModel()->rowCount(), 0);
+        QVERIFY(!await(history.find(account, "movie:12")));
     }
 
     // With a PIN set, adult categories (by name, or by a flagged item) and what is in them are

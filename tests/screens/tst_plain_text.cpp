@@ -1,4 +1,7 @@
+#include "await.h"
 #include "fake_provider.h"
+#include "guide_keeper.h"
+#include "guide_screen.h"
 #include "navigator.h"
 #include "player_screen.h"
 #include "recent_programme.h"
@@ -12,6 +15,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
+
+using namespace Qt::StringLiterals;
 
 // Every text the provider sends is markup that would fetch a picture from the fake provider if
 // it were read as styled text. The whole road through the pages shows each of them, and not one
@@ -61,11 +66,22 @@ private slots:
         provider.on("", json(R"({"user_info":{"auth":1,"username":")" + markup + R"("}})"));
         provider.on("get_live_categories",
                     json(R"([{"category_id":"1","category_name":")" + markup + R"("}])"));
-        provider.on("get_live_streams",
-                    json(R"([{"stream_id":1,"name":")" + markup + R"(","tv_archive":1}])"));
-        const QByteArray title =
-            QByteArray(R"(<img src=")" + provider.baseUrl().toUtf8() + R"(/evil.png" width=4000>)")
-                .toBase64();
+        provider.on("get_live_streams", json(R"([{"stream_id":1,"name":")" + markup +
+                                             R"(","tv_archive":1},)"
+                                             R"({"stream_id":2,"name":")" +
+                                             markup +
+                                             R"(","tv_archive":1,)"
+                                             R"("epg_channel_id":"plain.tv"}])"));
+        const QString picture = QStringLiteral("<img src=\"") + provider.baseUrl() +
+                                QStringLiteral("/evil.png\" width=4000>");
+        const QByteArray title = picture.toUtf8().toBase64();
+        // The full guide holds the second channel, its programme on now titled and described so.
+        GuideStore* guide = GuideKeeper::shared().store();
+        GuideWriter writer(guide->pendingPath());
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        QVERIFY(writer.add({u"plain.tv"_s, now - 600, now + 600, picture, picture}));
+        QVERIFY(writer.commit());
+        await(guide->install());
         provider.on("get_short_epg", json(recentProgramme().answer(title, markup)));
         provider.on("get_vod_categories",
                     json(R"([{"category_id":"1","category_name":")" + markup + R"("}])"));
@@ -92,6 +108,17 @@ private slots:
         QTRY_COMPARE(item("guide")->property("count").toInt(), 1);
         QTRY_VERIFY(checkShownPlain() >= 4);
 
+        // The guide: the channel, its programme, and the programme's details.
+        click(item("destination_guide"));
+        auto* guidePage = state<GuideScreenState>("guideState");
+        QTRY_VERIFY(!guidePage->programmesAt(1).isEmpty());
+        QTRY_VERIFY(checkShownPlain() >= 3);
+        guidePage->openDetails(guidePage->programmesAt(1).first().toMap(), 1);
+        QTRY_VERIFY(window->findChild<QObject*>("guideDetails")->property("opened").toBool());
+        QTRY_VERIFY(checkShownPlain() >= 6); // and the details' title, channel and description
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!window->findChild<QObject*>("guideDetails")->property("visible").toBool());
+
         // Movies: a chip and a card, then the player page with its subtitle menu open.
         click(item("destination_movies"));
         QQuickItem* movies = item("moviesPage");
@@ -105,7 +132,7 @@ private slots:
         QTRY_VERIFY(checkShownPlain() >= 2);     // the page's title and the menu's provider entry
         QTest::keyClick(window, Qt::Key_Escape); // the menu
         QTRY_VERIFY(!window->findChild<QObject*>("subtitleMenu")->property("visible").toBool());
-        window->findChild<Navigator*>()->pop();
+        QTest::keyClick(window, Qt::Key_Escape); // the page
         QTRY_VERIFY(!window->findChild<PlayerScreenState*>("playerState"));
         QTRY_VERIFY(settled());
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -75,6 +76,20 @@ private slots:
             items << e.item + u'@' + QString::number(e.position);
         QCOMPARE(items, (QStringList{u"movie:5@900"_s, u"movie:4@240"_s, u"movie:3@180"_s}));
         QVERIFY(!await(store.find(u"anna@tv.example"_s, u"movie:1"_s)));
+    }
+
+    // One entry goes, of one account; the others stay.
+    void removingOneLeavesTheRest() {
+        HistoryStore store(path());
+        await(store.save(entry(u"movie:1"_s, 60, 1200)));
+        await(store.save(entry(u"movie:2"_s, 60, 1200)));
+        await(store.save(entry(u"movie:1"_s, 60, 1200, u"other@tv.example"_s)));
+        QSignalSpy changed(&store, &HistoryStore::changed);
+        await(store.remove(u"anna@tv.example"_s, u"movie:1"_s));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!await(store.find(u"anna@tv.example"_s, u"movie:1"_s)));
+        QVERIFY(await(store.find(u"anna@tv.example"_s, u"movie:2"_s)));
+        QVERIFY(await(store.find(u"other@tv.example"_s, u"movie:1"_s)));
     }
 
     void clearingEmptiesIt() {
