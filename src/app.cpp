@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QOpenGLContext>
 #include <QQmlComponent>
+#include <QQmlIncubationController>
 #include <QQuickImageProvider>
 #include <QQuickStyle>
 #include <QQuickTextureFactory>
@@ -42,6 +43,33 @@ public:
         *size = logo.size();
         return new LogoTexture(std::move(logo));
     }
+};
+
+// Objects made asynchronously (the guide's programme boxes, as reads fill the rows) are made
+// between frames, a short slice of the UI thread's time per frame: a burst of them spreads over
+// frames instead of lengthening one. The window's own controller takes a third of a frame.
+class FrameIncubator : public QObject, public QQmlIncubationController {
+public:
+    static constexpr int sliceMs = 2;
+
+    explicit FrameIncubator(QQuickWindow* window) : QObject(window), m_window(window) {
+        connect(window, &QQuickWindow::afterAnimating, this, [this] {
+            if (incubatingObjectCount() > 0) {
+                incubateFor(sliceMs);
+                if (incubatingObjectCount() > 0)
+                    m_window->update(); // another frame, and another slice
+            }
+        });
+    }
+
+protected:
+    void incubatingObjectCountChanged(int count) override {
+        if (count > 0)
+            m_window->update();
+    }
+
+private:
+    QQuickWindow* m_window;
 };
 
 } // namespace
@@ -85,10 +113,12 @@ bool ZelvoApp::show() {
     m_engine.load(appPage);
     if (m_engine.rootObjects().isEmpty())
         return false;
-    // The playback engine loads once the sign-in page is on screen, while the user types.
-    if (auto* window = qobject_cast<QQuickWindow*>(m_engine.rootObjects().constFirst()))
+    if (auto* window = qobject_cast<QQuickWindow*>(m_engine.rootObjects().constFirst())) {
+        m_engine.setIncubationController(new FrameIncubator(window));
+        // The playback engine loads once the sign-in page is on screen, while the user types.
         QObject::connect(window, &QQuickWindow::frameSwapped, window,
                          &prepareMediaEngineInBackground, Qt::SingleShotConnection);
+    }
     return true;
 }
 

@@ -9,8 +9,9 @@ void RecordListModel::setRecords(SharedRecords records) {
     beginResetModel();
     replaceRecords(m_records, std::move(records));
     m_within.reset();
-    refilter();
+    m_rows = filtered();
     endResetModel();
+    emit rowsReplaced();
 }
 
 void RecordListModel::setRecords(SharedRecords records, std::vector<int> within) {
@@ -19,45 +20,57 @@ void RecordListModel::setRecords(SharedRecords records, std::vector<int> within)
     const size_t size = m_records ? m_records->records.size() : 0;
     std::erase_if(within, [size](int at) { return at < 0 || size_t(at) >= size; });
     m_within = std::move(within);
-    refilter();
+    m_rows = filtered();
     endResetModel();
+    emit rowsReplaced();
 }
 
 void RecordListModel::setQuery(const QString& query) {
     if (query == m_query)
         return;
-    beginResetModel();
     m_query = query;
-    refilter();
-    endResetModel();
+    std::vector<int> rows = filtered();
+    // The views keep the items they show: those rows take the new rows' data, and the list's
+    // end grows or shrinks. A reset would make every item in view anew, most of a keystroke's
+    // time over a big list.
+    const size_t before = m_rows.size(), after = rows.size();
+    if (after < before) {
+        beginRemoveRows({}, int(after), int(before) - 1);
+        m_rows.resize(after);
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows({}, int(before), int(after) - 1);
+        m_rows.insert(m_rows.end(), rows.begin() + qsizetype(before), rows.end());
+        endInsertRows();
+    }
+    m_rows = std::move(rows);
+    if (const size_t kept = std::min(before, after))
+        emit dataChanged(index(0), index(int(kept) - 1));
+    emit rowsReplaced();
 }
 
-void RecordListModel::refilter() {
-    if (!m_records) {
-        m_rows.clear();
-        return;
-    }
+std::vector<int> RecordListModel::filtered() const {
+    if (!m_records)
+        return {};
     if (m_within) {
-        if (m_query.isEmpty()) {
-            m_rows = *m_within;
-            return;
-        }
+        if (m_query.isEmpty())
+            return *m_within;
         std::vector<char> found(m_records->records.size());
         for (const int at : m_records->search.matching(m_query))
             found[size_t(at)] = 1;
-        m_rows.clear();
+        std::vector<int> rows;
         for (const int at : *m_within)
             if (found[size_t(at)])
-                m_rows.push_back(at);
-        return;
+                rows.push_back(at);
+        return rows;
     }
     if (m_query.isEmpty()) {
-        m_rows.resize(m_records->records.size());
-        for (size_t i = 0; i < m_rows.size(); ++i)
-            m_rows[i] = int(i);
-        return;
+        std::vector<int> rows(m_records->records.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = int(i);
+        return rows;
     }
-    m_rows = m_records->search.matching(m_query);
+    return m_records->search.matching(m_query);
 }
 
 void RecordListModel::refresh(const QByteArray& role) {

@@ -26,7 +26,8 @@ public:
     // A new list of which only the records at `within` (places in it, in the order shown) are
     // rows, searched with the current query.
     void setRecords(SharedRecords records, std::vector<int> within);
-    // A new query over the current list.
+    // A new query over the current list. The rows change in place (no reset): a view keeps its
+    // items and its place, which the view puts back at the top itself.
     void setQuery(const QString& query);
     // The roles' values may have changed for every row.
     void refresh(const QByteArray& role);
@@ -41,8 +42,12 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+signals:
+    // The rows are others now: a new list, or a new query.
+    void rowsReplaced();
+
 private:
-    void refilter();
+    std::vector<int> filtered() const;
 
     QList<QPair<QByteArray, Role>> m_roles;
     SharedRecords m_records;

@@ -222,7 +222,13 @@ Page {
                 objectName: "search"
                 Layout.preferredWidth: 320
                 hint: "Pretraži…"
-                onQueryChanged: query => catalogState._search = query
+                // The answers are shown from their first.
+                onQueryChanged: query => {
+                    catalogState._search = query
+                    grid.currentIndex = -1
+                    grid.forceLayout() // the rows changed in place: laid out before it moves
+                    grid.contentY = grid.originY - grid.topMargin
+                }
                 Keys.onDownPressed: grid.forceActiveFocus()
             }
             ToolButton {

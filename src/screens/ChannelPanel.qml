@@ -59,6 +59,8 @@ Rectangle {
             onQueryChanged: query => {
                 panel.zap.search(query)
                 channelList.currentIndex = 0
+                channelList.forceLayout() // the rows changed in place: laid out before it moves
+                channelList.contentY = channelList.originY - channelList.topMargin
             }
             Keys.onDownPressed: channelList.forceActiveFocus()
             Keys.onReturnPressed: panel.pick(channelList.currentIndex)

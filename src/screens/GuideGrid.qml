@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQml.Models
 import Zelvo
 
 // The guide page's grid: the live page's channels down, time across, a half-hour header, a
@@ -117,8 +118,8 @@ Item {
         contentWidth: area.channelWidth + area.guideState.span * area.pixelsPerSecond
         flickableDirection: Flickable.HorizontalAndVerticalFlick
         boundsBehavior: Flickable.StopAtBounds
-        // Rows are made anew as they come into view: rows waiting in a pool for reuse
-        // still answer every read of the guide, each of them, at every read.
+        // Rows are made anew as they come into view: reused rows gave their boxes to other
+        // programmes, which cost as much as making them.
         reuseItems: false
         focus: true
         activeFocusOnTab: true
@@ -156,18 +157,36 @@ Item {
         delegate: Item {
             id: row
             required property int index
-            // Read again with every new revision (a bare mention of it would be compiled away).
-            readonly property var programmes: area.guideState.revision >= 0 ? area.guideState.programmesAt(row.index) : []
+            // Read when made, and again at a revision that changed them: the rows whose
+            // programmes stayed the same are left alone.
+            property var programmes: []
+            property real version: -1
+            function read() {
+                const version = area.guideState.versionAt(row.index)
+                if (version === row.version)
+                    return
+                row.version = version
+                row.programmes = area.guideState.programmesAt(row.index)
+                row.boxes = Math.max(row.boxes, row.programmes.length)
+            }
+            Component.onCompleted: row.read()
+            Connections {
+                target: area.guideState
+                function onRevisionChanged() { row.read() }
+            }
             // The programme boxes are kept and given the next read's programmes rather
-            // than made anew at each read; their number only grows.
+            // than made anew at each read; their number only grows. They are made a few at a
+            // time between frames, so that a read that fills the rows in view never holds up
+            // the scrolling.
             property int boxes: 0
-            onProgrammesChanged: boxes = Math.max(boxes, programmes.length)
             objectName: "guideRow" + index
             width: grid.contentWidth
             height: area.rowHeight
 
-            Repeater {
+            Instantiator {
                 model: row.boxes
+                asynchronous: true
+                onObjectAdded: (index, object) => object.parent = row
                 delegate: Rectangle {
                     id: cell
                     required property int index
@@ -191,13 +210,14 @@ Item {
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.title
                     Accessible.onPressAction: area.guideState.openDetails(modelData, row.index)
-                    PlainLabel {
+                    Text {
                         // A programme that began left of the view keeps its title in view.
                         x: Math.max(8, Math.min(cell.width - width - 4,
                                                 grid.contentX + area.channelWidth - cell.x + 8))
                         width: Math.min(implicitWidth, cell.width - 12)
                         anchors.verticalCenter: parent.verticalCenter
                         text: cell.modelData.title
+                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font.pixelSize: Theme.bodyMedium

@@ -42,7 +42,13 @@ ColumnLayout {
         Layout.margins: 12
         Layout.bottomMargin: 0
         hint: "Search live channels"
-        onQueryChanged: query => pane.live._channelQuery = query
+        // The answers are shown from their first.
+        onQueryChanged: query => {
+            pane.live._channelQuery = query
+            channelList.currentIndex = -1
+            channelList.forceLayout() // the rows changed in place: laid out before it moves
+            channelList.contentY = channelList.originY - channelList.topMargin
+        }
         Keys.onDownPressed: channelList.forceActiveFocus()
     }
     Item {

@@ -65,7 +65,7 @@ void GuideScreenState::setLive(LiveTvScreenState* live) {
         disconnect(m_live->channelModel(), nullptr, this, nullptr);
     m_live = live;
     if (m_live)
-        connect(m_live->channelModel(), &QAbstractItemModel::modelReset, this,
+        connect(m_live->channelModel(), &RecordListModel::rowsReplaced, this,
                 &GuideScreenState::forget);
     forget();
     emit liveChanged();
@@ -77,6 +77,8 @@ void GuideScreenState::componentComplete() {
 
 void GuideScreenState::forget() {
     m_programmes.clear();
+    m_versions.clear();
+    m_forgotAt = ++m_lastVersion;
     m_rowOfGuide.clear();
     m_firstRow = 0;
     m_lastRow = -1;
@@ -200,9 +202,17 @@ QCoro::Task<> GuideScreenState::_view(int firstRow, int lastRow, qint64 from, qi
     const QList<GuideProgramme> programmes = co_await std::move(read);
     if (!self || request != m_viewRequest)
         co_return;
-    m_programmes.clear();
+    QHash<QString, QList<GuideProgramme>> byGuide;
     for (const GuideProgramme& programme : programmes)
-        m_programmes[programme.channel].append(programme);
+        byGuide[programme.channel].append(programme);
+    // Only the channels whose programmes are others are read again by their rows.
+    for (auto it = byGuide.cbegin(); it != byGuide.cend(); ++it)
+        if (m_programmes.value(it.key()) != it.value())
+            m_versions[it.key()] = ++m_lastVersion;
+    for (auto it = m_programmes.cbegin(); it != m_programmes.cend(); ++it)
+        if (!byGuide.contains(it.key()))
+            m_versions[it.key()] = ++m_lastVersion;
+    m_programmes = std::move(byGuide);
     m_firstRow = first;
     m_lastRow = last;
     m_from = from - timeMargin;
@@ -230,6 +240,10 @@ QVariantList GuideScreenState::programmesAt(int row) const {
     for (const GuideProgramme& programme : programmesOf(row))
         list.append(programmeMap(programme));
     return list;
+}
+
+double GuideScreenState::versionAt(int row) const {
+    return double(std::max(m_versions.value(guideAt(row), 0), m_forgotAt));
 }
 
 void GuideScreenState::setFocusTime(qint64 at) {

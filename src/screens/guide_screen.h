@@ -95,6 +95,9 @@ public:
     Q_INVOKABLE void view(int firstRow, int lastRow, qint64 from, qint64 to);
     // The programmes read for the channel at `row`: {title, start, stop, description}, by start.
     Q_INVOKABLE QVariantList programmesAt(int row) const;
+    // Changes when what programmesAt(row) gives changes, and only then: a row reads its
+    // programmes again at a new revision only when they are others.
+    Q_INVOKABLE double versionAt(int row) const;
     // The place in programmesAt(row) of the programme at the cursor; -1 when none is.
     Q_INVOKABLE int focusedProgramme(int row) const;
     // Its title, or "no programme"; what a screen reader says of the grid.
@@ -165,6 +168,10 @@ private:
 
     // What was read: the rows and times it covers, by guide id.
     QHash<QString, QList<GuideProgramme>> m_programmes;
+    // When each guide id's programmes last changed, and when all were forgotten.
+    QHash<QString, qint64> m_versions;
+    qint64 m_lastVersion = 0;
+    qint64 m_forgotAt = 0;
     int m_firstRow = 0, m_lastRow = -1;
     qint64 m_from = 0, m_to = 0;
     int m_viewRequest = 0;

@@ -417,16 +417,23 @@ private slots:
         key(Qt::Key_Escape);
         QTRY_VERIFY(!item("result0") || !item("result0")->isVisible());
         // A programme in view on the second channel, by mouse: its details, closed again.
+        // The leftmost wholly in view, which began before now; the boxes are made a few at a
+        // time, so it is looked for until the row has it.
         QQuickItem* inView = nullptr;
-        for (QQuickItem* cell : findShown(grid, u"guideRow1"_s)->childItems()) {
-            const QRectF box =
-                cell->mapRectToItem(grid, QRectF(0, 0, cell->width(), cell->height()));
-            if (cell->objectName().startsWith(u"programme") && cell->isVisible() &&
-                box.left() > 240 && box.right() < grid->width()) {
-                inView = cell;
-                break;
+        const auto leftmostInView = [&] {
+            inView = nullptr;
+            for (QQuickItem* cell : findShown(grid, u"guideRow1"_s)->childItems()) {
+                const QRectF box =
+                    cell->mapRectToItem(grid, QRectF(0, 0, cell->width(), cell->height()));
+                if (cell->objectName().startsWith(u"programme") && cell->isVisible() &&
+                    box.left() > 240 && box.right() < grid->width() &&
+                    (!inView || cell->x() < inView->x()))
+                    inView = cell;
             }
-        }
+            return inView && inView->property("modelData").toMap().value(u"start"_s).toLongLong() <
+                                 QDateTime::currentSecsSinceEpoch();
+        };
+        QTRY_VERIFY(leftmostInView());
         STEP(click(inView));
         QTRY_VERIFY(shownPopupItem("detailsClose"));
         QCOMPARE(guide->property("detailsTitle").toString(),

@@ -186,6 +186,24 @@ private slots:
         QTRY_VERIFY(qAbs(findItem(grid, QStringLiteral("card0"))->width() -
                          (711.0 - 48 - 2 * 14) / 3) < 0.01);
 
+        // Scrolled down, a search shows its answers from their first, and the keys begin there.
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        QVERIFY(QMetaObject::invokeMethod(grid, "positionViewAtEnd"));
+        QTRY_VERIFY(grid->property("contentY").toDouble() > 1000);
+        click(findItem(movies, QStringLiteral("search")));
+        type("film 2");
+        QTRY_COMPARE(grid->property("count").toInt(), 11); // 2 and 20 to 29
+        QTRY_VERIFY(grid->property("atYBeginning").toBool());
+        QTRY_COMPARE(findItem(grid, QStringLiteral("card0"))->property("name").toString(),
+                     QStringLiteral("Film 2"));
+        QTest::keyClick(window, Qt::Key_Down);
+        QTRY_VERIFY(grid->hasActiveFocus());
+        QCOMPARE(grid->property("currentIndex").toInt(), 0);
+        click(findItem(movies, QStringLiteral("search")));
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(window, Qt::Key_Backspace);
+        QTRY_COMPARE(grid->property("count").toInt(), 30);
+
         // A refused category says why in place of the grid; the next choice shows its items.
         click(findItem(movies, QStringLiteral("chip0")));
         QQuickItem* failure = findItem(movies, QStringLiteral("loadFailure"));
