@@ -5,14 +5,20 @@
 
 #include <QQmlEngine>
 
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-// The stored names, in the order of the values.
-const std::array<QString, 5> names = {u"autoplay"_s, u"resume"_s, u"hardware"_s, u"subtitles"_s,
-                                      u"clock"_s};
+// The stored names, in the order of the values, and what each is when nothing is stored.
+const std::array<QString, 6> names = {u"autoplay"_s,  u"resume"_s, u"hardware"_s,
+                                      u"subtitles"_s, u"clock"_s,  u"lastChannel"_s};
+constexpr std::array<bool, 6> defaults = {true, true, true, true, true, false};
+
+const QString liveBufferName = u"liveBuffer"_s;
+constexpr std::array<int, 4> liveBufferMinutes = {0, 10, 30, 60};
+constexpr int defaultLiveBuffer = 30;
 
 const QString subtitleLanguageName = u"subtitleLanguage"_s;
 const QString automatic = u"auto"_s;
@@ -74,15 +80,20 @@ QCoro::Task<> ZelvoSettings::load() {
     QPointer<ZelvoSettings> self(this);
     AppSettings settings(m_preferences);
     std::array<QCoro::Task<bool>, names.size()> reads = {
-        settings.boolean(names[0]), settings.boolean(names[1]), settings.boolean(names[2]),
-        settings.boolean(names[3]), settings.boolean(names[4])};
+        settings.boolean(names[0], defaults[0]), settings.boolean(names[1], defaults[1]),
+        settings.boolean(names[2], defaults[2]), settings.boolean(names[3], defaults[3]),
+        settings.boolean(names[4], defaults[4]), settings.boolean(names[5], defaults[5])};
     QCoro::Task<QString> languageRead = settings.text(subtitleLanguageName, automatic);
+    QCoro::Task<QString> bufferRead =
+        settings.text(liveBufferName, QString::number(defaultLiveBuffer));
     std::array<bool, names.size()> values{};
     QString language;
+    QString buffer;
     try {
         for (size_t i = 0; i < names.size(); ++i)
             values[i] = co_await std::move(reads[i]);
         language = co_await std::move(languageRead);
+        buffer = co_await std::move(bufferRead);
     } catch (...) {
         co_return;
     }
@@ -92,6 +103,12 @@ QCoro::Task<> ZelvoSettings::load() {
         apply(int(i), values[i]);
     // A code no longer offered, or a damaged value, reads as the default.
     setSubtitleLanguage(offered(language) ? language : automatic);
+    bool number = false;
+    const int minutes = buffer.toInt(&number);
+    setLiveBuffer(number && std::find(liveBufferMinutes.begin(), liveBufferMinutes.end(),
+                                      minutes) != liveBufferMinutes.end()
+                      ? minutes
+                      : defaultLiveBuffer);
     emit changed();
 }
 
@@ -117,6 +134,30 @@ void ZelvoSettings::chooseSubtitleLanguage(const QString& code) {
     setSubtitleLanguage(code);
     emit changed();
     storeText(m_preferences, subtitleLanguageName, code);
+}
+
+QVariantList ZelvoSettings::liveBufferChoices() const {
+    QVariantList choices;
+    for (const int minutes : liveBufferMinutes)
+        choices << QVariantMap{{u"code"_s, minutes},
+                               {u"name"_s, minutes ? u"%1 minutes"_s.arg(minutes) : u"Off"_s}};
+    return choices;
+}
+
+void ZelvoSettings::chooseLiveBuffer(int minutes) {
+    if (std::find(liveBufferMinutes.begin(), liveBufferMinutes.end(), minutes) ==
+        liveBufferMinutes.end())
+        return;
+    setLiveBuffer(minutes);
+    emit changed();
+    storeText(m_preferences, liveBufferName, QString::number(minutes));
+}
+
+void ZelvoSettings::setLiveBuffer(int minutes) {
+    if (m_liveBuffer == minutes)
+        return;
+    m_liveBuffer = minutes;
+    emit liveBufferChanged();
 }
 
 void ZelvoSettings::setSubtitleLanguage(const QString& code) {
@@ -145,6 +186,9 @@ void ZelvoSettings::apply(int index, bool on) {
         break;
     case 4:
         emit clockChanged();
+        break;
+    case 5:
+        emit lastChannelChanged();
         break;
     }
 }

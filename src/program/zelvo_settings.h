@@ -12,8 +12,8 @@ class QJSEngine;
 
 // The settings page's preferences as every page and the player read them: one object per run
 // over the run's preference store, so that a choice made on the settings page reaches whatever
-// shows or plays next. The five switches are on and the subtitle language is "auto" until
-// stored otherwise.
+// shows or plays next. The five first switches are on, "Start with last channel" is off, the
+// subtitle language is "auto" and the live TV buffer 30 minutes until stored otherwise.
 class ZelvoSettings : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -23,6 +23,10 @@ class ZelvoSettings : public QObject {
     Q_PROPERTY(bool hardwareDecoding READ hardwareDecoding NOTIFY hardwareDecodingChanged)
     Q_PROPERTY(bool providerSubtitles READ providerSubtitles NOTIFY providerSubtitlesChanged)
     Q_PROPERTY(bool clock READ clock NOTIFY clockChanged)
+    Q_PROPERTY(bool lastChannel READ lastChannel NOTIFY lastChannelChanged)
+    // Minutes of a live channel kept on disk behind the picture: 0 (off), 10, 30 or 60.
+    Q_PROPERTY(int liveBuffer READ liveBuffer NOTIFY liveBufferChanged)
+    Q_PROPERTY(QVariantList liveBufferChoices READ liveBufferChoices CONSTANT)
     Q_PROPERTY(QString subtitleLanguage READ subtitleLanguage NOTIFY subtitleLanguageChanged)
     // The subtitle languages offered, as [{code, name}], in the settings page's order.
     Q_PROPERTY(QVariantList subtitleLanguages READ subtitleLanguageChoices CONSTANT)
@@ -40,9 +44,17 @@ public:
     bool hardwareDecoding() const { return m_values[2]; }
     bool providerSubtitles() const { return m_values[3]; }
     bool clock() const { return m_values[4]; }
+    // With a remembered account, the program signs in and plays the live channel watched last.
+    bool lastChannel() const { return m_values[5]; }
+    int liveBuffer() const { return m_liveBuffer; }
+    // The live buffer's choices, as [{code: minutes, name}], in the settings page's order.
+    QVariantList liveBufferChoices() const;
+    // As toggle(), for one of the choices' minutes; another is ignored.
+    Q_INVOKABLE void chooseLiveBuffer(int minutes);
     // One of subtitleLanguages()' codes.
     const QString& subtitleLanguage() const { return m_subtitleLanguage; }
-    // By the stored name ("autoplay", "resume", "hardware", "subtitles", "clock").
+    // By the stored name ("autoplay", "resume", "hardware", "subtitles", "clock",
+    // "lastChannel").
     bool value(const QString& name) const;
 
     // Reads them all; they change together once all are in. A read that fails leaves them.
@@ -60,15 +72,19 @@ signals:
     void hardwareDecodingChanged();
     void providerSubtitlesChanged();
     void clockChanged();
+    void lastChannelChanged();
     void subtitleLanguageChanged();
+    void liveBufferChanged();
     // Any of them.
     void changed();
 
 private:
     void apply(int index, bool on);
     void setSubtitleLanguage(const QString& code);
+    void setLiveBuffer(int minutes);
 
     PreferenceStore* m_preferences;
-    bool m_values[5] = {true, true, true, true, true};
+    bool m_values[6] = {true, true, true, true, true, false};
     QString m_subtitleLanguage;
+    int m_liveBuffer = 30;
 };

@@ -23,6 +23,14 @@ Page {
         return -1
     }
 
+    readonly property int liveBufferIndex: {
+        const choices = ZelvoSettings.liveBufferChoices
+        for (let i = 0; i < choices.length; ++i)
+            if (choices[i].code === ZelvoSettings.liveBuffer)
+                return i
+        return -1
+    }
+
     readonly property int subtitleLanguageIndex: {
         const choices = ZelvoSettings.subtitleLanguages
         for (let i = 0; i < choices.length; ++i)
@@ -295,6 +303,14 @@ Page {
                     title: "Show clock in player"
                     detail: "Display current time during playback"
                 }
+                SwitchRow {
+                    objectName: "lastChannelRow"
+                    name: "lastChannel"
+                    value: settingsState._lastChannel
+                    iconName: "live_tv"
+                    title: "Start with last channel"
+                    detail: "With a remembered account, sign in and play the channel watched last"
+                }
             }
 
             Card {
@@ -311,6 +327,21 @@ Page {
                         currentIndex: page.subtitleLanguageIndex
                         Accessible.name: subtitleLanguageRow.title
                         onActivated: index => ZelvoSettings.chooseSubtitleLanguage(valueAt(index))
+                    }
+                }
+                Divider {}
+                SettingRow {
+                    id: liveBufferRow
+                    iconName: "pause_circle_outline"
+                    title: "Live TV buffer"
+                    detail: "How much of a live channel is kept to pause and rewind"
+                    ChoiceBox {
+                        objectName: "liveBufferBox"
+                        Layout.preferredWidth: 180
+                        model: ZelvoSettings.liveBufferChoices
+                        currentIndex: page.liveBufferIndex
+                        Accessible.name: liveBufferRow.title
+                        onActivated: index => ZelvoSettings.chooseLiveBuffer(valueAt(index))
                     }
                 }
                 Divider {}

@@ -30,6 +30,7 @@ class SettingsScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool _hardware READ hardware NOTIFY switchesChanged)
     Q_PROPERTY(bool _subtitles READ subtitles NOTIFY switchesChanged)
     Q_PROPERTY(bool _clock READ clock NOTIFY switchesChanged)
+    Q_PROPERTY(bool _lastChannel READ lastChannel NOTIFY switchesChanged)
     Q_PROPERTY(QString _notice READ notice NOTIFY noticeChanged)
     Q_PROPERTY(bool _busy READ busy NOTIFY busyChanged)
 public:
@@ -47,6 +48,7 @@ public:
     bool hardware() const { return m_settings->hardwareDecoding(); }
     bool subtitles() const { return m_settings->providerSubtitles(); }
     bool clock() const { return m_settings->clock(); }
+    bool lastChannel() const { return m_settings->lastChannel(); }
     const QString& notice() const { return m_notice; }
     bool busy() const { return m_busy; }
 

@@ -13,9 +13,9 @@ QString storedKey(const QString& name) {
 const QString languageKey = QStringLiteral("zelvo.language");
 } // namespace
 
-QCoro::Task<bool> AppSettings::boolean(QString name) {
+QCoro::Task<bool> AppSettings::boolean(QString name, bool fallback) {
     PreferenceStore* prefs = co_await PreferenceStore::obtain(m_preferences);
-    co_return prefs->boolean(storedKey(name)).value_or(true);
+    co_return prefs->boolean(storedKey(name)).value_or(fallback);
 }
 
 QCoro::Task<> AppSettings::setBoolean(QString name, bool value) {

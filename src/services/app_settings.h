@@ -7,15 +7,15 @@
 
 class PreferenceStore;
 
-// The five on/off preferences, the other choices of the settings page and the label language. Keeps
+// The on/off preferences, the other choices of the settings page and the label language. Keeps
 // nothing in memory: every call goes to the preference store, so any number of instances may exist
 // side by side.
 class AppSettings {
 public:
     explicit AppSettings(PreferenceStore* preferences = nullptr) : m_preferences(preferences) {}
 
-    // The value under "zelvo." + name; on when nothing is stored.
-    QCoro::Task<bool> boolean(QString name);
+    // The value under "zelvo." + name; `fallback` (on) when nothing is stored.
+    QCoro::Task<bool> boolean(QString name, bool fallback = true);
     QCoro::Task<> setBoolean(QString name, bool value);
     // The text under "zelvo." + name; `fallback` when nothing is stored.
     QCoro::Task<QString> text(QString name, QString fallback);

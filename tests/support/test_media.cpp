@@ -45,6 +45,15 @@ QString TestMedia::twoAudioTs() {
     return made("two-audio.ts", {});
 }
 
+QString TestMedia::longLiveTs() {
+    MediaMaker::Clip clip;
+    clip.size = QStringLiteral("160x120");
+    clip.seconds = 90;
+    clip.audioTracks = 1;
+    clip.kbps = 150;
+    return made("long-live.ts", clip);
+}
+
 QString TestMedia::embeddedSubtitleMkv() {
     // One event per second rather than one long event: a track chosen during playback gets its
     // text from the next event read, and the engine may never re-read one that already began.

@@ -15,6 +15,8 @@
 
 #include "mpv_library.h"
 
+#include <algorithm>
+
 #include <array>
 #include <chrono>
 #include <thread>
@@ -36,14 +38,15 @@ enum class Observed : uint64_t {
     volume,
     mute,
     subText,
-    eof
+    eof,
+    cacheDuration
 };
 struct Observation {
     Observed id;
     const char* name;
     mpv_format format;
 };
-constexpr std::array<Observation, 8> observations{{
+constexpr std::array<Observation, 9> observations{{
     {Observed::trackList, "track-list", MPV_FORMAT_NODE},
     {Observed::pause, "pause", MPV_FORMAT_FLAG},
     {Observed::timePos, "time-pos", MPV_FORMAT_DOUBLE},
@@ -52,6 +55,7 @@ constexpr std::array<Observation, 8> observations{{
     {Observed::mute, "mute", MPV_FORMAT_FLAG},
     {Observed::subText, "sub-text", MPV_FORMAT_STRING},
     {Observed::eof, "eof-reached", MPV_FORMAT_FLAG},
+    {Observed::cacheDuration, "demuxer-cache-duration", MPV_FORMAT_DOUBLE},
 }};
 constexpr uint64_t factIds = 1000;
 
@@ -132,6 +136,27 @@ MediaPlayer::MediaPlayer(MediaPlayerOptions options, QObject* parent)
     EngineVersions::note(h);
     m_wakeup->player = this;
     mpv().mpv_set_wakeup_callback(h, onWakeup, m_wakeup.get());
+    // Buffered live streams come from the program's own taps.
+    mpv().mpv_stream_cb_add_ro(
+        h, LiveTap::protocol, nullptr, [](void*, char* uri, mpv_stream_cb_info* info) {
+            return LiveTap::openForEngine(uri, info) ? 0 : int(MPV_ERROR_LOADING_FAILED);
+        });
+
+    m_noticeShown.setSingleShot(true);
+    m_noticeShown.setInterval(4000);
+    connect(&m_noticeShown, &QTimer::timeout, this, [this] { say({}); });
+    m_bufferWatch.setInterval(250);
+    connect(&m_bufferWatch, &QTimer::timeout, this, [this] {
+        tellBuffer();
+        // The tap opens a dropped connection again underneath; meanwhile the picture waits.
+        if (!m_tap)
+            return;
+        const LiveTap::State state = m_tap->state();
+        if (state == LiveTap::State::reconnecting && m_phase == Phase::playing)
+            setPhase(Phase::reconnecting);
+        else if (state == LiveTap::State::flowing && m_phase == Phase::reconnecting && m_tapWaiting)
+            setPhase(Phase::playing);
+    });
 
     m_stallWatch.setInterval(1000);
     connect(&m_stallWatch, &QTimer::timeout, this, [this] {
@@ -146,6 +171,7 @@ MediaPlayer::~MediaPlayer() {
 }
 
 void MediaPlayer::dispose() {
+    closeTap();
     if (!m_handle)
         return;
     // After this returns the engine calls no more wakeups with our context.
@@ -266,10 +292,40 @@ QCoro::Task<> MediaPlayer::load(QString url, double start, Phase phase) {
         m_reconnect.opened();
     }
     m_url = url;
+    QByteArray engineUrl = url.toUtf8();
+    if (phase == Phase::opening) {
+        // The connection of the stream before closes before this one opens. Decided at each
+        // open: a setting changed meanwhile applies from the next channel.
+        closeTap();
+        if (m_buffer.open(m_live)) {
+            m_tap =
+                LiveTap::start(QUrl(url), m_buffer.settings().folder, m_buffer.settings().bytes);
+            m_bufferWatch.start();
+        }
+        tellBuffer();
+    }
+    if (m_tap) {
+        // The tap's own stream: read again from its live edge after a stall, from its start
+        // when the channel opens.
+        engineUrl = m_tap->address(phase == Phase::opening ? 0 : m_tap->offsetAt(LiveTap::nowMs()));
+        m_buffer.setDelay(0, LiveTap::nowMs());
+        start = 0;
+    }
+    co_await loadEngine(std::move(engineUrl), start, phase);
+}
+
+QCoro::Task<> MediaPlayer::loadEngine(QByteArray engineUrl, double start, Phase phase) {
+    QPointer<MediaPlayer> self(this);
     m_entry = -1;
+    m_tapWaiting = false;
     m_messageMark = networkMessageMark();
     setPhase(phase);
-    const QList<QByteArray> args = loadCommand(url.toUtf8(), start, mpv().mpv_client_api_version());
+    for (const auto& [name, value] : m_buffer.engineOptions()) {
+        co_await setProperty(name, value);
+        if (!self)
+            co_return;
+    }
+    const QList<QByteArray> args = loadCommand(engineUrl, start, mpv().mpv_client_api_version());
     const int error = co_await command(args);
     if (!self)
         co_return;
@@ -339,8 +395,13 @@ void MediaPlayer::streamEnded(int error) {
         setPhase(Phase::failed, failureOf(error));
         return;
     }
+    if (m_tap && m_tap->state() == LiveTap::State::failed) {
+        setPhase(Phase::failed, m_tap->failure());
+        return; // the tap tried again already
+    }
     setPhase(Phase::reconnecting);
-    // One connection at a time: the dropped one is closed, the next try replaces it.
+    // One connection at a time: the dropped one is closed, the next try replaces it. A tap
+    // keeps its own: the engine reads it again.
     const quint64 opened = m_opened;
     QTimer::singleShot(*pause, this, [this, opened] {
         if (m_opened != opened || m_phase != Phase::reconnecting)
@@ -358,6 +419,8 @@ QCoro::Task<> MediaPlayer::stop() {
         QPointer<MediaPlayer> self(this);
         const std::shared_ptr<MediaPlayerWaits> waits = m_waits;
         ++m_opened; // a reopen planned before the stop lapses
+        closeTap();
+        tellBuffer();
         const QList<QByteArray> args{"stop"};
         co_await command(args);
         // The command only asks: the file, and the provider connection with it, closes later.
@@ -433,13 +496,84 @@ void MediaPlayer::togglePause() {
 }
 
 void MediaPlayer::setPaused(bool paused) {
-    if (m_handle)
-        setProperty("pause", paused ? "yes" : "no");
+    if (!m_handle)
+        return;
+    if (paused && m_live && !m_tap && m_buffer.refused() && m_phase == Phase::playing) {
+        say(QStringLiteral("Pause is not available: the buffer cannot be written."));
+        return; // the live picture goes on
+    }
+    if (paused && m_tap && m_tap->writeFailed()) {
+        say(QStringLiteral("Pause is not available: the buffer cannot be written."));
+        return;
+    }
+    setProperty("pause", paused ? "yes" : "no");
 }
 
 void MediaPlayer::seekBy(double seconds) {
-    if (m_handle)
-        command({"seek", QByteArray::number(seconds), "relative"});
+    if (!m_handle)
+        return;
+    if (m_tap) {
+        reopenBehind(behindLive() - seconds);
+        return;
+    }
+    command({"seek", QByteArray::number(seconds), "relative"});
+}
+
+void MediaPlayer::goLive() {
+    if (m_tap) {
+        reopenBehind(0);
+        setProperty("pause", "no");
+    }
+}
+
+double MediaPlayer::behindLive() const {
+    if (!m_tap)
+        return 0;
+    const qint64 now = LiveTap::nowMs();
+    return m_buffer.behind(now, double(now - m_tap->oldestAt()) / 1000);
+}
+
+void MediaPlayer::reopenBehind(double delay) {
+    if (!m_tap)
+        return;
+    const qint64 now = LiveTap::nowMs();
+    const double held = double(now - m_tap->oldestAt()) / 1000;
+    delay = std::clamp(delay, 0.0, held);
+    // The bytes of that moment: as far behind the newest as the live picture is, and half a
+    // second more, so that the picture's next key frame is near.
+    const qint64 offset = m_tap->offsetAt(now - qint64((delay + m_edgeLag + 0.5) * 1000));
+    m_buffer.setDelay(delay, now);
+    tellBuffer();
+    const std::shared_ptr<LiveTap> tap = m_tap;
+    enqueue([this, tap, offset]() -> QCoro::Task<> {
+        if (m_tap == tap)
+            co_await loadEngine(tap->address(offset), 0, Phase::opening);
+    });
+}
+
+void MediaPlayer::closeTap() {
+    m_bufferWatch.stop();
+    if (const std::shared_ptr<LiveTap> tap = std::exchange(m_tap, nullptr))
+        tap->close();
+    m_buffer.close();
+}
+
+void MediaPlayer::say(const QString& notice) {
+    if (!notice.isEmpty())
+        m_noticeShown.start();
+    if (m_notice == notice)
+        return;
+    m_notice = notice;
+    emit noticeChanged();
+}
+
+void MediaPlayer::tellBuffer() {
+    // Told by the whole second, as the picture shows it.
+    const int behind = m_tap ? int(behindLive()) : -1;
+    if (behind == m_shownBehind)
+        return;
+    m_shownBehind = behind;
+    emit liveBufferChanged();
 }
 
 void MediaPlayer::seekTo(double seconds) {
@@ -528,6 +662,7 @@ void MediaPlayer::handleEvent(const mpv_event& event) {
         break;
     case MPV_EVENT_FILE_LOADED:
         if (m_phase == Phase::opening || m_phase == Phase::reconnecting) {
+            m_tapWaiting = true;
             setPhase(Phase::playing);
             // A stream opened again (a reconnection, "Try again") gets its subtitle file back.
             if (m_external) {
@@ -581,6 +716,10 @@ void MediaPlayer::propertyChanged(uint64_t id, const mpv_event_property& propert
             break;
         m_paused = *static_cast<int*>(property.data);
         m_progressAt = nowMs();
+        if (m_paused)
+            m_buffer.paused(LiveTap::nowMs());
+        else
+            m_buffer.resumed(LiveTap::nowMs());
         emit pausedChanged();
         break;
     case Observed::eof: {
@@ -607,6 +746,12 @@ void MediaPlayer::propertyChanged(uint64_t id, const mpv_event_property& propert
     case Observed::duration:
         m_duration = number ? *static_cast<double*>(property.data) : 0;
         emit durationChanged();
+        break;
+    case Observed::cacheDuration:
+        // At the live edge, what the engine holds ahead of the picture is how far behind the
+        // newest bytes the live picture is.
+        if (number && m_tap && m_phase == Phase::playing && !m_paused && behindLive() == 0)
+            m_edgeLag = std::clamp(*static_cast<double*>(property.data), 0.0, 10.0);
         break;
     case Observed::volume:
         if (!number)

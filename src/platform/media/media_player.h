@@ -10,6 +10,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "live_buffer.h"
+#include "live_tap.h"
 #include "player_failure.h"
 #include "reconnect_policy.h"
 #include "stream_facts.h"
@@ -89,6 +91,13 @@ class MediaPlayer : public QObject {
     // Why playback could not start or ended by a failure; empty while it has not failed. Never
     // holds the address (it carries the password).
     Q_PROPERTY(QString failure READ failureText NOTIFY phaseChanged)
+    // The live stream open now has a buffer behind the picture: it pauses, goes back and returns
+    // to the live edge over its one connection.
+    Q_PROPERTY(bool liveBuffered READ liveBuffered NOTIFY liveBufferChanged)
+    // Seconds the picture is behind the live edge; 0 at the edge.
+    Q_PROPERTY(double behindLive READ behindLive NOTIFY liveBufferChanged)
+    // A word for the user about what was just asked, for a few seconds; empty otherwise.
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
 public:
     // Where the player stands with its item.
     enum class Phase {
@@ -112,6 +121,9 @@ public:
     // then given up; an item on demand (the default) resumes where it dropped, and keeps its
     // last picture at its end.
     void setLive(bool live);
+    // The buffer a live stream opened from now on gets (none by default): the program reads the
+    // stream into it itself (LiveTap), and the engine reads from there.
+    void setLiveBuffer(LiveBuffer::Settings settings) { m_buffer.setSettings(std::move(settings)); }
     // Opens the item that failed again ("Try again"); on demand from where it dropped.
     Q_INVOKABLE void retry();
     // Unloads the item and completes once the engine is idle (the stream closed); the lists go
@@ -135,7 +147,10 @@ public:
     // On-screen controls.
     Q_INVOKABLE void togglePause();
     Q_INVOKABLE void setPaused(bool paused);
+    // In a buffered live stream: inside the buffer, no later than the live edge.
     Q_INVOKABLE void seekBy(double seconds);
+    // A buffered live stream back at its live edge, playing.
+    Q_INVOKABLE void goLive();
     Q_INVOKABLE void seekTo(double seconds);
     Q_INVOKABLE void setVolume(double volume);
     Q_INVOKABLE void toggleMute();
@@ -152,6 +167,11 @@ public:
     bool reconnecting() const { return m_phase == Phase::reconnecting; }
     QString failureText() const;
     const QString& subtitleText() const { return m_subtitleText; }
+    bool liveBuffered() const { return bool(m_tap); }
+    double behindLive() const;
+    const QString& notice() const { return m_notice; }
+    // The buffered stream's reading, for tests and benchmarks: none unbuffered.
+    const LiveTap* liveTap() const { return m_tap.get(); }
     // What the engine reports of the stream open now.
     const StreamFacts& facts() const { return m_facts; }
     bool disposed() const { return !m_handle; }
@@ -176,6 +196,8 @@ signals:
     void subtitleTextChanged();
     void phaseChanged();
     void factsChanged();
+    void liveBufferChanged();
+    void noticeChanged();
 
 private slots:
     void drainEvents();
@@ -195,7 +217,16 @@ private:
     void propertyChanged(uint64_t id, const struct mpv_event_property& property);
     void setPhase(Phase phase, Failure failure = Failure::none);
     // Opens `url` from `start` seconds (0: its beginning); `phase` is opening or reconnecting.
+    // A live stream with a buffer is read by a tap of its own, made anew for an open.
     QCoro::Task<> load(QString url, double start, Phase phase);
+    // Opens `engineUrl` in the engine as it is.
+    QCoro::Task<> loadEngine(QByteArray engineUrl, double start, Phase phase);
+    // The buffered stream opened again `delay` seconds behind its live edge (0: at the edge).
+    void reopenBehind(double delay);
+    // Ends the tap, and its connection, at once.
+    void closeTap();
+    void say(const QString& notice);
+    void tellBuffer();
     // The stream ended by a failure or dropped while playing.
     void streamEnded(int error);
     Failure failureOf(int error) const;
@@ -235,5 +266,13 @@ private:
     bool m_muted = false;
     QString m_subtitleText;
     StreamFacts m_facts; // as the engine has them now
+    LiveBuffer m_buffer;
+    std::shared_ptr<LiveTap> m_tap; // the buffered live stream's reading
+    QTimer m_bufferWatch;           // the delay and the tap's state, a few times a second
+    int m_shownBehind = -1;         // the whole seconds last told
+    bool m_tapWaiting = false;      // the engine has the tap's stream loaded
+    double m_edgeLag = 1;           // seconds the live picture is behind the newest bytes
+    QString m_notice;
+    QTimer m_noticeShown;
     QList<MediaTrack> m_audio, m_subtitles, m_video;
 };

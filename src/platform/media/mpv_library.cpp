@@ -92,6 +92,7 @@ MpvLibrary load() {
         resolve(lookup, found.mpv_free, "mpv_free") &&
         resolve(lookup, found.mpv_free_node_contents, "mpv_free_node_contents") &&
         resolve(lookup, found.mpv_request_log_messages, "mpv_request_log_messages") &&
+        resolve(lookup, found.mpv_stream_cb_add_ro, "mpv_stream_cb_add_ro") &&
         resolve(lookup, found.mpv_render_context_create, "mpv_render_context_create") &&
         resolve(lookup, found.mpv_render_context_set_update_callback,
                 "mpv_render_context_set_update_callback") &&

@@ -3,6 +3,7 @@
 #include <mpv/client.h>
 #include <mpv/render.h>
 #include <mpv/render_gl.h>
+#include <mpv/stream_cb.h>
 
 // The engine's entry points, from its library loaded at run time rather than with the program:
 // linked in, it and the decoder libraries it brings cost a fifth of a second before the first
@@ -26,6 +27,7 @@ struct MpvLibrary {
     decltype(&::mpv_free) mpv_free = nullptr;
     decltype(&::mpv_free_node_contents) mpv_free_node_contents = nullptr;
     decltype(&::mpv_request_log_messages) mpv_request_log_messages = nullptr;
+    decltype(&::mpv_stream_cb_add_ro) mpv_stream_cb_add_ro = nullptr;
     decltype(&::mpv_render_context_create) mpv_render_context_create = nullptr;
     decltype(&::mpv_render_context_set_update_callback) mpv_render_context_set_update_callback =
         nullptr;
