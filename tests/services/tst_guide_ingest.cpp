@@ -256,8 +256,8 @@ private slots:
 
     // A guide many times larger than the memory it may take passes through in pieces.
     void aLargeGuideKeepsMemoryBounded() {
-        if (!residentMemoryTells)
-            QSKIP("freed memory stays resident under AddressSanitizer");
+        if (residentMemoryUntold)
+            QSKIP(residentMemoryUntold);
         GuideMaker::Options options = small();
         options.channels = 600;
         options.days = 7;

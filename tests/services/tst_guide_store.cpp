@@ -137,8 +137,8 @@ private slots:
 
     // A large guide is written with memory that does not grow with it.
     void writingALargeGuideKeepsMemoryBounded() {
-        if (!residentMemoryTells)
-            QSKIP("freed memory stays resident under AddressSanitizer");
+        if (residentMemoryUntold)
+            QSKIP(residentMemoryUntold);
         const QString description = QString(200, u'd');
         GuideWriter writer(store->pendingPath());
         const double before = residentMiB();
