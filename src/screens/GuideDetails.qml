@@ -28,6 +28,15 @@ Dialog {
         font.pixelSize: 16
     }
     onClosed: if (guideState.detailsOpen) guideState.closeDetails()
+    // Watching leaves the page for the player's: the details go at once. Closed with their
+    // fade while the player page came in, they stayed open, faded out, and their modal shade
+    // took the player page's first click.
+    function leaveFor(action) {
+        const fade = details.exit
+        details.exit = null
+        action()
+        details.exit = fade
+    }
     contentItem: ColumnLayout {
         spacing: 8
         PlainLabel {
@@ -58,14 +67,15 @@ Dialog {
                 visible: details.guideState.canWatch
                 text: "Watch"
                 Accessible.name: "Watch live"
-                onClicked: details.guideState.watch()
+                onClicked: details.leaveFor(() => details.guideState.watch())
             }
             Button {
                 objectName: "detailsCatchup"
                 visible: details.guideState.canCatchup
-                text: "Catch-up"
-                Accessible.name: "Play from its start"
-                onClicked: details.guideState.catchup()
+                // The programme on now starts over; a past one plays as catch-up.
+                text: details.guideState.canWatch ? "Start over" : "Catch-up"
+                Accessible.name: details.guideState.canWatch ? "Start it over" : "Play from its start"
+                onClicked: details.leaveFor(() => details.guideState.catchup())
             }
             Item { Layout.fillWidth: true }
             Button {
