@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "image_cache.h"
+#include "live_buffer.h"
 #include "media_layer.h"
 
 #include <QFontDatabase>
@@ -88,6 +89,8 @@ void ZelvoApp::prepareToolkit() {
 
 ZelvoApp::ZelvoApp() {
     prepareToolkit();
+    // Live buffers a program that ended without closing its streams left behind.
+    LiveBuffer::removeLeftovers(liveBufferFolder());
     // Qt 6.4 has no loading by module name; the static module sits under this prefix.
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     ImageCache::install(m_engine);

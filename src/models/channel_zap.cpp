@@ -1,5 +1,10 @@
 #include "channel_zap.h"
 
+#include "guide_rules.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
 #include <QPointer>
 
 #include <algorithm>
@@ -190,4 +195,28 @@ void ChannelZap::setNotice(const QString& text) {
     if (!text.isEmpty())
         m_noticeShown.start();
     emit entryChanged();
+}
+
+std::optional<ChannelZap::StartOver> ChannelZap::startOver() const {
+    const ProviderRecord* channel = playing();
+    if (!channel || channel != shown() || !m_tuner || textForm(*channel, "tv_archive") != u"1")
+        return std::nullopt;
+    const SharedRecords entries = guide(*channel);
+    if (!entries)
+        return std::nullopt;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const int row = rowAt(entries->records, now, zone);
+    if (row < 0)
+        return std::nullopt;
+    const ProviderRecord& entry = entries->records[size_t(row)];
+    // A programme begun before what the archive keeps cannot be started over.
+    const int keptDays = textForm(*channel, "tv_archive_duration").toInt();
+    const std::optional<QDateTime> start = guideTime(entry, "start", zone);
+    if (!start || (keptDays > 0 && *start < now.addDays(-keptDays)))
+        return std::nullopt;
+    const std::optional<QUrl> address = m_tuner->catchup(*channel, entry);
+    if (!address)
+        return std::nullopt;
+    return StartOver{*address, decodeGuideTitle(recordValue(entry, "title"))};
 }

@@ -25,6 +25,13 @@ public:
     // to the next few; a failure throws. The zap keeps its tuner alive until the answer has
     // come, even past its own end.
     virtual QCoro::Task<ProviderRecords> guide(ProviderRecord channel) = 0;
+    // The catch-up address of `entry`, a programme of the channel's guide that has begun; none
+    // when the account makes none.
+    virtual std::optional<QUrl> catchup(const ProviderRecord& channel,
+                                        const ProviderRecord& entry) const {
+        (void)channel, (void)entry;
+        return std::nullopt;
+    }
 };
 
 // Changing channels the way a TV set does, over the list a live channel was opened from: the
@@ -49,6 +56,7 @@ public:
     // Makes the channels settled on into addresses and fetches their guides. Without one nothing
     // plays and no guide is asked for.
     void setTuner(std::shared_ptr<ChannelTuner> tuner) { m_tuner = std::move(tuner); }
+    ChannelTuner* tuner() const { return m_tuner.get(); }
 
     // The list as it was shown (`rows`: the places in `list` of the rows shown, in order) and the
     // place among the rows of the channel playing now. A place outside the rows starts with no
@@ -81,6 +89,15 @@ public:
     const QString& typed() const { return m_typed; }
     // Why the typed number tuned nothing; empty after the next press or a few seconds.
     const QString& notice() const { return m_notice; }
+
+    // The channel playing, from the beginning of its programme on now: its catch-up address
+    // and the programme's title, for a channel with an archive that still keeps that beginning.
+    // None otherwise, and while the user is on another channel than the one playing.
+    struct StartOver {
+        QUrl address;
+        QString title;
+    };
+    std::optional<StartOver> startOver() const;
 
     // A channel's guide; null while it is not known.
     SharedRecords guide(const ProviderRecord& channel) const;

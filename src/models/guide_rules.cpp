@@ -228,3 +228,12 @@ int rowOnNow(const ProviderRecords& entries, const QDateTime& now, const QTimeZo
     }
     return next;
 }
+
+int rowAt(const ProviderRecords& entries, const QDateTime& at, const QTimeZone& zone) {
+    for (int row = 0; row < int(entries.size()); ++row) {
+        const auto [start, end] = instants(entries[size_t(row)], zone);
+        if (start && end && *start <= at && at < *end)
+            return row;
+    }
+    return -1;
+}

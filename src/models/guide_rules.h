@@ -66,3 +66,6 @@ bool guideLongOver(const ProviderRecords& entries, const QDateTime& now, const Q
 
 // The row of the programme on at `now`, else of the first one after it; -1 for neither.
 int rowOnNow(const ProviderRecords& entries, const QDateTime& now, const QTimeZone& zone);
+
+// The row of the programme on at `at` (its start at or before, its end after); -1 for none.
+int rowAt(const ProviderRecords& entries, const QDateTime& at, const QTimeZone& zone);

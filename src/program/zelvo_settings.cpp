@@ -1,6 +1,7 @@
 #include "zelvo_settings.h"
 
 #include "app_settings.h"
+#include "signal_wait.h"
 #include "subtitle_language.h"
 
 #include <QQmlEngine>
@@ -95,10 +96,15 @@ QCoro::Task<> ZelvoSettings::load() {
         language = co_await std::move(languageRead);
         buffer = co_await std::move(bufferRead);
     } catch (...) {
+        if (self) {
+            m_loaded = true;
+            emit changed();
+        }
         co_return;
     }
     if (!self)
         co_return;
+    m_loaded = true;
     for (size_t i = 0; i < names.size(); ++i)
         apply(int(i), values[i]);
     // A code no longer offered, or a damaged value, reads as the default.
@@ -110,6 +116,12 @@ QCoro::Task<> ZelvoSettings::load() {
                       ? minutes
                       : defaultLiveBuffer);
     emit changed();
+}
+
+QCoro::Task<> ZelvoSettings::whenLoaded() {
+    QPointer<ZelvoSettings> self(this);
+    while (self && !m_loaded)
+        co_await nextEmission(this, &ZelvoSettings::changed);
 }
 
 void ZelvoSettings::toggle(const QString& name) {

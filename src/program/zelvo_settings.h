@@ -59,6 +59,10 @@ public:
 
     // Reads them all; they change together once all are in. A read that fails leaves them.
     QCoro::Task<> load();
+    // Once a load has ended, whether or not it read them: what needs the stored values before
+    // it acts (signing in at start) waits for this.
+    bool loaded() const { return m_loaded; }
+    QCoro::Task<> whenLoaded();
     // Flips the named switch at once; its write follows and is not waited for (a failed write
     // leaves what is stored as it was and says nothing).
     Q_INVOKABLE void toggle(const QString& name);
@@ -87,4 +91,5 @@ private:
     bool m_values[6] = {true, true, true, true, true, false};
     QString m_subtitleLanguage;
     int m_liveBuffer = 30;
+    bool m_loaded = false;
 };

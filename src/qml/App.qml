@@ -50,6 +50,6 @@ ApplicationWindow {
         objectName: "stack"
         anchors.fill: parent
         focus: true
-        Component.onCompleted: push(window.pageUrl("LoginScreen"), { navigator: navigator })
+        Component.onCompleted: push(window.pageUrl("LoginScreen"), { navigator: navigator, start: true })
     }
 }

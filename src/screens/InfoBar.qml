@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Zelvo
 
@@ -12,6 +13,8 @@ Rectangle {
     // What the stream playing is, once the engine knows ("1080p · H.264 · AAC stereo").
     required property string streamLine
     required property string clock
+    // The programme on now plays from its beginning.
+    required property bool startedOver
 
     function show() {
         shownFor.restart()
@@ -100,6 +103,16 @@ Rectangle {
                     color: "white"
                     elide: Text.ElideRight
                     font.pixelSize: 16
+                }
+                // The programme on now from its beginning, on a channel with an archive.
+                Button {
+                    objectName: "infoStartOver"
+                    visible: bar.zap.canStartOver && !bar.startedOver
+                    flat: true
+                    focusPolicy: Qt.NoFocus // the page's bar has the same, for the keys
+                    text: "Start over"
+                    Accessible.name: "Start " + bar.zap.now + " over"
+                    onClicked: bar.zap.startOver()
                 }
             }
             // How much of the programme has passed.

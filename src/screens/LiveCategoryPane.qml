@@ -141,6 +141,9 @@ ColumnLayout {
                     label: name
                     onClicked: pane.live.chooseCategory(index)
                     onActiveFocusChanged: if (activeFocus) categoryPane.reveal(category)
+                    // A category chosen for the user (the page opened on the last channel's)
+                    // comes into view; the list was laid out while its channels were asked for.
+                    onSelectedChanged: if (selected) categoryPane.reveal(category)
                     Keys.onUpPressed: {
                         const above = category.index === 0 ? favorites : categories.itemAt(category.index - 1)
                         above.forceActiveFocus(Qt.TabFocusReason)

@@ -26,6 +26,8 @@ Page {
         api: page.api
         hardwareDecoding: ZelvoSettings.hardwareDecoding
         autoplay: ZelvoSettings.autoplay
+        liveBuffer: ZelvoSettings.liveBuffer
+        startWithLastChannel: ZelvoSettings.lastChannel
     }
 
     RowLayout {

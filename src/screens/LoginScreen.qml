@@ -12,6 +12,9 @@ Page {
     // What the page that led here has to tell: sign-out, a password the vault kept. Not
     // required: the first page of a run has nothing to tell.
     property string notice: ""
+    // The run's first page; with "Start with last channel" on, a remembered account signs in
+    // by itself.
+    property bool start: false
 
     // Over the backdrop; the card is centred and scrolls when the window is too low for it.
     background: ZelvoBackground {}
@@ -22,6 +25,8 @@ Page {
         id: loginState
         objectName: "loginState"
         navigator: page.navigator
+        start: page.start
+        settings: ZelvoSettings
     }
 
     Flickable {

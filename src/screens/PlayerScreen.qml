@@ -87,6 +87,23 @@ Page {
                 onClicked: playerState.zap.last()
             }
             BarButton {
+                objectName: "startOverLive"
+                visible: playerState.zap.canStartOver && !playerState.startedOver
+                iconName: "replay"
+                label: "Start over"
+                onClicked: playerState.zap.startOver()
+            }
+            Button {
+                objectName: "backToLive"
+                visible: playerState.startedOver
+                flat: true
+                text: "Live"
+                Accessible.name: "Back to live"
+                onClicked: playerState.zap.backToLive()
+                Keys.onReturnPressed: playerState.zap.backToLive()
+                Keys.onEnterPressed: playerState.zap.backToLive()
+            }
+            BarButton {
                 objectName: "channelListButton"
                 visible: playerState.zap.active
                 iconName: "list"
@@ -139,6 +156,7 @@ Page {
         zap: playerState.zap
         streamLine: playerState._streamLine
         clock: playerState._clock
+        startedOver: playerState.startedOver
     }
 
     // The number being typed, large in a corner; or why it tuned nothing.

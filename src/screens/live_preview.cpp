@@ -1,5 +1,7 @@
 #include "live_preview.h"
 
+#include "media_layer.h"
+
 #include "catalog_rules.h"
 #include "channel_guide.h"
 #include "guide_keeper.h"
@@ -56,6 +58,11 @@ VideoController* LivePreview::video() {
 
 void LivePreview::setAutoplay(bool on) {
     m_autoplay = on;
+}
+
+void LivePreview::setLiveBuffer(int minutes) {
+    m_liveBuffer = minutes;
+    m_player->setLiveBuffer(LiveBuffer::forMinutes(minutes, liveBufferFolder()));
 }
 
 void LivePreview::setHardwareDecoding(bool on) {

@@ -60,6 +60,9 @@ public:
     // second click or Enter, full screen) instead of playing.
     bool autoplay() const { return m_autoplay; }
     void setAutoplay(bool on);
+    // Minutes of buffer behind the picture a channel opened from now on gets; 0: none.
+    int liveBuffer() const { return m_liveBuffer; }
+    void setLiveBuffer(int minutes);
     // The decoder; a change takes effect at once.
     bool hardwareDecoding() const { return m_hardwareDecoding; }
     void setHardwareDecoding(bool on);
@@ -111,5 +114,6 @@ private:
     bool m_zapped = false;                         // a channel was changed to on the player page
     bool m_autoplay = true;
     bool m_hardwareDecoding = false;
+    int m_liveBuffer = 0;
     bool m_waiting = false;
 };

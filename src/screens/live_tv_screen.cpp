@@ -56,8 +56,15 @@ LiveTvScreenState::LiveTvScreenState(MediaPlayerOptions playerOptions, QObject* 
              }},
         },
         this);
-    connect(m_preview, &LivePreview::channelChanged, this,
-            [this] { m_channelModel->refresh("selected"); });
+    connect(m_preview, &LivePreview::channelChanged, this, [this] {
+        m_channelModel->refresh("selected");
+        if (const std::optional<ProviderRecord>& channel = m_preview->channel())
+            rememberChannel(ownedCopy(*channel));
+    });
+    // A channel changed to on the player page is the one watched last, even if the program
+    // ends there.
+    connect(m_preview->zap(), &ChannelZap::playRequested, this,
+            [this](const ProviderRecord& channel) { rememberChannel(ownedCopy(channel)); });
     m_browser = new CategoryBrowser(
         [this] { return loadCategories(); },
         [this](std::optional<QString> categoryId) { return loadChannels(std::move(categoryId)); },
@@ -87,6 +94,20 @@ void LiveTvScreenState::setHardwareDecoding(bool on) {
     if (m_preview->hardwareDecoding() == on)
         return;
     m_preview->setHardwareDecoding(on);
+    emit inputsChanged();
+}
+
+void LiveTvScreenState::setLiveBuffer(int minutes) {
+    if (m_preview->liveBuffer() == minutes)
+        return;
+    m_preview->setLiveBuffer(minutes);
+    emit inputsChanged();
+}
+
+void LiveTvScreenState::setStartWithLastChannel(bool on) {
+    if (m_startWithLastChannel == on)
+        return;
+    m_startWithLastChannel = on;
     emit inputsChanged();
 }
 
@@ -207,6 +228,78 @@ QCoro::Task<> LiveTvScreenState::_loadInitial() {
     if (latest) {
         m_channelModel->refresh("favorite");
         emit favoritesChanged();
+    }
+    if (latest && !end.failure && m_startWithLastChannel &&
+        !std::exchange(m_lastChannelTried, true))
+        openLastChannel();
+}
+
+QCoro::Task<> LiveTvScreenState::rememberChannel(ProviderRecord channel) {
+    LastChannel last;
+    last.streamId = textForm(channel, "stream_id");
+    if (!session().isValid() || last.streamId.isEmpty())
+        co_return;
+    if (m_showingFavorites) {
+        last.list = LastChannel::List::Favorites;
+    } else if (const std::optional<QString>& category = m_browser->selectedCategoryId()) {
+        last.list = LastChannel::List::Category;
+        last.categoryId = *category;
+    }
+    LastChannelStore store = m_lastChannelStore; // in the frame: the page may go meanwhile
+    try {
+        co_await store.save(session().session().historyAccount(), std::move(last));
+    } catch (...) {
+        // The one kept before stays; starting elsewhere is no reason to interrupt watching.
+    }
+}
+
+bool LiveTvScreenState::untouched() const {
+    return !m_preview->channel() && !m_showingFavorites && !m_browser->selectedCategoryId() &&
+           m_categoryQuery.isEmpty() && m_channelQuery.isEmpty();
+}
+
+QCoro::Task<> LiveTvScreenState::openLastChannel() {
+    QPointer<LiveTvScreenState> self(this);
+    LastChannelStore store = m_lastChannelStore;
+    std::optional<LastChannel> last;
+    try {
+        last = co_await store.read(session().session().historyAccount());
+    } catch (...) {
+    }
+    if (!self || !last || !untouched())
+        co_return;
+    const auto listedIn = [](const SharedRecords& records, const char* key, const QString& value) {
+        if (records)
+            for (const ProviderRecord& record : records->records)
+                if (textForm(record, key) == value)
+                    return true;
+        return false;
+    };
+    // A list that no longer holds the channel (a category gone or locked, a favourite
+    // removed) is not opened: the page stays as it opened.
+    if (last->list == LastChannel::List::Favorites &&
+        listedIn(favoriteChannels(), "stream_id", last->streamId)) {
+        _showFavorites();
+    } else if (last->list == LastChannel::List::Category &&
+               listedIn(m_browser->categories(), "category_id", last->categoryId)) {
+        co_await _selectCategory(last->categoryId);
+        if (!self || m_showingFavorites || m_browser->selectedCategoryId() != last->categoryId ||
+            m_preview->channel())
+            co_return; // the user chose meanwhile
+    }
+    const std::vector<int>& rows = m_channelModel->rows();
+    for (size_t row = 0; m_channels && row < rows.size(); ++row) {
+        const ProviderRecord& channel = m_channels->records[size_t(rows[row])];
+        if (textForm(channel, "stream_id") != last->streamId)
+            continue;
+        emit returnedTo(int(row));
+        ProviderRecord chosen = ownedCopy(channel);
+        co_await _preview(chosen);
+        // Asked for at start, it plays even where a choice only selects.
+        if (self && m_preview->waiting() && m_preview->channel() &&
+            sameStreamId(*m_preview->channel(), chosen))
+            co_await m_preview->_play();
+        co_return;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "category_browser.h"
 #include "favorite_store.h"
+#include "last_channel_store.h"
 #include "live_preview.h"
 #include "provider_page.h"
 #include "record_list_model.h"
@@ -38,6 +39,11 @@ class LiveTvScreenState : public ProviderPage {
     Q_PROPERTY(
         bool hardwareDecoding READ hardwareDecoding WRITE setHardwareDecoding NOTIFY inputsChanged)
     Q_PROPERTY(bool autoplay READ autoplay WRITE setAutoplay NOTIFY inputsChanged)
+    // Minutes of the live TV buffer the preview's channels get (0: none).
+    Q_PROPERTY(int liveBuffer READ liveBuffer WRITE setLiveBuffer NOTIFY inputsChanged)
+    // The page opens on the channel watched last, in its list, once the lists are in.
+    Q_PROPERTY(bool startWithLastChannel READ startWithLastChannel WRITE setStartWithLastChannel
+                   NOTIFY inputsChanged)
 public:
     explicit LiveTvScreenState(QObject* parent = nullptr);
     // Tests choose the preview player's options (no sound card, no picture).
@@ -46,6 +52,8 @@ public:
 
     // The favourites' store; tests hand one over their own preference file.
     void setFavoriteStore(FavoriteStore store) { m_favoriteStore = store; }
+    // Where the channel watched last is kept; tests hand one over their own preference file.
+    void setLastChannelStore(LastChannelStore store) { m_lastChannelStore = store; }
     // A lock of the tests' own; the program uses the run's. While it is locked, adult
     // categories and their channels are left out of every list, search and favourite.
     void setParentalLock(ParentalLock* lock);
@@ -76,6 +84,10 @@ public:
     void setAutoplay(bool on);
     bool hardwareDecoding() const { return m_preview->hardwareDecoding(); }
     void setHardwareDecoding(bool on);
+    int liveBuffer() const { return m_preview->liveBuffer(); }
+    void setLiveBuffer(int minutes);
+    bool startWithLastChannel() const { return m_startWithLastChannel; }
+    void setStartWithLastChannel(bool on);
 
     // The page is shown: starts the initial load without waiting for it.
     void componentComplete() override;
@@ -109,7 +121,8 @@ signals:
     void channelQueryChanged();
     void listShownChanged();
     void favoritesChanged();
-    // The channel changed to on the player page is back in the preview: the list shows `row`.
+    // The channel changed to on the player page is back in the preview, or the page opened on
+    // the channel watched last: the list shows `row`.
     void returnedTo(int row);
 
 private:
@@ -123,8 +136,18 @@ private:
     // The lock opened or closed: the lists are made again from all channels, and nothing the
     // lock now hides stays selected, playing or listed meanwhile.
     void lockChanged();
+    // Keeps `channel`, watched from the list shown, as the one watched last.
+    QCoro::Task<> rememberChannel(ProviderRecord channel);
+    // Previews the channel watched last in its list, unless it is gone, the lock hides it or
+    // the user chose something before it was found.
+    QCoro::Task<> openLastChannel();
+    // Nothing previewed and the list the page opened with: the user has not chosen yet.
+    bool untouched() const;
 
     FavoriteStore m_favoriteStore;
+    LastChannelStore m_lastChannelStore;
+    bool m_startWithLastChannel = false;
+    bool m_lastChannelTried = false; // once per page: at its first lists
     RecordListModel* m_categoryModel;
     RecordListModel* m_channelModel;
     LivePreview* m_preview;

@@ -48,6 +48,20 @@ void LoginScreenState::setObscurePassword(bool on) {
     emit obscurePasswordChanged();
 }
 
+void LoginScreenState::setStart(bool on) {
+    if (m_start == on)
+        return;
+    m_start = on;
+    emit inputsChanged();
+}
+
+void LoginScreenState::setSettings(ZelvoSettings* settings) {
+    if (m_settings == settings)
+        return;
+    m_settings = settings;
+    emit inputsChanged();
+}
+
 void LoginScreenState::setBusy(bool on) {
     if (m_busy == on)
         return;
@@ -78,6 +92,13 @@ QCoro::Task<> LoginScreenState::restore() {
         co_return;
     setUsernameInput(remembered->username());
     setPasswordInput(remembered->password());
+    if (!m_start || !m_settings)
+        co_return;
+    co_await m_settings->whenLoaded();
+    // Whatever the user began meanwhile (typing, a sign-in of their own) goes first.
+    if (self && m_settings && m_settings->lastChannel() && !m_busy &&
+        m_usernameInput == remembered->username() && m_passwordInput == remembered->password())
+        co_await login();
 }
 
 void LoginScreenState::_login() {

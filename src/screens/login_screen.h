@@ -3,6 +3,7 @@
 #include "credential_store.h"
 #include "navigator.h"
 #include "zelvo_credentials.h"
+#include "zelvo_settings.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,6 +30,10 @@ class LoginScreenState : public QObject, public QQmlParserStatus {
                    obscurePasswordChanged)
     Q_PROPERTY(bool _busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString _error READ error NOTIFY errorChanged)
+    // The run's first page: with "Start with last channel" on, remembered credentials sign in
+    // as soon as they are read. After a sign-out the page waits for the user.
+    Q_PROPERTY(bool start READ start WRITE setStart NOTIFY inputsChanged)
+    Q_PROPERTY(ZelvoSettings* settings READ settings WRITE setSettings NOTIFY inputsChanged)
 public:
     explicit LoginScreenState(QObject* parent = nullptr);
     ~LoginScreenState() override;
@@ -50,6 +55,10 @@ public:
     void setObscurePassword(bool on);
     bool busy() const { return m_busy; }
     const QString& error() const { return m_error; }
+    bool start() const { return m_start; }
+    void setStart(bool on);
+    ZelvoSettings* settings() const { return m_settings; }
+    void setSettings(ZelvoSettings* settings);
 
     void classBegin() override {}
     // Starts filling the inputs from remembered credentials, without waiting for it.
@@ -58,6 +67,8 @@ public:
     Q_INVOKABLE void _login();
     // The running task, for tests that wait for an attempt to end.
     QCoro::Task<> login();
+    // Fills the inputs from remembered credentials, and on the run's first page signs in with
+    // them when the settings say so.
     QCoro::Task<> restore();
 
 signals:
@@ -68,6 +79,7 @@ signals:
     void obscurePasswordChanged();
     void busyChanged();
     void errorChanged();
+    void inputsChanged();
 
 private:
     void setBusy(bool on);
@@ -82,5 +94,7 @@ private:
     bool m_remember = true;
     bool m_obscurePassword = true;
     bool m_busy = false;
+    bool m_start = false;
+    QPointer<ZelvoSettings> m_settings;
     QString m_error;
 };

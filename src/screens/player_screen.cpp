@@ -1,6 +1,7 @@
 #include "player_screen.h"
 
 #include "guide_rules.h"
+#include "media_layer.h"
 #include "media_player.h"
 #include "play_time.h"
 #include "subtitle_language.h"
@@ -67,7 +68,10 @@ PlayerScreenState::PlayerScreenState(QObject* parent)
     : QObject(parent), m_zap(new PlayerZap(this)),
       m_subtitleTracks(new TrackMenuModel(TrackMenuModel::Kind::subtitles, this)),
       m_audioTracks(new TrackMenuModel(TrackMenuModel::Kind::audio, this)) {
-    connect(m_zap, &PlayerZap::playRequested, this, &PlayerScreenState::replaceChannel);
+    connect(m_zap, &PlayerZap::playRequested, this,
+            [this](const QString& title, const QUrl& uri) { replaceChannel(title, uri); });
+    connect(m_zap, &PlayerZap::startOverRequested, this,
+            [this](const QString& title, const QUrl& uri) { replaceChannel(title, uri, false); });
     m_minute.setSingleShot(true);
     connect(&m_minute, &QTimer::timeout, this, [this] {
         m_minute.start(untilNextMinute());
@@ -164,6 +168,9 @@ QCoro::Task<> PlayerScreenState::openWhereLeft() {
 
 void PlayerScreenState::open(double start) {
     disconnect(m_startSubtitle); // a channel changed to before its tracks were known
+    if (m_request.live)
+        m_player->setLiveBuffer(
+            LiveBuffer::forMinutes(m_settings ? m_settings->liveBuffer() : 0, liveBufferFolder()));
     m_player->open(m_request.uri.toString(QUrl::FullyEncoded), start);
     // Switched off, the provider's subtitles are still offered in the menu.
     const bool providerOn = !m_settings || m_settings->providerSubtitles();
@@ -191,12 +198,16 @@ QString PlayerScreenState::streamLine() const {
 
 // The same player opens the new address: the engine closes the stream playing before it opens
 // the next, so the provider sees one connection.
-void PlayerScreenState::replaceChannel(const QString& title, const QUrl& uri) {
+void PlayerScreenState::replaceChannel(const QString& title, const QUrl& uri, bool live) {
     m_request.title = title;
     m_request.uri = uri;
+    m_request.live = live;
+    m_startedOver = !live;
     emit inputsChanged();
-    if (m_player)
-        open(0);
+    if (!m_player)
+        return;
+    m_player->setLive(live);
+    open(0);
 }
 
 HistoryStore* PlayerScreenState::history() const {

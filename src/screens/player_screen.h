@@ -29,6 +29,8 @@ class PlayerScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariant request READ requestVariant WRITE setRequestVariant NOTIFY inputsChanged)
     Q_PROPERTY(QString title READ title NOTIFY inputsChanged)
     Q_PROPERTY(bool live READ live NOTIFY inputsChanged)
+    // A live channel's programme on now plays from its beginning: "Live" goes back.
+    Q_PROPERTY(bool startedOver READ startedOver NOTIFY inputsChanged)
     Q_PROPERTY(ZelvoSettings* settings READ settings WRITE setSettings NOTIFY inputsChanged)
     // "12:34" while the notice of a resumed start shows; empty otherwise.
     Q_PROPERTY(QString _resumedAt READ resumedAt NOTIFY resumedAtChanged)
@@ -55,6 +57,7 @@ public:
     const QString& title() const { return m_request.title; }
     const QUrl& uri() const { return m_request.uri; }
     bool live() const { return m_request.live; }
+    bool startedOver() const { return m_startedOver; }
 
     // What the player starts with: hardware decoding, the subtitle switched on (the preferred
     // language's, or the first provider file). None: all on, no preferred language.
@@ -108,12 +111,14 @@ private:
     // Where the item is now, unless nothing of it was played.
     void keepPosition();
     void setResumedAt(const QString& text);
-    // Another channel of the list plays in place of the one playing.
-    void replaceChannel(const QString& title, const QUrl& uri);
+    // Another channel of the list plays in place of the one playing: live, or the programme
+    // on now of the one playing from its beginning.
+    void replaceChannel(const QString& title, const QUrl& uri, bool live = true);
 
     QPointer<Navigator> m_navigator;
     PlayerZap* m_zap;
     PlayRequest m_request;
+    bool m_startedOver = false;
     QPointer<ZelvoSettings> m_settings;
     HistoryStore* m_history = nullptr;
     QString m_resumedAt;

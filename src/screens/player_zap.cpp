@@ -116,3 +116,18 @@ void PlayerZap::choose(int row) {
     if (m_zap)
         m_zap->choose(m_channels->placeAt(row));
 }
+
+void PlayerZap::startOver() {
+    if (!m_zap)
+        return;
+    if (const std::optional<ChannelZap::StartOver> from = m_zap->startOver())
+        emit startOverRequested(from->title, from->address);
+}
+
+void PlayerZap::backToLive() {
+    const ProviderRecord* channel = m_zap ? m_zap->playing() : nullptr;
+    if (!channel || !m_zap->tuner())
+        return;
+    if (const std::optional<QUrl> address = m_zap->tuner()->address(*channel))
+        emit playRequested(channelTitle(*channel), *address);
+}

@@ -29,6 +29,8 @@ class PlayerZap : public QObject {
     Q_PROPERTY(QString nowTimes READ nowTimes NOTIFY guideChanged)
     Q_PROPERTY(double progress READ progress NOTIFY guideChanged)
     Q_PROPERTY(QString next READ next NOTIFY guideChanged)
+    // The programme on now of the channel playing can be started from its beginning.
+    Q_PROPERTY(bool canStartOver READ canStartOver NOTIFY guideChanged)
     // The list changed over, for the channel list shown over the picture.
     Q_PROPERTY(RecordListModel* channels READ channels CONSTANT)
     // The digits typed, or why the typed number tuned nothing.
@@ -64,6 +66,11 @@ public:
     Q_INVOKABLE void enter();
     // The info bar asked for: its guide is asked for again when old.
     Q_INVOKABLE void info();
+    bool canStartOver() const { return m_zap && m_zap->startOver(); }
+    // The programme on now from its beginning, by the channel's archive.
+    Q_INVOKABLE void startOver();
+    // The live stream of the channel playing again.
+    Q_INVOKABLE void backToLive();
     // The channel list opened: all of the list, unsearched; the row of the channel playing.
     Q_INVOKABLE int listOpened();
     Q_INVOKABLE void search(const QString& query);
@@ -78,8 +85,10 @@ signals:
     void shownChanged();
     void entryChanged();
     void guideChanged();
-    // The user settled on a channel: it plays in place of the one playing.
+    // The user settled on a channel: it plays in place of the one playing, live.
     void playRequested(const QString& title, const QUrl& uri);
+    // The programme on now of the channel playing, from its beginning (not live).
+    void startOverRequested(const QString& title, const QUrl& uri);
 
 private:
     const ProviderRecord* shown() const { return m_zap ? m_zap->shown() : nullptr; }

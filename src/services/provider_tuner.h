@@ -14,8 +14,11 @@ public:
 
     std::optional<QUrl> address(const ProviderRecord& channel) const override;
     QCoro::Task<ProviderRecords> guide(ProviderRecord channel) override;
+    std::optional<QUrl> catchup(const ProviderRecord& channel,
+                                const ProviderRecord& entry) const override;
 
 private:
     ZelvoCredentials m_credentials;
+    QTimeZone m_zone;
     ChannelGuide m_guide;
 };

@@ -240,12 +240,10 @@ private:
         }
     }
     void startProgram() {
-        STEP(start());
+        // The one seam: the sign-in page talks to the fake provider instead of the build's.
+        STEP(start(provider.baseUrl()));
         window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        QTRY_VERIFY(state<LoginScreenState>("loginState"));
-        // The one seam: the sign-in page talks to the fake provider instead of the build's.
-        state<LoginScreenState>("loginState")->setServer(provider.baseUrl());
     }
     QString railLabel(const QString& key) {
         return item(u"destination_"_s + key)->property("label").toString();
@@ -574,6 +572,35 @@ private slots:
         QCOMPARE(item("accountRow")->property("detail").toString(),
                  QStringLiteral("ZELVO IPTV-Konto"));
         QCOMPARE(box->property("currentText").toString(), QStringLiteral("Deutsch"));
+
+        // Start with last channel: the next start signs in by itself and previews the channel
+        // watched last, its row current in the list.
+        STEP(scrollTo(item("lastChannelRow")));
+        STEP(click(item("switch_lastChannel")));
+        QTRY_VERIFY(state<SettingsScreenState>("settingsState")->lastChannel());
+        STEP(click(item("destination_live")));
+        QTRY_VERIFY(item("channel1") && item("channel1")->isVisible());
+        STEP(click(item("channel1")));
+        QTRY_VERIFY(live->preview()->channel());
+        const QString watched = textForm(*live->preview()->channel(), "stream_id");
+        STEP(startProgram());
+        QTRY_VERIFY_WITH_TIMEOUT(state<ShellScreenState>("shellState"), 10000);
+        QTRY_VERIFY(settled());
+        live = state<LiveTvScreenState>("liveState");
+        QTRY_VERIFY(live->preview()->channel());
+        QCOMPARE(textForm(*live->preview()->channel(), "stream_id"), watched);
+        QTRY_VERIFY_WITH_TIMEOUT(colourful(item("previewVideo")), 15000);
+        QVERIFY(item("channelList")
+                    ->property("currentItem")
+                    .value<QQuickItem*>()
+                    ->property("selected")
+                    .toBool());
+        // Off again: the keyboard road starts as a newcomer does.
+        STEP(click(item("destination_settings")));
+        QTRY_VERIFY(item("lastChannelRow") && item("lastChannelRow")->isVisible());
+        STEP(scrollTo(item("lastChannelRow")));
+        STEP(click(item("switch_lastChannel")));
+        QTRY_VERIFY(!state<SettingsScreenState>("settingsState")->lastChannel());
 
         auto* settings = state<SettingsScreenState>("settingsState");
         QVERIFY(settings->clock());

@@ -1,6 +1,7 @@
 #include "channel_zap.h"
 #include "test_tuner.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -209,6 +210,57 @@ private slots:
 
     // The info bar's guide: asked for once per channel settled on, never for the channels a
     // burst passes, kept while fresh, and forgotten with the list.
+    // The programme on now from its beginning: on the channel playing, with an archive that
+    // still keeps that beginning, and a guide that has it.
+    void startOver_data() {
+        QTest::addColumn<QByteArray>("channel");
+        QTest::addColumn<int>("begunMinutesAgo"); // of the programme on now; -1: no guide
+        QTest::addColumn<bool>("elsewhere");      // the user is on another channel than plays
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("an archive")
+            << QByteArray(R"({"stream_id":7,"tv_archive":1})") << 20 << false << true;
+        QTest::newRow("an archive, as text, of two days")
+            << QByteArray(R"({"stream_id":7,"tv_archive":"1","tv_archive_duration":"2"})") << 20
+            << false << true;
+        QTest::newRow("begun before the archive keeps")
+            << QByteArray(R"({"stream_id":7,"tv_archive":1,"tv_archive_duration":1})") << 25 * 60
+            << false << false;
+        QTest::newRow("no archive")
+            << QByteArray(R"({"stream_id":7,"tv_archive":0})") << 20 << false << false;
+        QTest::newRow("no guide") << QByteArray(R"({"stream_id":7,"tv_archive":1})") << -1 << false
+                                  << false;
+        QTest::newRow("on another channel")
+            << QByteArray(R"({"stream_id":7,"tv_archive":1})") << 20 << true << false;
+    }
+    void startOver() {
+        QFETCH(QByteArray, channel);
+        QFETCH(int, begunMinutesAgo);
+        QFETCH(bool, elsewhere);
+        ProviderRecords list{boost::json::parse(channel.constData()).as_object(),
+                             boost::json::parse(R"({"stream_id":8})").as_object()};
+        ChannelZap zap;
+        zap.setTuner(std::make_shared<TestTuner>());
+        zap.start(std::make_shared<const SearchableRecords>(std::move(list)), {0, 1}, 0);
+        const qint64 start = QDateTime::currentSecsSinceEpoch() - begunMinutesAgo * 60;
+        if (begunMinutesAgo >= 0) {
+            ProviderRecord entry;
+            entry["title"] = "TmV3cw=="; // "News"
+            entry["start"] = start;
+            entry["end"] = start + 26 * 3600;
+            zap.setGuide(*zap.playing(),
+                         std::make_shared<const SearchableRecords>(ProviderRecords{entry}));
+        }
+        if (elsewhere)
+            zap.step(1);
+        const std::optional<ChannelZap::StartOver> from = zap.startOver();
+        QTEST(from.has_value(), "offered");
+        if (!from)
+            return;
+        QCOMPARE(from->title, QStringLiteral("News"));
+        QCOMPARE(from->address,
+                 QUrl(QStringLiteral("http://tv.test/timeshift/7/%1.ts").arg(start)));
+    }
+
     void guidesAreAskedForTheChannelsSettledOn() {
         const auto tuner = std::make_shared<TestTuner>();
         const QStringList& wanted = tuner->asked;

@@ -124,6 +124,7 @@ class TestLiveTvScreen : public QObject {
     const QTimeZone zagreb = QTimeZone("Europe/Zagreb");
 
     ZelvoCredentials credentials() const { return ZelvoCredentials("u", "p", provider->baseUrl()); }
+    QString account() const { return ZelvoSession(credentials(), {}).historyAccount(); }
     // A page as the shell makes it, before its initial load.
     void makePage(const QString& prefsFile) {
         prefs = std::make_unique<PreferenceStore>(prefsFile);
@@ -138,6 +139,7 @@ class TestLiveTvScreen : public QObject {
         state->setSession(SessionValue(ZelvoSession(credentials(), {})));
         state->setApi(api.get());
         state->setFavoriteStore(FavoriteStore(prefs.get()));
+        state->setLastChannelStore(LastChannelStore(prefs.get()));
         state->preview()->setGuideStore(guides.get());
         lock = std::make_unique<ParentalLock>(prefs.get());
         await(lock->load());
@@ -594,12 +596,93 @@ private slots:
         const ProviderRecord second = ownedCopy(*zap->shown());
         QCOMPARE(played.first().at(1).toUrl(),
                  credentials().liveStreamUri(textForm(second, "stream_id")));
+        // The channel changed to is the one watched last, in the list it was changed over.
+        QStringList kept{account(), textForm(second, "stream_id"),
+                         list == u"favorites"  ? u"favorites"_s
+                         : list == u"category" ? u"category"_s
+                                               : u"all"_s};
+        if (list == u"category")
+            kept << u"5"_s;
+        QTRY_COMPARE(prefs->textList("zelvo.lastChannelWatched").value_or(QStringList()), kept);
         QSignalSpy returned(state.get(), &LiveTvScreenState::returnedTo);
         navigator->closeTop();
         await(std::move(full));
         QCOMPARE(returned.size(), 1);
         QCOMPARE(returned.first().first().toInt(), 1);
         QCOMPARE(textFormOr(*state->preview()->channel(), {"name"}, QString()), names.at(1));
+    }
+
+    // Opened with "Start with last channel" on, the page previews the channel watched last in
+    // the list it was watched from; one gone, hidden by the lock, of another account or of a
+    // list no longer there starts nothing of its own.
+    void opensOnTheLastChannel_data() {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QStringList>("stored"); // "ACCOUNT": this page's
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("playing"); // the stream id; empty: nothing plays
+        QTest::addColumn<QString>("list");    // "all", "favorites" or a category's id
+        QTest::addColumn<int>("row");         // the list shows it; -1: not told
+        const QString all = u"all"_s;
+        QTest::newRow("all channels")
+            << true << QStringList{"ACCOUNT", "3", "all"} << false << "3" << all << 3;
+        QTest::newRow("a category")
+            << true << QStringList{"ACCOUNT", "9", "category", "5"} << false << "9"
+            << "5" << 1;
+        QTest::newRow("favorites")
+            << true << QStringList{"ACCOUNT", "3", "favorites"} << false << "3"
+            << "favorites" << 0;
+        QTest::newRow("the switch off")
+            << false << QStringList{"ACCOUNT", "3", "all"} << false << "" << all << -1;
+        QTest::newRow("another account")
+            << true << QStringList{"v@elsewhere", "3", "all"} << false << "" << all << -1;
+        QTest::newRow("a channel gone")
+            << true << QStringList{"ACCOUNT", "77", "all"} << false << "" << all << -1;
+        QTest::newRow("a category gone: all channels")
+            << true << QStringList{"ACCOUNT", "3", "category", "42"} << false << "3" << all << 3;
+        QTest::newRow("not a favourite now")
+            << true << QStringList{"ACCOUNT", "2", "favorites"} << false << "2" << all << 2;
+        QTest::newRow("hidden by the lock")
+            << true << QStringList{"ACCOUNT", "5", "all"} << true << "" << all << -1;
+        QTest::newRow("damaged") << true << QStringList{"ACCOUNT"} << false << "" << all << -1;
+    }
+    void opensOnTheLastChannel() {
+        QFETCH(bool, on);
+        QFETCH(QStringList, stored);
+        QFETCH(bool, locked);
+        QFETCH(QString, playing);
+        QFETCH(QString, list);
+        QFETCH(int, row);
+        provider->on("get_live_streams", json(channels.chopped(1) +
+                                              R"(,{"stream_id":5,"name":"Nacht","is_adult":1}])"));
+        for (const char* id : {"2", "3", "9"})
+            provider->on("/live/u/p/" + QByteArray(id) + ".ts",
+                         FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t"));
+        makePage(dir.filePath("prefs.ini"));
+        stored.replaceInStrings(u"ACCOUNT"_s, account());
+        await(prefs->setTextList("zelvo.lastChannelWatched", stored));
+        await(prefs->setTextList("zelvo.favorites", {"live:3"}));
+        if (locked)
+            QVERIFY(await(lock->setPin("1234", "1234")));
+        state->setStartWithLastChannel(on);
+        QSignalSpy shown(state.get(), &LiveTvScreenState::returnedTo);
+
+        await(state->_loadInitial());
+
+        if (playing.isEmpty()) {
+            QTest::qWait(300); // the store is read, and nothing follows
+            QVERIFY(!state->preview()->hasChannel());
+            QVERIFY(enginePath().isEmpty());
+            QVERIFY(shown.isEmpty());
+        } else {
+            QTRY_VERIFY(enginePath().endsWith(u"/live/u/p/"_s + playing + u".ts"_s));
+            QCOMPARE(textForm(*state->preview()->channel(), "stream_id"), playing);
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown.first().first().toInt(), row);
+        }
+        QCOMPARE(state->showingFavorites(), list == u"favorites");
+        QCOMPARE(state->allChannelsSelected(), list == u"all");
+        if (list != u"all" && list != u"favorites")
+            QCOMPARE(state->selectedCategoryId(), std::optional<QString>(list));
     }
 
     // With the provider's full guide stored, a channel it has (by its guide id) shows the stored
@@ -642,6 +725,11 @@ private slots:
                                             QDateTime::currentDateTimeUtc(), zagreb);
         QCOMPARE(onNow.now ? onNow.now->title : QString(), u"On now"_s);
         QCOMPARE(onNow.next ? onNow.next->title : QString(), u"Later 0"_s);
+        // Its programme on now can start over, by the channel's archive.
+        const std::optional<ChannelZap::StartOver> from = zap->startOver();
+        QVERIFY(from);
+        QCOMPARE(from->title, u"On now"_s);
+        QVERIFY(from->address.path().startsWith(u"/timeshift/u/p/60/"_s));
         navigator->closeTop();
         await(std::move(full));
 

@@ -5,6 +5,7 @@
 #include "recording_navigator.h"
 #include "secret_store.h"
 #include "session_value.h"
+#include "zelvo_settings.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -191,6 +192,42 @@ private slots:
         QCOMPARE(state->usernameInput(), QStringLiteral("kept"));
         QCOMPARE(state->passwordInput(), QStringLiteral("pw "));
         QCOMPARE(state->remember(), remember);
+    }
+
+    // The run's first page signs in with a remembered account by itself when the program is
+    // to start with the last channel; after a sign-out it waits, as it does without either.
+    void startingSignsInWithTheRememberedAccount_data() {
+        QTest::addColumn<bool>("firstPage");
+        QTest::addColumn<bool>("lastChannel");
+        QTest::addColumn<bool>("remembered");
+        QTest::addColumn<bool>("signsIn");
+        QTest::newRow("at start") << true << true << true << true;
+        QTest::newRow("after a sign-out") << false << true << true << false;
+        QTest::newRow("the switch off") << true << false << true << false;
+        QTest::newRow("nothing remembered") << true << true << false << false;
+    }
+    void startingSignsInWithTheRememberedAccount() {
+        QFETCH(bool, firstPage);
+        QFETCH(bool, lastChannel);
+        QFETCH(bool, remembered);
+        QFETCH(bool, signsIn);
+        provider->on("", answer(accepted));
+        await(prefs->setBoolean("zelvo.lastChannel", lastChannel));
+        if (remembered)
+            await(store().save(ZelvoCredentials("kept", "pw", provider->baseUrl())));
+        ZelvoSettings settings(prefs.get());
+        settings.load(); // read as the run's are: not yet when the page asks
+        state->setSettings(&settings);
+        state->setStart(firstPage);
+
+        await(state->restore());
+
+        QCOMPARE(settings.lastChannel(), lastChannel);
+        QCOMPARE(navigator->calls.size(), signsIn ? 1 : 0);
+        QCOMPARE(provider->requests().size(), signsIn ? 1 : 0);
+        if (signsIn)
+            QCOMPARE(lastQuery(), "username=kept&password=pw");
+        QCOMPARE(state->usernameInput(), remembered ? QStringLiteral("kept") : QString());
     }
 
     void closingThePageDuringSignInIsQuiet() {

@@ -11,6 +11,7 @@
 #include "test_tuner.h"
 #include "video_controller.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -357,6 +358,58 @@ private slots:
         }
         QCOMPARE(state->uri(), tuner->addressOf(streamId));
         QTRY_COMPARE(tuner->answered, int(tuner->asked.size()));
+    }
+
+    // On a channel with an archive, the programme on now plays from its beginning, no longer
+    // live; Live plays the channel's live stream again, and so does a channel changed to.
+    void theProgrammeOnNowStartsOver() {
+        provider.on("/live/*", FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t"));
+        provider.on("/timeshift/*", FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t"));
+        ProviderRecords records{
+            boost::json::parse(R"({"stream_id":7,"name":"Sedam","tv_archive":1})").as_object(),
+            boost::json::parse(R"({"stream_id":8,"name":"Osam"})").as_object()};
+        const auto tuner = std::make_shared<TestTuner>();
+        tuner->server = provider.baseUrl();
+        ChannelZap zap;
+        zap.setTuner(tuner);
+        zap.start(std::make_shared<const SearchableRecords>(std::move(records)), {0, 1}, 0);
+        const qint64 start = QDateTime::currentSecsSinceEpoch() - 1200;
+        ProviderRecord entry;
+        entry["title"] = "Vijesti";
+        entry["start"] = start;
+        entry["end"] = start + 3600;
+        zap.setGuide(*zap.playing(),
+                     std::make_shared<const SearchableRecords>(ProviderRecords{entry}));
+        auto state = std::make_unique<PlayerScreenState>();
+        PlayRequest request{u"Sedam"_s, tuner->addressOf(u"7"_s), true};
+        request.zap = &zap;
+        state->setRequest(std::move(request));
+        state->setAudioOutput("null");
+        state->componentComplete();
+        state->controller()->surfaceUnavailable();
+        const auto path = [&] { return engineProperty(*state->player(), "path"); };
+        QTRY_COMPARE(path(), tuner->addressOf(u"7"_s).toString());
+        QVERIFY(state->zap()->canStartOver());
+
+        state->zap()->startOver();
+        const QUrl catchup = *tuner->catchup(*zap.playing(), entry);
+        QVERIFY(state->startedOver());
+        QVERIFY(!state->live());
+        QCOMPARE(state->title(), u"Vijesti"_s);
+        QTRY_COMPARE(path(), catchup.toString());
+        QVERIFY(!state->player()->liveBuffered()); // an item on demand now
+
+        state->zap()->backToLive();
+        QVERIFY(state->live() && !state->startedOver());
+        QCOMPARE(state->title(), u"Sedam"_s);
+        QTRY_COMPARE(path(), tuner->addressOf(u"7"_s).toString());
+
+        state->zap()->startOver();
+        QTRY_COMPARE(path(), catchup.toString());
+        state->zap()->step(1); // another channel: live again
+        QTRY_COMPARE(path(), tuner->addressOf(u"8"_s).toString());
+        QVERIFY(state->live() && !state->startedOver());
+        QVERIFY(!state->zap()->canStartOver()); // no archive there
     }
 };
 

@@ -31,6 +31,13 @@ public:
         return addressOf(textForm(channel, "stream_id"));
     }
 
+    // "/timeshift/<id>/<start>.ts"
+    std::optional<QUrl> catchup(const ProviderRecord& channel,
+                                const ProviderRecord& entry) const override {
+        return QUrl(server + QStringLiteral("/timeshift/%1/%2.ts")
+                                 .arg(textForm(channel, "stream_id"), textForm(entry, "start")));
+    }
+
     QCoro::Task<ProviderRecords> guide(ProviderRecord channel) override {
         const QString id = textForm(channel, "stream_id");
         asked << id;

@@ -7,12 +7,17 @@
 #include <QPointer>
 #include <QtQuickTest/quicktest.h>
 
-void WindowHarness::start() {
+void WindowHarness::start(const QString& server) {
     stop();
     app = std::make_unique<ZelvoApp>();
     QVERIFY(app->show());
     window = qobject_cast<QQuickWindow*>(app->engine().rootObjects().value(0));
     QVERIFY(window);
+    if (!server.isEmpty()) {
+        auto* login = state<LoginScreenState>("loginState");
+        QVERIFY(login);
+        login->setServer(server);
+    }
     QVERIFY(QTest::qWaitForWindowExposed(window));
 }
 

@@ -31,7 +31,9 @@ protected:
     QQuickWindow* window = nullptr;
 
     // Starts the program (ending one started before) and waits until its window is exposed.
-    void start();
+    // `server`: the sign-in page's, in place of the build's provider, set before the event loop
+    // runs (a remembered account may sign in by itself as soon as it is read).
+    void start(const QString& server = {});
     void stop();
 
     // The first item of that objectName anywhere in the window, popups included.

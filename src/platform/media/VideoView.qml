@@ -7,6 +7,9 @@ import Zelvo
 // on black, centred. Controls show on mouse movement or a key and hide after three still seconds,
 // unless one of them has the keyboard; keys: Space pauses, Left/Right seek, Up/Down set the
 // volume, F toggles full screen, Esc leaves it. The view is a Tab stop, its controls the next ones.
+// A live channel with a buffer shows how far behind live it is and a Live button instead of the
+// position; J and L (or Shift with Left and Right) go 10 s back and on, End to live, keys that
+// the channel changing leaves free.
 FocusScope {
     id: view
     required property VideoController controller
@@ -21,6 +24,7 @@ FocusScope {
     property bool arrowsChangeChannel: false
     readonly property bool windowFullScreen: view.togglesWindow && view.Window.window !== null
                                              && view.Window.window.visibility === Window.FullScreen
+    readonly property bool timeshift: view.player !== null && view.player.liveBuffered
 
     signal fullScreenRequested()
 
@@ -45,6 +49,7 @@ FocusScope {
     // button that would take Space.
     function dropControlFocus() {
         playPause.focus = false
+        goLive.focus = false
         seekBar.focus = false
         muteButton.focus = false
         volumeBar.focus = false
@@ -54,8 +59,11 @@ FocusScope {
     activeFocusOnTab: true
     Accessible.role: Accessible.Pane
     Accessible.name: "Video"
-    Accessible.description: "Space pauses, Left and Right seek, Up and Down set the volume, "
-                            + "F toggles full screen"
+    Accessible.description: view.timeshift
+                            ? "Space pauses, J and L go 10 seconds back and on, End returns to live, "
+                              + "F toggles full screen"
+                            : "Space pauses, Left and Right seek, Up and Down set the volume, "
+                              + "F toggles full screen"
     onActiveFocusChanged: {
         if (activeFocus) {
             view.showControls()
@@ -149,6 +157,26 @@ FocusScope {
         }
     }
 
+    // What was just asked cannot be done ("Pause is not available: …"), for a few seconds.
+    PlainLabel {
+        objectName: "playerNotice"
+        visible: text !== ""
+        text: view.player ? view.player.notice : ""
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 12
+        width: Math.min(implicitWidth, parent.width - 24)
+        wrapMode: Text.Wrap
+        padding: 6
+        leftPadding: 10
+        rightPadding: 10
+        color: "white"
+        background: Rectangle { color: "#AA000000"; radius: 4 }
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
+        z: 1
+    }
+
     PlainLabel {
         objectName: "reconnecting"
         visible: view.player !== null && view.player.reconnecting
@@ -186,7 +214,8 @@ FocusScope {
         anchors.bottom: parent.bottom
         height: 56
         color: "#99000000"
-        readonly property bool keyboardInside: playPause.activeFocus || seekBar.activeFocus
+        readonly property bool keyboardInside: playPause.activeFocus || goLive.activeFocus
+                                               || seekBar.activeFocus
                                                || muteButton.activeFocus || volumeBar.activeFocus
                                                || fullScreenButton.activeFocus
         visible: (view.controlsShown || keyboardInside) && view.player !== null
@@ -208,11 +237,37 @@ FocusScope {
                 onClicked: view.player.togglePause()
             }
             PlainLabel {
+                visible: !view.timeshift
                 text: view.player ? view.controller.timeText(view.player.position) : ""
                 color: "white"
             }
+            // How far behind live the picture is ("−4:12"), and back to live.
+            PlainLabel {
+                objectName: "behindLive"
+                visible: view.timeshift
+                Layout.fillWidth: true
+                text: view.timeshift && view.player.behindLive >= 1
+                      ? "\u2212" + view.controller.timeText(view.player.behindLive) : "Live"
+                color: "white"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: view.timeshift && view.player.behindLive >= 1
+                                 ? view.controller.timeText(view.player.behindLive) + " behind live"
+                                 : "Live"
+            }
+            Button {
+                id: goLive
+                objectName: "goLive"
+                visible: view.timeshift
+                enabled: view.timeshift && view.player.behindLive >= 1
+                focusPolicy: Qt.TabFocus
+                flat: true
+                text: "Live"
+                Accessible.name: "Back to live"
+                onClicked: view.player.goLive()
+            }
             Slider {
                 id: seekBar
+                visible: !view.timeshift
                 Layout.fillWidth: true
                 focusPolicy: Qt.TabFocus
                 Accessible.name: "Position"
@@ -225,6 +280,7 @@ FocusScope {
                 onMoved: view.player.seekTo(value)
             }
             PlainLabel {
+                visible: !view.timeshift
                 text: view.player && view.player.duration > 0 ? view.controller.timeText(view.player.duration) : ""
                 color: "white"
             }
@@ -274,8 +330,17 @@ FocusScope {
         view.showControls()
         switch (event.key) {
         case Qt.Key_Space: view.player.togglePause(); break
+        case Qt.Key_J: view.player.seekBy(-10); break
+        case Qt.Key_L: view.player.seekBy(10); break
+        case Qt.Key_End:
+            if (!view.timeshift) {
+                event.accepted = false
+                return
+            }
+            view.player.goLive()
+            break
         case Qt.Key_Left:
-            if (view.arrowsChangeChannel) {
+            if (view.arrowsChangeChannel && !(event.modifiers & Qt.ShiftModifier)) {
                 event.accepted = false
                 return
             }

@@ -1,5 +1,7 @@
 #include "media_layer.h"
 
+#include <QStandardPaths>
+
 #include "engine_defaults.h"
 
 #include <QCoreApplication>
@@ -105,6 +107,11 @@ void initialiseMediaLayer() {
     // The engine parses numbers in the C locale and refuses to start in any other; the toolkit
     // set the user's locale when the application object was made.
     std::setlocale(LC_NUMERIC, "C");
+}
+
+QString liveBufferFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+           QStringLiteral("/live-buffer");
 }
 
 void prepareMediaEngine() {

@@ -2,11 +2,14 @@
 
 #include "player_failure.h"
 
+#include <QString>
 #include <QtGlobal>
 
 // Prepares the process for the playback engine; call once after the application object exists
 // and before any player is created.
 void initialiseMediaLayer();
+// Where live channels' buffers are kept: a folder of their own in the cache folder.
+QString liveBufferFolder();
 // Loads the engine's library and makes the process's silent instance, once; a caller that comes
 // while another thread does it waits. Every player is made after it.
 void prepareMediaEngine();
