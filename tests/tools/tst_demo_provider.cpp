@@ -134,8 +134,19 @@ private slots:
     }
 
     void streamsAndFilesAnswer() {
-        const auto live = demo().liveStreamUri("1001").path();
-        QCOMPARE(fetch(live), std::make_pair(206, qint64(1024)));
+        // A live channel is sent as providers send one: whole, whatever range is asked for, a
+        // few seconds at once and then on at its pace, without an end.
+        {
+            QNetworkAccessManager network;
+            QNetworkRequest request(QUrl(base + demo().liveStreamUri("1001").path()));
+            request.setRawHeader("Range", "bytes=0-1023");
+            std::unique_ptr<QNetworkReply> reply(network.get(request));
+            QTRY_VERIFY_WITH_TIMEOUT(reply->bytesAvailable() > 64 * 1024, 10000);
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            QTest::qWait(500);
+            QVERIFY(!reply->isFinished());
+            reply->abort();
+        }
         QCOMPARE(fetch(demo().movieUri("5001", "mkv").path()).first, 206);
         QCOMPARE(fetch(demo().seriesUri("700111", "mp4").path()).first, 206);
         QCOMPARE(fetch(demo().catchupUri("1001", 30, "2024-03-03:07-05").path()).first, 206);

@@ -19,6 +19,8 @@
 #include "listen_options.h"
 #include "media_maker.h"
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include <cstdio>
@@ -29,6 +31,8 @@ namespace {
 
 const QString demoUser = QStringLiteral("demo");
 const QString demoPassword = QStringLiteral("demo");
+// The live channels' clip, sent in a loop at its pace.
+constexpr double liveSeconds = 60;
 
 struct Options {
     int port = 8765;
@@ -74,7 +78,7 @@ bool makeMedia(const QString& dir) {
     };
     MediaMaker::Clip live;
     live.size = QStringLiteral("640x360");
-    live.seconds = 60;
+    live.seconds = liveSeconds;
     MediaMaker::Clip movie = live;
     movie.seconds = 30;
     movie.embeddedSubtitle = dir + "/embedded.srt";
@@ -311,6 +315,38 @@ void serveFile(httplib::Response& res, const QString& path, const char* type) {
     res.set_content(bytes.toStdString(), type);
 }
 
+// A live channel as providers send one: the clip over and over, a few seconds ahead and then no
+// faster than it plays, for as long as the client stays. A paused player keeps its connection
+// and reads on into its buffer, as it does with a real provider's channel.
+void serveLive(const httplib::Request& req, httplib::Response& res, const QString& path,
+               double seconds) {
+    auto bytes = std::make_shared<const QByteArray>(readAll(path));
+    if (bytes->isEmpty()) {
+        res.status = 404;
+        return;
+    }
+    // No length to take a range of: sent whole, 200, whatever range is asked for.
+    const_cast<httplib::Request&>(req).ranges.clear();
+    constexpr double ahead = 3; // seconds sent at once, as providers start a channel
+    const double rate = double(bytes->size()) / seconds;
+    const auto begin = std::chrono::steady_clock::now();
+    res.set_chunked_content_provider(
+        "video/mp2t", [bytes, rate, begin](size_t offset, httplib::DataSink& sink) {
+            const auto due =
+                begin +
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(std::max(0.0, double(offset) / rate - ahead)));
+            while (std::chrono::steady_clock::now() < due) {
+                if (!sink.is_writable())
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            const size_t size = size_t(bytes->size());
+            const size_t at = offset % size;
+            return sink.write(bytes->constData() + at, std::min<size_t>(188 * 7, size - at));
+        });
+}
+
 // The answer file for an action in a folder of captured answers: "<action>.json", or the first
 // file named "<action>.*"; the sign-in is "sign_in".
 QString answerFile(const QString& dir, const QString& action) {
@@ -534,7 +570,9 @@ int main(int argc, char** argv) {
                        serveFile(res, cache + "/movie.mkv", "video/x-matroska");
                    else if (kind == "series")
                        serveFile(res, cache + "/episode.mp4", "video/mp4");
-                   else
+                   else if (kind == "live")
+                       serveLive(req, res, cache + "/live.ts", liveSeconds);
+                   else // a programme of the archive: a recording, whole
                        serveFile(res, cache + "/live.ts", "video/mp2t");
                });
     server.Get(R"(/logos/(\d)\.png)", [&](const httplib::Request& req, httplib::Response& res) {
