@@ -3,8 +3,6 @@
 #include "guide_rules.h"
 
 #include <QDateTime>
-#include <QTimeZone>
-
 #include <QPointer>
 
 #include <algorithm>
@@ -205,7 +203,7 @@ std::optional<ChannelZap::StartOver> ChannelZap::startOver() const {
     if (!entries)
         return std::nullopt;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QTimeZone zone = m_tuner->zone();
     const int row = rowAt(entries->records, now, zone);
     if (row < 0)
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QTimeZone>
 #include <QTimer>
 #include <QUrl>
 
@@ -32,6 +33,8 @@ public:
         (void)channel, (void)entry;
         return std::nullopt;
     }
+    // The zone the guide's times without one are read in.
+    virtual QTimeZone zone() const { return QTimeZone::systemTimeZone(); }
 };
 
 // Changing channels the way a TV set does, over the list a live channel was opened from: the

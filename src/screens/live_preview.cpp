@@ -1,11 +1,10 @@
 #include "live_preview.h"
 
-#include "media_layer.h"
-
 #include "catalog_rules.h"
 #include "channel_guide.h"
 #include "guide_keeper.h"
 #include "guide_rules.h"
+#include "media_layer.h"
 #include "playback_gate.h"
 #include "provider_page.h"
 #include "provider_tuner.h"

@@ -16,6 +16,7 @@ public:
     QCoro::Task<ProviderRecords> guide(ProviderRecord channel) override;
     std::optional<QUrl> catchup(const ProviderRecord& channel,
                                 const ProviderRecord& entry) const override;
+    QTimeZone zone() const override { return m_zone; }
 
 private:
     ZelvoCredentials m_credentials;

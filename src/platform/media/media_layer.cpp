@@ -1,11 +1,10 @@
 #include "media_layer.h"
 
-#include <QStandardPaths>
-
 #include "engine_defaults.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QStandardPaths>
 
 #include "crypto_setup.h"
 #include "mpv_library.h"
