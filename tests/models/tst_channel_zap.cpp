@@ -208,8 +208,6 @@ private slots:
         QCOMPARE(idOf(zap.shown()), QStringLiteral("11"));
     }
 
-    // The info bar's guide: asked for once per channel settled on, never for the channels a
-    // burst passes, kept while fresh, and forgotten with the list.
     // The programme on now from its beginning: on the channel playing, with an archive that
     // still keeps that beginning, and a guide that has it.
     void startOver_data() {
@@ -261,6 +259,8 @@ private slots:
                  QUrl(QStringLiteral("http://tv.test/timeshift/7/%1.ts").arg(start)));
     }
 
+    // The info bar's guide: asked for once per channel settled on, never for the channels a
+    // burst passes, kept while fresh, and forgotten with the list.
     void guidesAreAskedForTheChannelsSettledOn() {
         const auto tuner = std::make_shared<TestTuner>();
         const QStringList& wanted = tuner->asked;
