@@ -10,6 +10,9 @@
 // Immutable.
 class ZelvoSession {
 public:
+    // What is read at most: no subscription sells more, and a count stays small.
+    static constexpr int maximumStreamBudget = 100;
+
     ZelvoSession(ZelvoCredentials credentials, ProviderRecord userInfo,
                  ProviderRecord serverInfo = {}, std::optional<qint64> clockAheadSeconds = {})
         : m_credentials(std::move(credentials)), m_userInfo(std::move(userInfo)),
@@ -28,6 +31,9 @@ public:
 
     // The provider's own account name when it gives a non-blank one, else the typed one.
     QString displayName() const;
+    // How many streams the account may hold at once: the sign-in answer's `max_connections`,
+    // a whole number as a number or a text; missing, anything else, or below 1 reads as 1.
+    int streamBudget() const;
 
 private:
     ZelvoCredentials m_credentials;

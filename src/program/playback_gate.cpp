@@ -46,14 +46,33 @@ QCoro::Task<> PlaybackGate::play(PlayRequest request, int stackGeneration) {
             co_await background.resume();
 }
 
-void PlaybackGate::addBackgroundPlayer(QObject* owner, std::function<QCoro::Task<>()> pause,
+void PlaybackGate::addBackgroundPlayer(QObject* owner, const MediaPlayer* player,
+                                       std::function<QCoro::Task<>()> pause,
                                        std::function<QCoro::Task<>()> resume) {
     m_background.removeIf([](const Background& b) { return !b.owner; });
-    m_background.append({owner, std::move(pause), std::move(resume)});
+    m_background.append({owner, player, std::move(pause), std::move(resume)});
 }
 
 void PlaybackGate::setForegroundPlayer(MediaPlayer* player) {
     m_foreground = player;
+    m_pagePlayers.removeIf([](const QPointer<const MediaPlayer>& p) { return !p; });
+    m_pagePlayers.append(player);
+}
+
+int PlaybackGate::streamsHeld() const {
+    const auto holds = [](const MediaPlayer* player) {
+        if (!player)
+            return false;
+        const MediaPlayer::Phase phase = player->phase();
+        return phase == MediaPlayer::Phase::opening || phase == MediaPlayer::Phase::playing ||
+               phase == MediaPlayer::Phase::reconnecting;
+    };
+    int held = 0;
+    for (const Background& background : m_background)
+        held += background.owner && holds(background.player);
+    for (const QPointer<const MediaPlayer>& player : m_pagePlayers)
+        held += holds(player);
+    return held;
 }
 
 bool PlaybackGate::isForeground(const MediaPlayer* player) const {

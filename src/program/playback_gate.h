@@ -59,10 +59,14 @@ public:
     // Player pages opened so far: a long press checks that none came between.
     int playerPagesOpened() const { return m_playerPagesOpened; }
 
-    // A player beneath the pages, kept by `owner`: `pause` stops it (completing when its
-    // stream is closed), `resume` starts it again.
-    void addBackgroundPlayer(QObject* owner, std::function<QCoro::Task<>()> pause,
+    // A player beneath the pages, `player`, kept by `owner`: `pause` stops it (completing when
+    // its stream is closed), `resume` starts it again.
+    void addBackgroundPlayer(QObject* owner, const MediaPlayer* player,
+                             std::function<QCoro::Task<>()> pause,
                              std::function<QCoro::Task<>()> resume);
+    // The streams the program holds now: every player beneath the pages and every player
+    // page's, while it opens, plays (paused too) or waits to reconnect.
+    int streamsHeld() const;
     // The player page's own player, which back stops first.
     void setForegroundPlayer(MediaPlayer* player);
     // False once back has begun to close the player's page (and stopped the player).
@@ -83,6 +87,7 @@ private:
 
     struct Background {
         QPointer<QObject> owner;
+        QPointer<const MediaPlayer> player;
         std::function<QCoro::Task<>()> pause;
         std::function<QCoro::Task<>()> resume;
     };
@@ -92,4 +97,6 @@ private:
     int m_playerPagesOpened = 0;
     QList<Background> m_background;
     QPointer<MediaPlayer> m_foreground;
+    // Every player page's player, the one closing after back too, until it goes.
+    QList<QPointer<const MediaPlayer>> m_pagePlayers;
 };

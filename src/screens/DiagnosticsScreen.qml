@@ -19,6 +19,7 @@ Page {
         id: diagnosticsState
         objectName: "diagnosticsState"
         session: page.session
+        navigator: page.navigator
     }
 
     header: ToolBar {

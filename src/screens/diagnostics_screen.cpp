@@ -1,5 +1,7 @@
 #include "diagnostics_screen.h"
 
+#include "playback_gate.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -139,7 +141,8 @@ void addStream(QList<DiagnosticsRow>& rows, const StreamFacts& stream) {
 } // namespace
 
 QList<DiagnosticsRow> diagnosticsRows(const ZelvoSession& session, const StreamFacts& stream,
-                                      const EngineVersions& engine, const QTimeZone& zone) {
+                                      const EngineVersions& engine, const QTimeZone& zone,
+                                      int held) {
     QList<DiagnosticsRow> rows;
     const ProviderRecord& user = session.userInfo();
     const QString account = u"Account"_s;
@@ -151,6 +154,10 @@ QList<DiagnosticsRow> diagnosticsRows(const ZelvoSession& session, const StreamF
                      ? notGiven
                      : u"%1 active of %2"_s.arg(active.isEmpty() ? u"?"_s : oneLine(active),
                                                 most.isEmpty() ? u"?"_s : oneLine(most))});
+    // The provider's count above is its own; this is the program's, against what it reads
+    // the account to allow.
+    rows.append(
+        {account, u"Streams held"_s, u"%1 of %2 allowed"_s.arg(held).arg(session.streamBudget())});
     rows.append({account, u"Trial"_s, yesNo(user, "is_trial")});
 
     const QString server = u"Server"_s;
@@ -200,6 +207,14 @@ void DiagnosticsScreenState::setSession(const SessionValue& session) {
     refresh();
 }
 
+void DiagnosticsScreenState::setNavigator(Navigator* navigator) {
+    if (m_navigator == navigator)
+        return;
+    m_navigator = navigator;
+    emit sessionChanged();
+    refresh();
+}
+
 QVariantList DiagnosticsScreenState::rows() const {
     QVariantList list;
     QString section;
@@ -216,8 +231,9 @@ QVariantList DiagnosticsScreenState::rows() const {
 void DiagnosticsScreenState::refresh() {
     if (!m_session.isValid())
         return;
+    const PlaybackGate* gate = PlaybackGate::of(m_navigator);
     m_rows = diagnosticsRows(m_session.session(), StreamFacts::latest(), EngineVersions::known(),
-                             QTimeZone::systemTimeZone());
+                             QTimeZone::systemTimeZone(), gate ? gate->streamsHeld() : 0);
     emit rowsChanged();
 }
 

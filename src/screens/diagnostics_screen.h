@@ -1,10 +1,12 @@
 #pragma once
 
+#include "navigator.h"
 #include "session_value.h"
 #include "stream_facts.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QTimeZone>
 #include <QTimer>
@@ -20,9 +22,10 @@ struct DiagnosticsRow {
 
 // What the page shows. It holds neither the password nor the user name, nor an address with
 // either in it: the report is meant to be pasted where others read it.
-// Dates are shown in `zone`, the viewer's.
+// Dates are shown in `zone`, the viewer's; `held` is how many streams the program holds.
 QList<DiagnosticsRow> diagnosticsRows(const ZelvoSession& session, const StreamFacts& stream,
-                                      const EngineVersions& engine, const QTimeZone& zone);
+                                      const EngineVersions& engine, const QTimeZone& zone,
+                                      int held = 0);
 // The rows as plain text, a section heading before each section's lines.
 QString diagnosticsReport(const QList<DiagnosticsRow>& rows);
 
@@ -32,6 +35,8 @@ class DiagnosticsScreenState : public QObject, public QQmlParserStatus {
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(SessionValue session READ session WRITE setSession NOTIFY sessionChanged)
+    // Whose playback gate tells the streams the program holds.
+    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY sessionChanged)
     // [{section, first (of its section), label, value}], in order.
     Q_PROPERTY(QVariantList _rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(QString _notice READ notice NOTIFY noticeChanged)
@@ -40,6 +45,8 @@ public:
 
     const SessionValue& session() const { return m_session; }
     void setSession(const SessionValue& session);
+    Navigator* navigator() const { return m_navigator; }
+    void setNavigator(Navigator* navigator);
     QVariantList rows() const;
     const QString& notice() const { return m_notice; }
     QString report() const { return diagnosticsReport(m_rows); }
@@ -59,6 +66,7 @@ signals:
 
 private:
     SessionValue m_session;
+    QPointer<Navigator> m_navigator;
     QList<DiagnosticsRow> m_rows;
     QString m_notice;
     QTimer m_noticeTimer;

@@ -115,7 +115,8 @@ void LivePreview::clear() {
 
 void LivePreview::followPlayerPages(PlaybackGate* gate) {
     gate->addBackgroundPlayer(
-        this, [this] { return pauseForPlayerPage(); }, [this] { return resumeAfterPlayerPage(); });
+        this, m_player, [this] { return pauseForPlayerPage(); },
+        [this] { return resumeAfterPlayerPage(); });
 }
 
 QCoro::Task<> LivePreview::pauseForPlayerPage() {

@@ -109,6 +109,22 @@ private slots:
         QTest::newRow("most connections only")
             << QByteArray(R"({"max_connections":1})") << 0 << "Connections"
             << "? active of 1";
+        // What the account allows, as providers write it; anything but a whole number of at
+        // least 1 reads as 1.
+        for (const auto& [given, budget] : std::initializer_list<std::pair<const char*, int>>{
+                 {"{}", 1},
+                 {R"({"max_connections":2})", 2},
+                 {R"({"max_connections":"3"})", 3},
+                 {R"({"max_connections":" 4 "})", 4},
+                 {R"({"max_connections":"0"})", 1},
+                 {R"({"max_connections":-2})", 1},
+                 {R"({"max_connections":"two"})", 1},
+                 {R"({"max_connections":2.5})", 1},
+                 {R"({"max_connections":null})", 1},
+                 {R"({"max_connections":"99999999999"})", 100}})
+            QTest::addRow("streams allowed: %s", given)
+                << QByteArray(given) << 0 << "Streams held"
+                << QString(u"0 of %1 allowed"_s).arg(budget);
         QTest::newRow("clocks agree") << QByteArray("{}") << 1 << "Clock difference"
                                       << "None";
         QTest::newRow("server ahead") << QByteArray("{}") << 7260 << "Clock difference"

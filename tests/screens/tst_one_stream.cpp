@@ -124,9 +124,11 @@ private slots:
     // A movie from the Movies page: the preview stops first (its connection closed before the
     // movie's opens), and plays again after back (the movie's closed before it reopens).
     void aMovieSilencesThePreviewUntilBack() {
+        const PlaybackGate* gate = PlaybackGate::of(navigator);
         click(item("channel0"));
         QTRY_VERIFY(live()->preview()->player()->playing());
         QTRY_COMPARE(connectionsTo("/live/u/p/1.ts").size(), 1);
+        QCOMPARE(gate->streamsHeld(), 1); // the gate counts what the provider sees
 
         click(item("destination_movies"));
         QQuickItem* movies = item("moviesPage");
@@ -135,6 +137,7 @@ private slots:
         QTRY_COMPARE(playerPages(), 1);
         QTRY_COMPARE(connectionsTo("/movie/u/p/5.mkv").size(), 1);
         QVERIFY(!live()->preview()->player()->playing());
+        QTRY_COMPARE(gate->streamsHeld(), 1); // the movie's; the preview holds none
         const auto preview = connectionsTo("/live/u/p/1.ts").first();
         const auto movie = connectionsTo("/movie/u/p/5.mkv").first();
         QVERIFY(preview.closed >= 0 && preview.closed <= movie.opened);
@@ -142,6 +145,7 @@ private slots:
         back();
         QTRY_VERIFY(live()->preview()->player()->playing());
         QTRY_COMPARE(connectionsTo("/live/u/p/1.ts").size(), 2);
+        QCOMPARE(gate->streamsHeld(), 1);
         const auto movieEnded = connectionsTo("/movie/u/p/5.mkv").first();
         QVERIFY(movieEnded.closed >= 0);
         QVERIFY(movieEnded.closed <= connectionsTo("/live/u/p/1.ts").last().opened);
