@@ -498,11 +498,10 @@ void MediaPlayer::togglePause() {
 void MediaPlayer::setPaused(bool paused) {
     if (!m_handle)
         return;
-    if (paused && m_live && !m_tap && m_buffer.refused() && m_phase == Phase::playing) {
-        say(QStringLiteral("Pause is not available: the buffer cannot be written."));
-        return; // the live picture goes on
-    }
-    if (paused && m_tap && m_tap->writeFailed()) {
+    // A buffer refused at the open, or one whose writing failed since: the live picture goes on.
+    const bool unbuffered =
+        m_tap ? m_tap->writeFailed() : m_live && m_buffer.refused() && m_phase == Phase::playing;
+    if (paused && unbuffered) {
         say(QStringLiteral("Pause is not available: the buffer cannot be written."));
         return;
     }
