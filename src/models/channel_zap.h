@@ -35,6 +35,8 @@ public:
     }
     // The zone the guide's times without one are read in.
     virtual QTimeZone zone() const { return QTimeZone::systemTimeZone(); }
+    // Whose channels these are: the user name at the server, never the password.
+    virtual QString account() const { return {}; }
 };
 
 // Changing channels the way a TV set does, over the list a live channel was opened from: the

@@ -2,9 +2,42 @@
 
 #include "media_player.h"
 #include "navigator.h"
+#include "recorder.h"
 #include "signal_wait.h"
 
-PlaybackGate::PlaybackGate(Navigator* navigator) : QObject(navigator), m_navigator(navigator) {}
+PlaybackGate::PlaybackGate(Navigator* navigator) : QObject(navigator), m_navigator(navigator) {
+    // A recording is the account's: it ends with the sign-out.
+    connect(navigator, &Navigator::clearRequested, this, [this] {
+        if (m_recorder)
+            m_recorder->stopAll();
+    });
+}
+
+Recorder* PlaybackGate::recorder() {
+    if (!m_recorder) {
+        m_recorder = new Recorder(&RecordingStore::shared(), this);
+        connect(m_recorder, &Recorder::changed, this, &PlaybackGate::streamsChanged);
+    }
+    return m_recorder;
+}
+
+void PlaybackGate::setStreamBudget(int budget) {
+    m_budget = std::max(budget, 1);
+}
+
+namespace {
+bool holdsStream(const MediaPlayer* player) {
+    if (!player)
+        return false;
+    const MediaPlayer::Phase phase = player->phase();
+    return phase == MediaPlayer::Phase::opening || phase == MediaPlayer::Phase::playing ||
+           phase == MediaPlayer::Phase::reconnecting;
+}
+} // namespace
+
+bool PlaybackGate::roomFor(const MediaPlayer* player) const {
+    return streamsHeld() - int(holdsStream(player)) < m_budget;
+}
 
 PlaybackGate* PlaybackGate::of(Navigator* navigator) {
     if (!navigator)
@@ -60,19 +93,13 @@ void PlaybackGate::setForegroundPlayer(MediaPlayer* player) {
 }
 
 int PlaybackGate::streamsHeld() const {
-    const auto holds = [](const MediaPlayer* player) {
-        if (!player)
-            return false;
-        const MediaPlayer::Phase phase = player->phase();
-        return phase == MediaPlayer::Phase::opening || phase == MediaPlayer::Phase::playing ||
-               phase == MediaPlayer::Phase::reconnecting;
-    };
+    const auto holds = holdsStream;
     int held = 0;
     for (const Background& background : m_background)
         held += background.owner && holds(background.player);
     for (const QPointer<const MediaPlayer>& player : m_pagePlayers)
         held += holds(player);
-    return held;
+    return held + (m_recorder ? m_recorder->streamsHeldAlone() : 0);
 }
 
 bool PlaybackGate::isForeground(const MediaPlayer* player) const {

@@ -17,6 +17,7 @@
 
 class MediaPlayer;
 class Navigator;
+class Recorder;
 
 // What a page asks to play on the player page. (Every member has an initializer: a page names
 // only what it has.)
@@ -65,8 +66,17 @@ public:
                              std::function<QCoro::Task<>()> pause,
                              std::function<QCoro::Task<>()> resume);
     // The streams the program holds now: every player beneath the pages and every player
-    // page's, while it opens, plays (paused too) or waits to reconnect.
+    // page's, while it opens, plays (paused too) or waits to reconnect, and every recording's
+    // that no player shows.
     int streamsHeld() const;
+    // How many streams the account may hold at once (ZelvoSession::streamBudget); 1 until told.
+    void setStreamBudget(int budget);
+    int streamBudget() const { return m_budget; }
+    // Whether `player` may open a stream now: the streams held by everything else leave room.
+    bool roomFor(const MediaPlayer* player) const;
+    // The recordings being made, made on first use with the run's recording store; they end
+    // at sign-out.
+    Recorder* recorder();
     // The player page's own player, which back stops first.
     void setForegroundPlayer(MediaPlayer* player);
     // False once back has begun to close the player's page (and stopped the player).
@@ -80,6 +90,8 @@ public:
 signals:
     // The player page's player has stopped (back waits for it).
     void foregroundStopped();
+    // A recording began or ended: a player held back for want of a stream may try again.
+    void streamsChanged();
 
 private:
     explicit PlaybackGate(Navigator* navigator);
@@ -99,4 +111,6 @@ private:
     QPointer<MediaPlayer> m_foreground;
     // Every player page's player, the one closing after back too, until it goes.
     QList<QPointer<const MediaPlayer>> m_pagePlayers;
+    Recorder* m_recorder = nullptr; // a child
+    int m_budget = 1;
 };

@@ -9,6 +9,7 @@ void ProviderPage::setNavigator(Navigator* navigator) {
     m_navigator = navigator;
     if (m_navigator) {
         m_stackGeneration = m_navigator->stackGeneration();
+        tellBudget();
         navigatorSet();
     }
     emit inputsChanged();
@@ -18,7 +19,13 @@ void ProviderPage::setSession(const SessionValue& session) {
     if (m_session == session)
         return;
     m_session = session;
+    tellBudget();
     emit inputsChanged();
+}
+
+void ProviderPage::tellBudget() {
+    if (PlaybackGate* gate = playback(); gate && m_session.isValid())
+        gate->setStreamBudget(m_session.session().streamBudget());
 }
 
 void ProviderPage::setApi(XtreamApi* api) {

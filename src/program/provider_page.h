@@ -59,6 +59,10 @@ signals:
     void inputsChanged();
     void loadStateChanged();
 
+private:
+    // The gate learns the account's streams from the session.
+    void tellBudget();
+
 protected:
     // Called when a navigator was handed over (not for none).
     virtual void navigatorSet() {}

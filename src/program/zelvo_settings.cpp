@@ -4,7 +4,10 @@
 #include "signal_wait.h"
 #include "subtitle_language.h"
 
+#include <QDir>
 #include <QQmlEngine>
+#include <QStandardPaths>
+#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +25,7 @@ constexpr std::array<int, 4> liveBufferMinutes = {0, 10, 30, 60};
 constexpr int defaultLiveBuffer = 30;
 
 const QString subtitleLanguageName = u"subtitleLanguage"_s;
+const QString recordingsFolderName = u"recordingsFolder"_s;
 const QString automatic = u"auto"_s;
 
 bool offered(const QString& code) {
@@ -87,14 +91,17 @@ QCoro::Task<> ZelvoSettings::load() {
     QCoro::Task<QString> languageRead = settings.text(subtitleLanguageName, automatic);
     QCoro::Task<QString> bufferRead =
         settings.text(liveBufferName, QString::number(defaultLiveBuffer));
+    QCoro::Task<QString> folderRead = settings.text(recordingsFolderName, QString());
     std::array<bool, names.size()> values{};
     QString language;
     QString buffer;
+    QString folder;
     try {
         for (size_t i = 0; i < names.size(); ++i)
             values[i] = co_await std::move(reads[i]);
         language = co_await std::move(languageRead);
         buffer = co_await std::move(bufferRead);
+        folder = co_await std::move(folderRead);
     } catch (...) {
         if (self) {
             m_loaded = true;
@@ -115,7 +122,41 @@ QCoro::Task<> ZelvoSettings::load() {
                                       minutes) != liveBufferMinutes.end()
                       ? minutes
                       : defaultLiveBuffer);
+    // Only an absolute folder is one: anything else stored reads as the default.
+    setRecordingsFolder(QDir::isAbsolutePath(folder) ? QDir::cleanPath(folder)
+                                                     : defaultRecordingsFolder());
     emit changed();
+}
+
+QString ZelvoSettings::defaultRecordingsFolder() {
+    QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (videos.isEmpty())
+        videos = QDir::homePath();
+    return QDir(videos).filePath(u"ZELVO recordings"_s);
+}
+
+void ZelvoSettings::chooseRecordingsFolder(const QString& folder) {
+    QString path = folder;
+    if (folder.startsWith(u"file:"_s)) {
+        const QUrl address(folder);
+        if (!address.isLocalFile())
+            return;
+        path = address.toLocalFile();
+    }
+    if (!path.isEmpty() && !QDir::isAbsolutePath(path))
+        return;
+    path = path.isEmpty() ? defaultRecordingsFolder() : QDir::cleanPath(path);
+    setRecordingsFolder(path);
+    emit changed();
+    storeText(m_preferences, recordingsFolderName,
+              path == defaultRecordingsFolder() ? QString() : path);
+}
+
+void ZelvoSettings::setRecordingsFolder(const QString& folder) {
+    if (m_recordingsFolder == folder)
+        return;
+    m_recordingsFolder = folder;
+    emit recordingsFolderChanged();
 }
 
 QCoro::Task<> ZelvoSettings::whenLoaded() {

@@ -30,6 +30,9 @@ class ZelvoSettings : public QObject {
     Q_PROPERTY(QString subtitleLanguage READ subtitleLanguage NOTIFY subtitleLanguageChanged)
     // The subtitle languages offered, as [{code, name}], in the settings page's order.
     Q_PROPERTY(QVariantList subtitleLanguages READ subtitleLanguageChoices CONSTANT)
+    // Where recordings are written: the folder chosen, else "ZELVO recordings" in the system's
+    // Videos folder.
+    Q_PROPERTY(QString recordingsFolder READ recordingsFolder NOTIFY recordingsFolderChanged)
 public:
     // Over a store of the tests' own; null: the run's shared store.
     explicit ZelvoSettings(PreferenceStore* preferences, QObject* parent = nullptr);
@@ -69,6 +72,11 @@ public:
     QVariantList subtitleLanguageChoices() const;
     // As toggle(), for one of subtitleLanguages()' codes; another is ignored.
     Q_INVOKABLE void chooseSubtitleLanguage(const QString& code);
+    const QString& recordingsFolder() const { return m_recordingsFolder; }
+    static QString defaultRecordingsFolder();
+    // A local folder (a path, or a file address as a folder dialog gives it); anything else is
+    // ignored. Empty: the default again.
+    Q_INVOKABLE void chooseRecordingsFolder(const QString& folder);
 
 signals:
     void autoplayChanged();
@@ -79,6 +87,7 @@ signals:
     void lastChannelChanged();
     void subtitleLanguageChanged();
     void liveBufferChanged();
+    void recordingsFolderChanged();
     // Any of them.
     void changed();
 
@@ -86,10 +95,12 @@ private:
     void apply(int index, bool on);
     void setSubtitleLanguage(const QString& code);
     void setLiveBuffer(int minutes);
+    void setRecordingsFolder(const QString& folder);
 
     PreferenceStore* m_preferences;
     bool m_values[6] = {true, true, true, true, true, false};
     QString m_subtitleLanguage;
     int m_liveBuffer = 30;
+    QString m_recordingsFolder = defaultRecordingsFolder();
     bool m_loaded = false;
 };

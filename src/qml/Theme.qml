@@ -38,6 +38,8 @@ QtObject {
     readonly property real inputRadius: 14
     readonly property color errorText: "#FF7188"
     readonly property color liveBadge: "#FF425C"
+    // A recording running: white on it reads at 4.5:1.
+    readonly property color recording: "#C62828"
     readonly property color favorite: "#FF4D72"
 
     // Material 3 type scale

@@ -15,6 +15,10 @@ Rectangle {
     required property string clock
     // The programme on now plays from its beginning.
     required property bool startedOver
+    // The channel playing can be recorded; it is being recorded.
+    required property bool canRecord
+    required property bool recording
+    signal recordToggled()
 
     function show() {
         shownFor.restart()
@@ -113,6 +117,16 @@ Rectangle {
                     text: "Start over"
                     Accessible.name: "Start " + bar.zap.now + " over"
                     onClicked: bar.zap.startOver()
+                }
+                Button {
+                    objectName: "infoRecord"
+                    visible: bar.canRecord || bar.recording
+                    flat: true
+                    focusPolicy: Qt.NoFocus // R, and the page's bar, do the same from the keys
+                    text: bar.recording ? "Stop recording" : "Record"
+                    Accessible.name: bar.recording ? "Stop recording " + bar.zap.name
+                                                   : "Record " + bar.zap.name
+                    onClicked: bar.recordToggled()
                 }
             }
             // How much of the programme has passed.

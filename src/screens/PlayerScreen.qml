@@ -104,6 +104,13 @@ Page {
                 Keys.onEnterPressed: playerState.zap.backToLive()
             }
             BarButton {
+                objectName: "recordButton"
+                visible: playerState.canRecord || playerState.recording
+                iconName: playerState.recording ? "stop" : "fiber_manual_record"
+                label: playerState.recording ? "Stop recording" : "Record"
+                onClicked: playerState.toggleRecording()
+            }
+            BarButton {
                 objectName: "channelListButton"
                 visible: playerState.zap.active
                 iconName: "list"
@@ -157,6 +164,47 @@ Page {
         streamLine: playerState._streamLine
         clock: playerState._clock
         startedOver: playerState.startedOver
+        canRecord: playerState.canRecord
+        recording: playerState.recording
+        onRecordToggled: playerState.toggleRecording()
+    }
+
+    // While the channel playing is being recorded; and why a recording could not start or
+    // stopped, for a few seconds.
+    ColumnLayout {
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.margins: 24
+        spacing: 8
+        Rectangle {
+            objectName: "recBadge"
+            visible: playerState.recording
+            implicitWidth: recText.implicitWidth + 16
+            implicitHeight: recText.implicitHeight + 6
+            radius: 4
+            color: Theme.recording
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "Recording"
+            PlainLabel {
+                id: recText
+                anchors.centerIn: parent
+                text: "REC"
+                color: "white"
+                font.weight: Font.Bold
+                font.pixelSize: 14
+            }
+        }
+        PlainLabel {
+            objectName: "recordingNotice"
+            visible: text !== ""
+            text: playerState.recordingNotice
+            color: "white"
+            style: Text.Outline
+            styleColor: "black"
+            font.pixelSize: 18
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
     }
 
     // The number being typed, large in a corner; or why it tuned nothing.
@@ -224,6 +272,12 @@ Page {
     // last channel, digits for a number, Left for the channel list, i for the info bar. The
     // view passes them on; the channel list keeps its own keys.
     Keys.onPressed: event => {
+        if (event.key === Qt.Key_R && !channelPanel.open
+                && (playerState.canRecord || playerState.recording)) {
+            playerState.toggleRecording()
+            event.accepted = true
+            return
+        }
         if (!playerState.zap.active || channelPanel.open)
             return
         const key = event.key

@@ -4,6 +4,7 @@
 #include "media_layer.h"
 #include "media_player.h"
 #include "play_time.h"
+#include "provider_record.h"
 #include "subtitle_language.h"
 #include "video_controller.h"
 
@@ -12,6 +13,8 @@
 #include <QTime>
 
 #include <optional>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 bool isPseudoTrack(const MediaTrack& track) {
@@ -82,6 +85,9 @@ PlayerScreenState::PlayerScreenState(QObject* parent)
     m_resumedNotice.setSingleShot(true);
     m_resumedNotice.setInterval(8000);
     connect(&m_resumedNotice, &QTimer::timeout, this, [this] { setResumedAt({}); });
+    m_recordingNoticeShown.setSingleShot(true);
+    m_recordingNoticeShown.setInterval(6000);
+    connect(&m_recordingNoticeShown, &QTimer::timeout, this, [this] { sayAboutRecording({}); });
 }
 
 QString PlayerScreenState::clockText() const {
@@ -97,6 +103,63 @@ PlayerScreenState::~PlayerScreenState() {
 void PlayerScreenState::back() {
     if (PlaybackGate* gate = PlaybackGate::of(m_navigator))
         gate->back();
+}
+
+std::optional<Recorder::Programme> PlayerScreenState::recorded() const {
+    ChannelZap* zap = m_zap->channelZap();
+    const ProviderRecord* channel = zap ? zap->playing() : nullptr;
+    if (!channel)
+        return std::nullopt;
+    Recorder::Programme programme;
+    programme.account = zap->tuner() ? zap->tuner()->account() : QString();
+    programme.channelId = textForm(*channel, "stream_id");
+    programme.channel = m_request.title;
+    // The guide shown is the playing channel's only once the user has settled on it.
+    if (zap->shownRow() == zap->playingRow()) {
+        programme.title = m_zap->now();
+        programme.end = m_zap->nowEnd();
+    }
+    return programme;
+}
+
+Recorder* PlayerScreenState::recorder() const {
+    PlaybackGate* gate = PlaybackGate::of(m_navigator);
+    return gate ? gate->recorder() : nullptr;
+}
+
+bool PlayerScreenState::recording() const {
+    const std::optional<Recorder::Programme> programme = recorded();
+    Recorder* made = programme ? recorder() : nullptr;
+    return made && made->recording(programme->account, programme->channelId);
+}
+
+void PlayerScreenState::toggleRecording() {
+    const std::optional<Recorder::Programme> programme = recorded();
+    Recorder* made = recorder();
+    if (!programme || !made || !m_player)
+        return;
+    if (made->recording(programme->account, programme->channelId)) {
+        made->stop(programme->account, programme->channelId);
+        return;
+    }
+    if (canRecord())
+        startRecording(*programme);
+}
+
+QCoro::Task<> PlayerScreenState::startRecording(Recorder::Programme programme) {
+    QPointer<PlayerScreenState> self(this);
+    const QString folder =
+        m_settings ? m_settings->recordingsFolder() : ZelvoSettings::defaultRecordingsFolder();
+    const QString refused = co_await recorder()->recordNow(m_player, programme, folder);
+    if (self && !refused.isEmpty())
+        sayAboutRecording(u"Recording could not start: "_s + refused);
+}
+
+void PlayerScreenState::sayAboutRecording(const QString& text) {
+    if (!text.isEmpty())
+        m_recordingNoticeShown.start();
+    m_recordingNotice = text;
+    emit recordingChanged();
 }
 
 void PlayerScreenState::setRequest(PlayRequest request) {
@@ -117,8 +180,14 @@ void PlayerScreenState::componentComplete() {
     m_subtitleTracks->setPlayer(m_player);
     m_audioTracks->setPlayer(m_player);
     connect(m_player, &MediaPlayer::factsChanged, this, &PlayerScreenState::streamLineChanged);
-    if (PlaybackGate* gate = PlaybackGate::of(m_navigator))
+    if (PlaybackGate* gate = PlaybackGate::of(m_navigator)) {
         gate->setForegroundPlayer(m_player); // back stops it before the page goes
+        connect(gate->recorder(), &Recorder::changed, this, &PlayerScreenState::recordingChanged);
+        connect(gate->recorder(), &Recorder::failed, this,
+                [this](const QString& channel, const QString& reason) {
+                    sayAboutRecording(u"Recording %1 stopped: %2"_s.arg(channel, reason));
+                });
+    }
     emit started();
     m_player->setHardwareDecoding(!m_settings || m_settings->hardwareDecoding());
     if (m_request.live || m_request.history.item.isEmpty()) {
@@ -199,11 +268,21 @@ QString PlayerScreenState::streamLine() const {
 // The same player opens the new address: the engine closes the stream playing before it opens
 // the next, so the provider sees one connection.
 void PlayerScreenState::replaceChannel(const QString& title, const QUrl& uri, bool live) {
+    // The recording of the channel playing keeps its connection when the picture moves on;
+    // without a stream to spare it ends here, its file whole, and the user is told.
+    PlaybackGate* gate = PlaybackGate::of(m_navigator);
+    if (gate && m_player && m_player->liveTap() && gate->streamsHeld() >= gate->streamBudget()) {
+        if (const std::optional<QString> channel = gate->recorder()->stopWith(m_player->liveTap()))
+            sayAboutRecording(u"Recording %1 stopped: your subscription allows %2 at a time."_s.arg(
+                *channel, gate->streamBudget() == 1 ? u"1 stream"_s
+                                                    : u"%1 streams"_s.arg(gate->streamBudget())));
+    }
     m_request.title = title;
     m_request.uri = uri;
     m_request.live = live;
     m_startedOver = !live;
     emit inputsChanged();
+    emit recordingChanged();
     if (!m_player)
         return;
     m_player->setLive(live);

@@ -6,6 +6,7 @@
 #include "playback_gate.h"
 #include "player_zap.h"
 #include "provider_subtitles.h"
+#include "recorder.h"
 #include "track_menu_model.h"
 #include "video_controller.h"
 #include "zelvo_settings.h"
@@ -40,6 +41,12 @@ class PlayerScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString _streamLine READ streamLine NOTIFY streamLineChanged)
     Q_PROPERTY(TrackMenuModel* _subtitleTracks READ subtitleTracks CONSTANT)
     Q_PROPERTY(TrackMenuModel* _audioTracks READ audioTracks CONSTANT)
+    // A live channel of a list plays live: it can be recorded (R), until its programme on now
+    // ends, or until stopped without a guide.
+    Q_PROPERTY(bool canRecord READ canRecord NOTIFY recordingChanged)
+    Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
+    // Why a recording could not start, or ended, for a few seconds; empty otherwise.
+    Q_PROPERTY(QString recordingNotice READ recordingNotice NOTIFY recordingChanged)
     Q_PROPERTY(MediaPlayer* _player READ player NOTIFY started)
     Q_PROPERTY(VideoController* _controller READ controller NOTIFY started)
 public:
@@ -76,6 +83,12 @@ public:
     PlayerZap* zap() const { return m_zap; }
     QString streamLine() const;
 
+    bool canRecord() const { return m_request.live && !m_startedOver && recorded().has_value(); }
+    bool recording() const;
+    const QString& recordingNotice() const { return m_recordingNotice; }
+    // Starts recording the channel playing, or stops its recording.
+    Q_INVOKABLE void toggleRecording();
+
     MediaPlayer* player() const { return m_player; }
     VideoController* controller() const { return m_controller; }
 
@@ -103,6 +116,7 @@ signals:
     void clockTextChanged();
     void resumedAtChanged();
     void streamLineChanged();
+    void recordingChanged();
 
 private:
     QCoro::Task<> openWhereLeft();
@@ -114,6 +128,11 @@ private:
     // Another channel of the list plays in place of the one playing: live, or the programme
     // on now of the one playing from its beginning.
     void replaceChannel(const QString& title, const QUrl& uri, bool live = true);
+    // What a recording of the channel playing is of; none when no channel of a list plays.
+    std::optional<Recorder::Programme> recorded() const;
+    Recorder* recorder() const;
+    QCoro::Task<> startRecording(Recorder::Programme programme);
+    void sayAboutRecording(const QString& text);
 
     QPointer<Navigator> m_navigator;
     PlayerZap* m_zap;
@@ -132,4 +151,6 @@ private:
     QMetaObject::Connection m_startSubtitle;
     TrackMenuModel* m_subtitleTracks;
     TrackMenuModel* m_audioTracks;
+    QString m_recordingNotice;
+    QTimer m_recordingNoticeShown;
 };

@@ -53,6 +53,8 @@ public:
         return m_nowNext.now ? m_nowNext.now->times(QTimeZone::systemTimeZone()) : QString();
     }
     double progress() const;
+    // When the programme on now ends; invalid without one.
+    QDateTime nowEnd() const { return m_nowNext.now ? m_nowNext.now->end : QDateTime(); }
     QString next() const;
     RecordListModel* channels() const { return m_channels; }
     QString typed() const { return m_zap ? m_zap->typed() : QString(); }

@@ -42,42 +42,22 @@ struct HistoryStore::Worker {
 
     ~Worker() { sqlite3_close(db); }
 
-    // Opens the database at first use. A file that is not a database (damaged, or something
-    // else) is set aside as ".broken", and the history starts empty.
+    // Opens the database at first use; one that cannot be read is set aside, and the history
+    // starts empty.
     bool ready() {
-        if (db)
-            return true;
-        QDir().mkpath(QFileInfo(path).path());
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            if (open())
-                return true;
-            sqlite3_close(db);
-            db = nullptr;
-            const QString broken = path + u".broken"_s;
-            QFile::remove(broken);
-            if (!QFile::rename(path, broken))
-                return false;
-            QFile::remove(path + u"-wal"_s);
-            QFile::remove(path + u"-shm"_s);
-        }
-        return false;
-    }
-
-    bool open() {
-        const QByteArray file = QFile::encodeName(path);
-        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK)
-            return false;
-        sqlite3_busy_timeout(db, 2000);
-        // A write-ahead log with a full sync: a kill or a power cut keeps each transaction
-        // whole or leaves it out.
-        return run(db, "PRAGMA journal_mode=WAL") && run(db, "PRAGMA synchronous=FULL") &&
-               run(db, "CREATE TABLE IF NOT EXISTS history(account TEXT NOT NULL, item TEXT "
-                       "NOT NULL, title TEXT NOT NULL, position REAL NOT NULL, duration REAL NOT "
-                       "NULL, watched INTEGER NOT NULL, finished INTEGER NOT NULL, source TEXT NOT "
-                       "NULL, "
-                       "PRIMARY KEY(account, item))") &&
-               run(db, "CREATE INDEX IF NOT EXISTS history_watched ON history(watched)");
+        return db || sqlite::openOrSetAside(path, &db, [](sqlite3* db) {
+                   // A write-ahead log with a full sync: a kill or a power cut keeps each
+                   // transaction whole or leaves it out.
+                   return run(db, "PRAGMA journal_mode=WAL") &&
+                          run(db, "PRAGMA synchronous=FULL") &&
+                          run(db, "CREATE TABLE IF NOT EXISTS history(account TEXT NOT NULL, "
+                                  "item TEXT NOT NULL, title TEXT NOT NULL, position REAL NOT "
+                                  "NULL, duration REAL NOT NULL, watched INTEGER NOT NULL, "
+                                  "finished INTEGER NOT NULL, source TEXT NOT NULL, "
+                                  "PRIMARY KEY(account, item))") &&
+                          run(db, "CREATE INDEX IF NOT EXISTS history_watched ON "
+                                  "history(watched)");
+               });
     }
 
     std::optional<HistoryEntry> find(const QString& account, const QString& item) {

@@ -17,6 +17,9 @@ public:
     std::optional<QUrl> catchup(const ProviderRecord& channel,
                                 const ProviderRecord& entry) const override;
     QTimeZone zone() const override { return m_zone; }
+    QString account() const override {
+        return m_credentials.username() + u'@' + m_credentials.server();
+    }
 
 private:
     ZelvoCredentials m_credentials;

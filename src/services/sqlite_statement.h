@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
+
+#include <functional>
 
 #include <sqlite3.h>
 
@@ -39,6 +44,31 @@ private:
 
 inline bool run(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Opens the database at `path` (its folder made) and runs `setup` on it. A file that is not a
+// database (damaged, or something else) is set aside as ".broken", and a new one is made.
+inline bool openOrSetAside(const QString& path, sqlite3** db,
+                           const std::function<bool(sqlite3*)>& setup) {
+    QDir().mkpath(QFileInfo(path).path());
+    const QByteArray file = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (sqlite3_open_v2(file.constData(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(*db, 2000);
+            if (setup(*db))
+                return true;
+        }
+        sqlite3_close(*db);
+        *db = nullptr;
+        const QString broken = path + QStringLiteral(".broken");
+        QFile::remove(broken);
+        if (!QFile::rename(path, broken))
+            return false;
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
+    }
+    return false;
 }
 
 } // namespace sqlite

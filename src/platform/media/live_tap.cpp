@@ -63,14 +63,20 @@ std::shared_ptr<LiveTap> LiveTap::start(QUrl url, const QString& folder, qint64 
 
 LiveTap::LiveTap(QUrl url, const QString& folder, qint64 capacity)
     : m_url(std::move(url)), m_id(nextId++), m_capacity(std::max<qint64>(capacity, 1)) {
-    QDir().mkpath(folder);
-    m_path = QDir(folder).filePath(
-        QStringLiteral("live-%1.ring").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
-    m_file = std::make_unique<QFile>(m_path);
-    if (!m_file->open(QIODevice::ReadWrite | QIODevice::Truncate)) {
-        m_writeFailed = true;
-        m_capacity = memoryRing;
+    if (folder.isEmpty()) {
+        m_capacity = capacity > 0 ? std::min(capacity, memoryRing) : memoryRing;
         m_memory.resize(m_capacity);
+    } else {
+        QDir().mkpath(folder);
+        m_path = QDir(folder).filePath(
+            QStringLiteral("live-%1.ring").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        m_file = std::make_unique<QFile>(m_path);
+        if (!m_file->open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+            m_file.reset();
+            m_writeFailed = true;
+            m_capacity = memoryRing;
+            m_memory.resize(m_capacity);
+        }
     }
     m_thread = std::thread([this] { run(); });
 }
@@ -99,6 +105,44 @@ void LiveTap::close() {
         QFile::remove(m_path);
         m_file.reset();
     }
+}
+
+void LiveTap::leave() {
+    {
+        std::lock_guard held(m_lock);
+        m_left = true;
+        if (m_recording)
+            return;
+    }
+    close();
+}
+
+void LiveTap::record(std::shared_ptr<RecordingFile> file) {
+    std::lock_guard held(m_lock);
+    m_recording = std::move(file);
+}
+
+std::shared_ptr<RecordingFile> LiveTap::endRecording() {
+    std::shared_ptr<RecordingFile> file;
+    bool left = false;
+    {
+        std::lock_guard held(m_lock);
+        file = std::exchange(m_recording, nullptr);
+        left = m_left;
+    }
+    if (left)
+        close();
+    return file;
+}
+
+bool LiveTap::recording() const {
+    std::lock_guard held(m_lock);
+    return bool(m_recording);
+}
+
+bool LiveTap::left() const {
+    std::lock_guard held(m_lock);
+    return m_left;
 }
 
 QByteArray LiveTap::address(qint64 offset) const {
@@ -176,8 +220,12 @@ void LiveTap::append(const QByteArray& bytes) {
         m_arrivals.emplace_back(m_head - bytes.size(), now);
     while (m_arrivals.size() > 1 && m_arrivals[1].first <= m_tail)
         m_arrivals.pop_front();
+    const std::shared_ptr<RecordingFile> recording = m_recording;
     held.unlock();
     m_grown.notify_all();
+    // The disk's time is the recording's alone: the picture reads the ring meanwhile.
+    if (recording)
+        recording->write(bytes.constData(), bytes.size());
 }
 
 void LiveTap::run() {
@@ -209,6 +257,8 @@ void LiveTap::run() {
                 return;
             }
             if (!flowed) {
+                if (everFlowed)
+                    noteGap();
                 flowed = everFlowed = true;
                 policy.loaded(nowMs());
                 m_state = State::flowing;
@@ -240,6 +290,12 @@ void LiveTap::run() {
         m_grown.wait_for(held, std::chrono::milliseconds(*pause),
                          [this] { return m_closing.load(); });
     }
+}
+
+void LiveTap::noteGap() {
+    std::lock_guard held(m_lock);
+    if (m_recording)
+        m_recording->noteGap();
 }
 
 int64_t LiveTap::read(Reader& reader, char* buffer, uint64_t size) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "player_failure.h"
+#include "recording_file.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,14 +27,28 @@ class LiveTap {
 public:
     enum class State { connecting, flowing, reconnecting, failed };
 
-    // Starts reading `url` at once, into a ring of `capacity` bytes in `folder`; the engine
-    // finds it by its address from then on.
+    // Starts reading `url` at once, into a ring of `capacity` bytes in `folder` (no folder: a small
+    // ring in memory, of at most `capacity` when that is above 0); the engine finds it by its
+    // address from then on.
     static std::shared_ptr<LiveTap> start(QUrl url, const QString& folder, qint64 capacity);
     LiveTap(QUrl url, const QString& folder, qint64 capacity); // use start()
     ~LiveTap();
     // Closes the connection at once and ends what the engine reads (the engine may hold the tap
     // a little longer, until it has closed its stream); removes the ring's file.
     void close();
+    // The picture no longer needs it: it closes, unless it is recording, and then once the
+    // recording ends.
+    void leave();
+
+    // Writes every byte that arrives from now on into `file` as well, as it comes, over the same
+    // connection; a drop that the tap comes back from is noted there as a gap.
+    void record(std::shared_ptr<RecordingFile> file);
+    // Writes no more into the recording's file and gives it back (none when it was not
+    // recording); the tap closes when the picture has left it.
+    std::shared_ptr<RecordingFile> endRecording();
+    bool recording() const;
+    // The picture has left it: only a recording holds its connection.
+    bool left() const;
     LiveTap(const LiveTap&) = delete;
     LiveTap& operator=(const LiveTap&) = delete;
 
@@ -65,6 +80,7 @@ private:
     struct Reader;
     void run();
     void append(const QByteArray& bytes);
+    void noteGap();
     // Blocks until bytes at the reader's place are held, the reader is cancelled or no more come.
     int64_t read(Reader& reader, char* buffer, uint64_t size);
     // The ring's storage: a file, or memory once the file could not be written.
@@ -77,6 +93,8 @@ private:
     qint64 m_capacity;
     QString m_path;
     std::unique_ptr<class QFile> m_file;
+    std::shared_ptr<RecordingFile> m_recording;
+    bool m_left = false; // the picture left it
     QByteArray m_memory; // used once the file failed
 
     mutable std::mutex m_lock;

@@ -265,6 +265,7 @@ void MediaPlayer::setLive(bool live) {
 QCoro::Task<> MediaPlayer::open(QString url, double start) {
     return enqueue([this, url, start]() -> QCoro::Task<> {
         m_external.reset();
+        m_shared = false;
         m_resumeAt = start;
         co_await load(url, start, Phase::opening);
     });
@@ -300,6 +301,9 @@ QCoro::Task<> MediaPlayer::load(QString url, double start, Phase phase) {
         if (m_buffer.open(m_live)) {
             m_tap =
                 LiveTap::start(QUrl(url), m_buffer.settings().folder, m_buffer.settings().bytes);
+            m_bufferWatch.start();
+        } else if (m_live && m_shared) {
+            m_tap = LiveTap::start(QUrl(url), QString(), 0);
             m_bufferWatch.start();
         }
         tellBuffer();
@@ -366,19 +370,7 @@ MediaPlayer::Failure MediaPlayer::failureOf(int error) const {
 }
 
 QString MediaPlayer::failureText() const {
-    switch (m_phase == Phase::failed ? m_failure : Failure::none) {
-    case Failure::none:
-        return {};
-    case Failure::notFound:
-        return QStringLiteral("Not found on the provider's server.");
-    case Failure::refused:
-        return QStringLiteral("Refused by the provider.");
-    case Failure::network:
-        return QStringLiteral("The network connection failed.");
-    case Failure::format:
-        return QStringLiteral("The stream's format is not supported.");
-    }
-    return {};
+    return playerFailureText(m_phase == Phase::failed ? m_failure : Failure::none);
 }
 
 void MediaPlayer::streamEnded(int error) {
@@ -414,6 +406,47 @@ void MediaPlayer::streamEnded(int error) {
     });
 }
 
+QCoro::Task<> MediaPlayer::unloadEngine() {
+    QPointer<MediaPlayer> self(this);
+    const std::shared_ptr<MediaPlayerWaits> waits = m_waits;
+    const QList<QByteArray> args{"stop"};
+    co_await command(args);
+    // The command only asks: the file, and the provider connection with it, closes later.
+    // A caller about to open another stream waits for that (a provider may allow one
+    // connection per account).
+    // GCC 12 evaluates a co_await inside && even when the left side is false: the checks
+    // stay out of the condition.
+    while (self && !disposed()) {
+        const bool open = co_await fileOpenNow();
+        if (!open || !self)
+            break;
+        co_await nextEmission(waits.get(), &MediaPlayerWaits::changed,
+                              std::chrono::milliseconds(50));
+    }
+}
+
+QCoro::Task<std::shared_ptr<LiveTap>> MediaPlayer::shareLiveStream() {
+    auto shared = std::make_shared<std::shared_ptr<LiveTap>>();
+    // Made outside the co_await: GCC 12 destroys a lambda inside one twice.
+    QCoro::Task<> shares = enqueue([this, shared]() -> QCoro::Task<> {
+        QPointer<MediaPlayer> self(this);
+        const bool held = m_phase == Phase::playing || m_phase == Phase::reconnecting;
+        if (!m_tap && m_live && held && !m_url.isEmpty()) {
+            // The engine's connection closes before the tap's opens: one stream at a time.
+            co_await unloadEngine();
+            if (!self || disposed())
+                co_return;
+            m_shared = true;
+            co_await load(m_url, 0, Phase::opening);
+            if (!self)
+                co_return;
+        }
+        *shared = m_tap;
+    });
+    co_await std::move(shares);
+    co_return *shared;
+}
+
 QCoro::Task<> MediaPlayer::stop() {
     return enqueue([this]() -> QCoro::Task<> {
         QPointer<MediaPlayer> self(this);
@@ -421,20 +454,7 @@ QCoro::Task<> MediaPlayer::stop() {
         ++m_opened; // a reopen planned before the stop lapses
         closeTap();
         tellBuffer();
-        const QList<QByteArray> args{"stop"};
-        co_await command(args);
-        // The command only asks: the file, and the provider connection with it, closes later.
-        // A caller about to open another stream waits for that (a provider may allow one
-        // connection per account).
-        // GCC 12 evaluates a co_await inside && even when the left side is false: the checks
-        // stay out of the condition.
-        while (self && !disposed()) {
-            const bool open = co_await fileOpenNow();
-            if (!open || !self)
-                break;
-            co_await nextEmission(waits.get(), &MediaPlayerWaits::changed,
-                                  std::chrono::milliseconds(50));
-        }
+        co_await unloadEngine();
         if (!self)
             co_return;
         m_external.reset();
@@ -553,7 +573,7 @@ void MediaPlayer::reopenBehind(double delay) {
 void MediaPlayer::closeTap() {
     m_bufferWatch.stop();
     if (const std::shared_ptr<LiveTap> tap = std::exchange(m_tap, nullptr))
-        tap->close();
+        tap->leave(); // a recording may go on with it
     m_buffer.close();
 }
 

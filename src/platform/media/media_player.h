@@ -124,6 +124,10 @@ public:
     // The buffer a live stream opened from now on gets (none by default): the program reads the
     // stream into it itself (LiveTap), and the engine reads from there.
     void setLiveBuffer(LiveBuffer::Settings settings) { m_buffer.setSettings(std::move(settings)); }
+    // The live stream playing, read by a tap from now on, for a recording to write over the same
+    // connection: opened again through a tap in memory when it plays without one (the buffer is
+    // off or refused). None when no live stream is held.
+    QCoro::Task<std::shared_ptr<LiveTap>> shareLiveStream();
     // Opens the item that failed again ("Try again"); on demand from where it dropped.
     Q_INVOKABLE void retry();
     // Unloads the item and completes once the engine is idle (the stream closed); the lists go
@@ -223,8 +227,10 @@ private:
     QCoro::Task<> loadEngine(QByteArray engineUrl, double start, Phase phase);
     // The buffered stream opened again `delay` seconds behind its live edge (0: at the edge).
     void reopenBehind(double delay);
-    // Ends the tap, and its connection, at once.
+    // Lets the tap go: its connection ends at once, unless a recording goes on with it.
     void closeTap();
+    // Asks the engine to let go of its file, and completes once it has closed its stream.
+    QCoro::Task<> unloadEngine();
     void say(const QString& notice);
     void tellBuffer();
     // The stream ended by a failure or dropped while playing.
@@ -271,6 +277,7 @@ private:
     QTimer m_bufferWatch;           // the delay and the tap's state, a few times a second
     int m_shownBehind = -1;         // the whole seconds last told
     bool m_tapWaiting = false;      // the engine has the tap's stream loaded
+    bool m_shared = false;          // the item has a tap without a buffer, for a recording
     double m_edgeLag = 1;           // seconds the live picture is behind the newest bytes
     QString m_notice;
     QTimer m_noticeShown;

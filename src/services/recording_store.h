@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <stdexcept>
+
+// One recording: made, being made, or waiting for its time. (Every member has an initializer:
+// a caller names only what it has.)
+struct RecordingEntry {
+    enum class State {
+        scheduled, // waits for its time
+        recording, // being written now
+        done,      // ended as planned, or stopped by the user
+        stopped,   // the program ended while it was written: it holds what came until then
+        failed,    // ended by a fault; `reason` says which
+        missed,    // its time passed while the program was not running
+    };
+
+    qint64 id = 0;        // the store's; 0 before it is added
+    QString account = {}; // whose: the user name and server, never the password
+    QString channelId = {};
+    QString channel = {};
+    QString title = {};   // the programme's; empty without a guide
+    QDateTime start = {}; // when writing began, or is to begin
+    QDateTime end = {};   // when it ends; invalid: until stopped
+    QString path = {};    // the file, once it is made
+    State state = State::scheduled;
+    QString reason = {};      // why it failed, in words for the user
+    int gaps = 0;             // drops of the stream it came back from
+    QDateTime stoppedAt = {}; // when writing ended (or, after a kill, the file was last written)
+};
+
+// The recordings of every account, in an SQLite database in the program's data folder, read and
+// written on a thread of its own. A recording whose program ended while it was being written is
+// found at the first use in the next run and becomes "stopped", at its file's last write.
+class RecordingStore : public QObject {
+    Q_OBJECT
+public:
+    // `path` empty: "recordings.sqlite" in the data folder.
+    explicit RecordingStore(QString path = {});
+    ~RecordingStore() override;
+
+    // The run's; its writes are waited for when the program quits.
+    static RecordingStore& shared();
+
+    // Adds the entry and gives its id. Throws RecordingStoreFailure when it could not.
+    QCoro::Task<qint64> add(RecordingEntry entry);
+    // Writes the entry of that id again. Throws RecordingStoreFailure when it could not.
+    QCoro::Task<> save(RecordingEntry entry);
+    // The account's entries, the latest first; none when the store cannot be read.
+    QCoro::Task<QList<RecordingEntry>> entries(QString account);
+    // Throws RecordingStoreFailure when it could not.
+    QCoro::Task<> remove(qint64 id);
+    void waitForWrites();
+
+signals:
+    void changed();
+
+private:
+    struct Worker;
+    std::shared_ptr<Worker> m_worker;
+    QThreadPool m_pool; // one thread: the database is only ever touched there
+};
+
+struct RecordingStoreFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};

@@ -1,0 +1,203 @@
+#include "await.h"
+#include "fake_provider.h"
+#include "media_layer.h"
+#include "media_player.h"
+#include "recorder.h"
+#include "recording_file.h"
+#include "test_media.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using namespace Qt::StringLiterals;
+using State = RecordingEntry::State;
+
+// Recording the live channel a player shows, through the real engine and a paced channel of
+// the fake provider: the stream's own bytes over the player's one connection, until the
+// programme's end, a stop or a fault; the entry kept with how it ended.
+class TestRecorder : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QByteArray media; // what the channel sends, in a loop
+    double mediaSeconds = 90;
+    std::unique_ptr<FakeProvider> provider;
+    std::unique_ptr<MediaPlayer> player;
+    std::unique_ptr<RecordingStore> store;
+    std::unique_ptr<Recorder> recorder;
+
+    QString recordings() const { return dir.filePath(u"ZELVO recordings"_s); }
+    QStringList files() const { return QDir(recordings()).entryList(QDir::Files); }
+    Recorder::Programme programme(int seconds = 0) const {
+        return {u"anna@tv.example"_s, u"1"_s, u"Sport 1"_s, u"The Match"_s,
+                seconds > 0 ? QDateTime::currentDateTime().addSecs(seconds) : QDateTime()};
+    }
+    QList<RecordingEntry> entries() const { return await(store->entries(u"anna@tv.example"_s)); }
+    // Where `bytes` stand in the channel's loop: -1 when they are not its bytes, in order.
+    qsizetype placeInLoop(const QByteArray& bytes) const {
+        const QByteArray twice = media + media;
+        const qsizetype at = twice.indexOf(bytes.left(188 * 20));
+        if (at < 0)
+            return -1;
+        QByteArray expected;
+        while (expected.size() < at + bytes.size())
+            expected += media;
+        expected += media;
+        return expected.mid(at, bytes.size()) == bytes ? at : -1;
+    }
+    void watch(qint64 bufferBytes) {
+        player->setLive(true);
+        player->setLiveBuffer(
+            {bufferBytes, bufferBytes > 0 ? dir.filePath(u"buffer"_s) : QString()});
+        await(player->open(provider->baseUrl() + u"/live/u/p/1.ts"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(player->playing(), 10000);
+    }
+
+private slots:
+    void initTestCase() {
+        initialiseMediaLayer();
+        QFile file(TestMedia::longLiveTs());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        media = file.readAll();
+    }
+    void init() {
+        provider = std::make_unique<FakeProvider>();
+        FakeProvider::Reply channel = FakeProvider::file(TestMedia::longLiveTs(), "video/mp2t");
+        channel.liveSeconds = mediaSeconds;
+        provider->on("/live/u/p/1.ts", channel);
+        MediaPlayerOptions options;
+        options.audioOutput = "null";
+        options.extra.insert("vo", "null");
+        player = std::make_unique<MediaPlayer>(options);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        store = std::make_unique<RecordingStore>(dir.filePath(u"recordings.sqlite"_s));
+        recorder = std::make_unique<Recorder>(store.get());
+    }
+    void cleanup() {
+        recorder.reset();
+        player.reset();
+        store.reset();
+        provider.reset();
+    }
+
+    // Ten seconds of the channel watched, with the buffer on disk or none (the player is
+    // opened again through a tap in memory for it): the file holds exactly the bytes sent, as
+    // many as ten seconds of the channel, and plays; the provider saw one connection at a time.
+    void aRecordingHoldsTheStreamsOwnBytes_data() {
+        QTest::addColumn<qint64>("buffer");
+        QTest::newRow("buffer on disk") << qint64(64 << 20);
+        QTest::newRow("no buffer") << qint64(0);
+    }
+    void aRecordingHoldsTheStreamsOwnBytes() {
+        QFETCH(qint64, buffer);
+        watch(buffer);
+        QSignalSpy changed(recorder.get(), &Recorder::changed);
+        QCOMPARE(await(recorder->recordNow(player.get(), programme(10), recordings())), QString());
+        QVERIFY(recorder->recording(u"anna@tv.example"_s, u"1"_s));
+        QVERIFY(player->liveBuffered());
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder->recording(u"anna@tv.example"_s, u"1"_s), 20000);
+        QVERIFY(player->playing()); // the picture goes on
+
+        QCOMPARE(files().size(), 1);
+        QCOMPARE(files().first(),
+                 RecordingFile::fileName(u"Sport 1"_s, u"The Match"_s, entries().value(0).start));
+        QFile file(QDir(recordings()).filePath(files().first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        const double seconds = double(written.size()) / (double(media.size()) / mediaSeconds);
+        QVERIFY2(qAbs(seconds - 10) <= 1, qPrintable(QString::number(seconds)));
+        QVERIFY(placeInLoop(written) >= 0);
+        QCOMPARE(provider->mostStreamsAtOnce(), 1);
+
+        QTRY_COMPARE(entries().size(), 1);
+        QTRY_COMPARE(entries().first().state, State::done);
+        const RecordingEntry done = entries().first();
+        QCOMPARE(done.path, file.fileName());
+        QCOMPARE(done.title, u"The Match"_s);
+        QCOMPARE(done.gaps, 0);
+
+        MediaPlayer playback({.audioOutput = "null", .extra = {{"vo", "null"}}});
+        await(playback.open(file.fileName()));
+        QTRY_VERIFY_WITH_TIMEOUT(playback.playing(), 10000);
+    }
+
+    // The player moves on (its page closed): the recording goes on over the connection alone,
+    // counted as a stream of its own, until the user stops it; then the connection closes.
+    void aRecordingOutlivesThePicture() {
+        watch(64 << 20);
+        await(recorder->recordNow(player.get(), programme(), recordings()));
+        QCOMPARE(recorder->streamsHeldAlone(), 0);
+        await(player->stop());
+        QCOMPARE(recorder->streamsHeldAlone(), 1);
+        QCOMPARE(provider->streamConnections().size(), 1);
+        QCOMPARE(provider->streamConnections().first().closed, -1);
+        const QString path = QDir(recordings()).filePath(files().value(0));
+        const qint64 before = QFileInfo(path).size();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > before + 50000, 10000);
+        recorder->stop(u"anna@tv.example"_s, u"1"_s);
+        QCOMPARE(recorder->streamsHeldAlone(), 0);
+        QTRY_VERIFY(provider->streamConnections().first().closed >= 0);
+        QTRY_COMPARE(entries().value(0).state, State::done);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(placeInLoop(file.readAll()) >= 0);
+    }
+
+#ifdef Q_OS_UNIX
+    // The file may not grow (the system's size limit): the recording ends with the reason and
+    // the file so far stays; the picture goes on.
+    void aFileThatCannotGrowEndsTheRecording() {
+        watch(0); // the tap in memory: the limit meets the recording's file alone
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+        const auto restore = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, signalBefore);
+        });
+        rlimit small = before;
+        small.rlim_cur = 200 << 10;
+        QSignalSpy failed(recorder.get(), &Recorder::failed);
+        QCOMPARE(await(recorder->recordNow(player.get(), programme(), recordings())), QString());
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 20000);
+        setrlimit(RLIMIT_FSIZE, &before);
+        QCOMPARE(failed.first().at(0).toString(), u"Sport 1"_s);
+        QCOMPARE(failed.first().at(1).toString(), u"The file cannot grow any larger."_s);
+        QTRY_COMPARE(entries().value(0).state, State::failed);
+        QCOMPARE(entries().value(0).reason, u"The file cannot grow any larger."_s);
+        QFile file(entries().value(0).path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.size() > 0 && file.size() <= 200 << 10);
+        QVERIFY(placeInLoop(file.readAll()) >= 0);
+        QVERIFY(player->playing());
+    }
+#endif
+
+    void whatCannotBeRecorded() {
+        // Nothing plays.
+        QCOMPARE(await(recorder->recordNow(player.get(), programme(), recordings())),
+                 u"Only a live channel that plays can be recorded."_s);
+        // A folder that cannot be made.
+        watch(64 << 20);
+        QFile blocker(dir.filePath(u"blocked"_s));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QCOMPARE(await(recorder->recordNow(player.get(), programme(), blocker.fileName())),
+                 u"The recordings folder cannot be written."_s);
+        QVERIFY(!recorder->recording(u"anna@tv.example"_s, u"1"_s));
+        QVERIFY(entries().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestRecorder)
+#include "tst_recorder.moc"
