@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
 
@@ -33,6 +34,8 @@ class ZelvoSettings : public QObject {
     // Where recordings are written: the folder chosen, else "ZELVO recordings" in the system's
     // Videos folder.
     Q_PROPERTY(QString recordingsFolder READ recordingsFolder NOTIFY recordingsFolderChanged)
+    Q_PROPERTY(
+        QUrl recordingsFolderAddress READ recordingsFolderAddress NOTIFY recordingsFolderChanged)
 public:
     // Over a store of the tests' own; null: the run's shared store.
     explicit ZelvoSettings(PreferenceStore* preferences, QObject* parent = nullptr);
@@ -73,6 +76,7 @@ public:
     // As toggle(), for one of subtitleLanguages()' codes; another is ignored.
     Q_INVOKABLE void chooseSubtitleLanguage(const QString& code);
     const QString& recordingsFolder() const { return m_recordingsFolder; }
+    QUrl recordingsFolderAddress() const { return QUrl::fromLocalFile(m_recordingsFolder); }
     static QString defaultRecordingsFolder();
     // A local folder (a path, or a file address as a folder dialog gives it); anything else is
     // ignored. Empty: the default again.

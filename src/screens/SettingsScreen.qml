@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import Zelvo
 
@@ -346,6 +347,15 @@ Page {
                 }
                 Divider {}
                 SettingRow {
+                    objectName: "recordingsFolderRow"
+                    iconName: "folder"
+                    title: "Recordings folder"
+                    detail: ZelvoSettings.recordingsFolder
+                    acts: true
+                    onClicked: recordingsFolderDialog.open()
+                }
+                Divider {}
+                SettingRow {
                     id: parentalRow
                     objectName: "parentalRow"
                     acts: true
@@ -462,6 +472,14 @@ Page {
     }
 
     PinDialog { id: pinDialog }
+
+    FolderDialog {
+        id: recordingsFolderDialog
+        objectName: "recordingsFolderDialog"
+        title: "Recordings folder"
+        currentFolder: ZelvoSettings.recordingsFolderAddress
+        onAccepted: ZelvoSettings.chooseRecordingsFolder(selectedFolder.toString())
+    }
 
     // The notice, at the foot of the page for its four seconds.
     Rectangle {

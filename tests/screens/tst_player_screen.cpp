@@ -4,15 +4,19 @@
 #include "history_store.h"
 #include "media_layer.h"
 #include "media_player.h"
+#include "navigator.h"
 #include "player_screen.h"
 #include "preference_store.h"
 #include "record_list_model.h"
+#include "recording_file.h"
 #include "test_media.h"
 #include "test_tuner.h"
 #include "video_controller.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,6 +51,7 @@ class TestPlayerScreen : public QObject {
 
 private slots:
     void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true); // the run's list of recordings
         initialiseMediaLayer();
         provider.on("/movie/u/p/1.mkv",
                     FakeProvider::file(TestMedia::embeddedSubtitleMkv(), "video/x-matroska"));
@@ -410,6 +415,82 @@ private slots:
         QTRY_COMPARE(path(), tuner->addressOf(u"8"_s).toString());
         QVERIFY(state->live() && !state->startedOver());
         QVERIFY(!state->zap()->canStartOver()); // no archive there
+    }
+
+    // R records the channel playing into the folder of the settings, named after the programme
+    // on now; R again stops. The programme started over is no live channel to record. A
+    // channel changed to while recording on an account of one stream ends the recording, and
+    // the page says so: the provider never sees two connections.
+    void theChannelPlayingIsRecorded() {
+        FakeProvider::Reply live = FakeProvider::file(TestMedia::longLiveTs(), "video/mp2t");
+        live.liveSeconds = 90;
+        FakeProvider channels;
+        channels.on("/live/*", live);
+        channels.on("/timeshift/*", live);
+        ProviderRecords records{
+            boost::json::parse(R"({"stream_id":7,"name":"Sedam","tv_archive":1})").as_object(),
+            boost::json::parse(R"({"stream_id":8,"name":"Osam"})").as_object()};
+        const auto tuner = std::make_shared<TestTuner>();
+        tuner->server = channels.baseUrl();
+        ChannelZap zap;
+        zap.setTuner(tuner);
+        zap.start(std::make_shared<const SearchableRecords>(std::move(records)), {0, 1}, 0);
+        const qint64 start = QDateTime::currentSecsSinceEpoch() - 1200;
+        ProviderRecord entry;
+        entry["title"] = "Vijesti: 20/20";
+        entry["start"] = start;
+        entry["end"] = start + 3600;
+        zap.setGuide(*zap.playing(),
+                     std::make_shared<const SearchableRecords>(ProviderRecords{entry}));
+        QTemporaryDir folder;
+        PreferenceStore preferences(folder.filePath(u"prefs.ini"_s));
+        ZelvoSettings settings(&preferences);
+        settings.chooseRecordingsFolder(QUrl::fromLocalFile(folder.path()).toString());
+        QCOMPARE(settings.recordingsFolder(), folder.path());
+        Navigator navigator;
+        auto state = std::make_unique<PlayerScreenState>();
+        state->setNavigator(&navigator);
+        state->setSettings(&settings);
+        PlayRequest request{u"Sedam"_s, tuner->addressOf(u"7"_s), true};
+        request.zap = &zap;
+        state->setRequest(std::move(request));
+        state->setAudioOutput("null");
+        state->componentComplete();
+        state->controller()->surfaceUnavailable();
+        QTRY_VERIFY_WITH_TIMEOUT(state->player()->playing(), 10000);
+        const auto files = [&] { return QDir(folder.path()).entryList({u"*.ts"_s}, QDir::Files); };
+
+        QVERIFY(state->canRecord() && !state->recording());
+        state->toggleRecording();
+        QTRY_VERIFY(state->recording());
+        QCOMPARE(files().size(), 1);
+        QVERIFY2(files().first().startsWith(u"Sedam – Vijesti 20 20 – "_s),
+                 qPrintable(files().first()));
+        QTRY_VERIFY(QFileInfo(folder.filePath(files().first())).size() > 0);
+        state->toggleRecording();
+        QVERIFY(!state->recording());
+
+        state->zap()->startOver();
+        QVERIFY(!state->canRecord());
+        state->zap()->backToLive();
+        QTRY_VERIFY_WITH_TIMEOUT(state->player()->playing(), 10000);
+        QVERIFY(state->canRecord());
+        state->toggleRecording();
+        QTRY_VERIFY(state->recording());
+        QCOMPARE(files().size(), 2);
+        state->zap()->step(1);
+        QTRY_COMPARE(state->title(), u"Osam"_s);
+        QCOMPARE(state->recordingNotice(),
+                 u"Recording Sedam stopped: your subscription allows 1 stream at a time."_s);
+        QVERIFY(!state->recording());
+        QTRY_VERIFY_WITH_TIMEOUT(state->player()->playing(), 10000);
+        QString seen; // the connections, for a failure
+        for (const FakeProvider::StreamConnection& c : channels.streamConnections())
+            seen += u"%1 %2–%3 ms\n"_s.arg(QString::fromUtf8(c.path))
+                        .arg(c.opened / 1000)
+                        .arg(c.closed / 1000);
+        QVERIFY2(channels.mostStreamsAtOnce() == 1, qPrintable(seen));
+        state.reset();
     }
 };
 

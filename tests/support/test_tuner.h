@@ -21,6 +21,8 @@ public:
     QStringList asked; // the stream ids whose guides were asked for, in order
     int answered = 0;  // guides answered or failed so far
 
+    QString account() const override { return QStringLiteral("anna@tv.test"); }
+
     QUrl addressOf(const QString& streamId) const {
         return QUrl(server + QStringLiteral("/live/%1.ts").arg(streamId));
     }

@@ -297,13 +297,20 @@ QCoro::Task<> MediaPlayer::load(QString url, double start, Phase phase) {
     if (phase == Phase::opening) {
         // The connection of the stream before closes before this one opens. Decided at each
         // open: a setting changed meanwhile applies from the next channel.
+        const bool engineOnTap = bool(m_tap);
         closeTap();
-        if (m_buffer.open(m_live)) {
-            m_tap =
-                LiveTap::start(QUrl(url), m_buffer.settings().folder, m_buffer.settings().bytes);
-            m_bufferWatch.start();
-        } else if (m_live && m_shared) {
-            m_tap = LiveTap::start(QUrl(url), QString(), 0);
+        const bool buffered = m_buffer.open(m_live);
+        if (buffered || (m_live && m_shared)) {
+            // A stream the engine reads itself (a programme started over, a channel without a
+            // buffer) closes before the tap's connection opens.
+            if (!engineOnTap && m_phase != Phase::idle) {
+                co_await unloadEngine();
+                if (!self || disposed())
+                    co_return;
+            }
+            m_tap = buffered ? LiveTap::start(QUrl(url), m_buffer.settings().folder,
+                                              m_buffer.settings().bytes)
+                             : LiveTap::start(QUrl(url), QString(), 0);
             m_bufferWatch.start();
         }
         tellBuffer();
@@ -432,10 +439,6 @@ QCoro::Task<std::shared_ptr<LiveTap>> MediaPlayer::shareLiveStream() {
         QPointer<MediaPlayer> self(this);
         const bool held = m_phase == Phase::playing || m_phase == Phase::reconnecting;
         if (!m_tap && m_live && held && !m_url.isEmpty()) {
-            // The engine's connection closes before the tap's opens: one stream at a time.
-            co_await unloadEngine();
-            if (!self || disposed())
-                co_return;
             m_shared = true;
             co_await load(m_url, 0, Phase::opening);
             if (!self)
