@@ -137,6 +137,22 @@ int Recorder::streamsHeldAlone() const {
                              [](const Running& running) { return running.tap->left(); }));
 }
 
+QStringList Recorder::channelsHeldAlone() const {
+    QStringList channels;
+    for (const Running& running : m_running)
+        if (running.tap->left())
+            channels << running.entry.channel;
+    return channels;
+}
+
+void Recorder::stopOneAlone() {
+    for (qsizetype i = m_running.size() - 1; i >= 0; --i)
+        if (m_running[i].tap->left()) {
+            end(i, RecordingEntry::State::done, {});
+            return;
+        }
+}
+
 void Recorder::check() {
     const QDateTime now = m_now();
     for (qsizetype i = m_running.size() - 1; i >= 0; --i) {

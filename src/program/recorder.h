@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
@@ -53,8 +54,11 @@ public:
     // Ends every recording (sign-out, the program's end).
     void stopAll();
     bool recording(const QString& account, const QString& channelId) const;
-    // The streams recordings hold alone: those no player shows any more.
+    // The streams recordings hold alone: those no player shows any more; their channels.
     int streamsHeldAlone() const;
+    QStringList channelsHeldAlone() const;
+    // Ends one of those (the one begun last), to free its stream.
+    void stopOneAlone();
 
     // Checks the recordings at once (the clock, faults); it runs every second by itself.
     void check();

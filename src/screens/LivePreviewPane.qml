@@ -26,6 +26,18 @@ Item {
             text: "Select a channel for preview"
             color: Theme.textOnSurfaceVariant
         }
+        PlainLabel {
+            objectName: "previewHeldBack"
+            anchors.centerIn: parent
+            width: parent.width - 48
+            visible: pane.live.preview.heldBack !== ""
+            text: pane.live.preview.heldBack
+            color: "white"
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
         // Without autoplay: the selected channel's logo and name, and a play button.
         ColumnLayout {
             objectName: "previewWaiting"
@@ -68,6 +80,7 @@ Item {
             objectName: "previewVideo"
             anchors.fill: parent
             visible: pane.live.preview.hasChannel && !pane.live.preview.waiting
+                     && pane.live.preview.heldBack === ""
             controller: pane.live.preview.video
             togglesWindow: false
             showsFocus: true

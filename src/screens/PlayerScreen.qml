@@ -303,6 +303,51 @@ Page {
     Keys.onEscapePressed: playerState.back()
     Keys.onBackPressed: playerState.back()
 
+    // Recordings hold every stream the subscription allows: nothing plays until the user
+    // chooses. Cancel (or Escape) goes back.
+    Dialog {
+        id: streamsDialog
+        objectName: "streamsInUseDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(480, page.width - 48)
+        modal: true
+        focus: true
+        visible: playerState._streamsInUse !== ""
+        closePolicy: Popup.CloseOnEscape
+        title: "Streams in use"
+        contentItem: PlainLabel {
+            text: playerState._streamsInUse
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button {
+                id: watchInsteadButton
+                objectName: "watchInstead"
+                flat: true
+                text: "Stop recording and watch"
+                onClicked: playerState._watchInstead()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+            }
+            Button {
+                objectName: "keepRecording"
+                flat: true
+                text: "Cancel"
+                Layout.rightMargin: 16
+                onClicked: streamsDialog.reject()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+            }
+        }
+        onOpened: watchInsteadButton.forceActiveFocus(Qt.TabFocusReason)
+        onRejected: playerState.back()
+    }
+
     // A track menu, made again when opened from the player's latest track lists.
     component TrackMenu: Menu {
         id: trackMenu

@@ -8,9 +8,13 @@
 #include "playback_gate.h"
 #include "provider_page.h"
 #include "provider_tuner.h"
+#include "recorder.h"
 #include "xtream_api.h"
 
 #include <QDateTime>
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
 
 LivePreview::LivePreview(ProviderPage* page, MediaPlayerOptions playerOptions)
     : QObject(page), m_page(page), m_player(new MediaPlayer(std::move(playerOptions), this)),
@@ -117,6 +121,19 @@ void LivePreview::followPlayerPages(PlaybackGate* gate) {
     gate->addBackgroundPlayer(
         this, m_player, [this] { return pauseForPlayerPage(); },
         [this] { return resumeAfterPlayerPage(); });
+    // A recording that ended may have freed the stream a held-back channel waits for.
+    connect(gate, &PlaybackGate::streamsChanged, this, [this, gate] {
+        if (!m_heldBack.isEmpty() && m_channel && !gate->playerPageOpen() &&
+            gate->roomFor(m_player))
+            _show(*m_channel);
+    });
+}
+
+void LivePreview::setHeldBack(const QString& why) {
+    if (m_heldBack == why)
+        return;
+    m_heldBack = why;
+    emit waitingChanged();
 }
 
 QCoro::Task<> LivePreview::pauseForPlayerPage() {
@@ -161,9 +178,16 @@ QCoro::Task<> LivePreview::_show(ProviderRecord channel) {
         m_waiting = !play;
         emit waitingChanged();
     }
-    if (play) // not stopped first: opening replaces whatever plays
+    PlaybackGate* gate = m_page->playback();
+    const bool room = !gate || gate->roomFor(m_player);
+    setHeldBack(play && !room
+                    ? u"Recording %1 uses the stream your subscription allows. The preview plays "
+                      u"when the recording ends."_s.arg(
+                          QLocale().createSeparatedList(gate->recorder()->channelsHeldAlone()))
+                    : QString());
+    if (play && room) // not stopped first: opening replaces whatever plays
         co_await m_player->open(credentials.liveStreamUri(streamId).toString(QUrl::FullyEncoded));
-    else // nothing plays that was not asked for
+    else // nothing plays that was not asked for, or has no stream
         co_await m_player->stop();
     if (!self)
         co_return;

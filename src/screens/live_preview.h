@@ -31,6 +31,9 @@ class LivePreview : public QObject {
     Q_PROPERTY(QString logo READ logo NOTIFY channelChanged)
     Q_PROPERTY(bool catchupAvailable READ catchupAvailable NOTIFY channelChanged)
     Q_PROPERTY(bool waiting READ waiting NOTIFY waitingChanged)
+    // Recordings hold every stream the account allows: why nothing plays; empty otherwise. It
+    // plays once one is free.
+    Q_PROPERTY(QString heldBack READ heldBack NOTIFY waitingChanged)
     Q_PROPERTY(RecordListModel* guideModel READ guideModel CONSTANT)
     // The guide's row of the programme on now (or next): where its list opens.
     Q_PROPERTY(int guideNowRow READ guideNowRow NOTIFY guideChanged)
@@ -46,6 +49,7 @@ public:
     QString logo() const;
     bool catchupAvailable() const;
     bool waiting() const { return m_waiting && m_channel; }
+    QString heldBack() const { return m_channel ? m_heldBack : QString(); }
     const SharedRecords& guide() const { return m_guide; }
     int guideNowRow() const { return m_guideNowRow; }
     // The full guide the channels' guides are read from where it has them; none: the run's.
@@ -100,6 +104,7 @@ private:
     void select(std::optional<ProviderRecord> channel);
     QCoro::Task<> pauseForPlayerPage();
     QCoro::Task<> resumeAfterPlayerPage();
+    void setHeldBack(const QString& why);
 
     ProviderPage* m_page; // the parent
     MediaPlayer* m_player;
@@ -116,4 +121,5 @@ private:
     bool m_hardwareDecoding = false;
     int m_liveBuffer = 0;
     bool m_waiting = false;
+    QString m_heldBack;
 };

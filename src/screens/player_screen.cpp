@@ -65,6 +65,10 @@ std::chrono::milliseconds untilNextMinute() {
     const QTime now = QTime::currentTime();
     return std::chrono::milliseconds(60'000 - (now.second() * 1000 + now.msec()) + 20);
 }
+// "1 stream", "2 streams".
+QString streamsText(int budget) {
+    return budget == 1 ? u"1 stream"_s : u"%1 streams"_s.arg(budget);
+}
 } // namespace
 
 PlayerScreenState::PlayerScreenState(QObject* parent)
@@ -190,6 +194,33 @@ void PlayerScreenState::componentComplete() {
     }
     emit started();
     m_player->setHardwareDecoding(!m_settings || m_settings->hardwareDecoding());
+    // Every stream the account allows is held by recordings: the user chooses first.
+    PlaybackGate* gate = PlaybackGate::of(m_navigator);
+    if (gate && !gate->roomFor(m_player)) {
+        const QStringList channels = gate->recorder()->channelsHeldAlone();
+        m_streamsInUse =
+            u"Your subscription allows %1 at a time, and recording %2 uses %3. Watching "
+            u"stops the recording."_s.arg(streamsText(gate->streamBudget()),
+                                          QLocale().createSeparatedList(channels),
+                                          channels.size() == 1 ? u"it"_s : u"them"_s);
+        emit streamsInUseChanged();
+        return;
+    }
+    startPlaying();
+}
+
+void PlayerScreenState::_watchInstead() {
+    PlaybackGate* gate = PlaybackGate::of(m_navigator);
+    if (m_streamsInUse.isEmpty() || !gate)
+        return;
+    while (!gate->roomFor(m_player) && gate->recorder()->streamsHeldAlone() > 0)
+        gate->recorder()->stopOneAlone();
+    m_streamsInUse.clear();
+    emit streamsInUseChanged();
+    startPlaying();
+}
+
+void PlayerScreenState::startPlaying() {
     if (m_request.live || m_request.history.item.isEmpty()) {
         open(0);
         return;
@@ -274,8 +305,7 @@ void PlayerScreenState::replaceChannel(const QString& title, const QUrl& uri, bo
     if (gate && m_player && m_player->liveTap() && gate->streamsHeld() >= gate->streamBudget()) {
         if (const std::optional<QString> channel = gate->recorder()->stopWith(m_player->liveTap()))
             sayAboutRecording(u"Recording %1 stopped: your subscription allows %2 at a time."_s.arg(
-                *channel, gate->streamBudget() == 1 ? u"1 stream"_s
-                                                    : u"%1 streams"_s.arg(gate->streamBudget())));
+                *channel, streamsText(gate->streamBudget())));
     }
     m_request.title = title;
     m_request.uri = uri;

@@ -47,6 +47,9 @@ class PlayerScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
     // Why a recording could not start, or ended, for a few seconds; empty otherwise.
     Q_PROPERTY(QString recordingNotice READ recordingNotice NOTIFY recordingChanged)
+    // Recordings hold every stream the account allows: what watching would stop, asked before
+    // anything plays; empty otherwise.
+    Q_PROPERTY(QString _streamsInUse READ streamsInUse NOTIFY streamsInUseChanged)
     Q_PROPERTY(MediaPlayer* _player READ player NOTIFY started)
     Q_PROPERTY(VideoController* _controller READ controller NOTIFY started)
 public:
@@ -88,6 +91,9 @@ public:
     const QString& recordingNotice() const { return m_recordingNotice; }
     // Starts recording the channel playing, or stops its recording.
     Q_INVOKABLE void toggleRecording();
+    const QString& streamsInUse() const { return m_streamsInUse; }
+    // Stops the recordings that hold the streams, then plays.
+    Q_INVOKABLE void _watchInstead();
 
     MediaPlayer* player() const { return m_player; }
     VideoController* controller() const { return m_controller; }
@@ -117,8 +123,11 @@ signals:
     void resumedAtChanged();
     void streamLineChanged();
     void recordingChanged();
+    void streamsInUseChanged();
 
 private:
+    // Opens what the page plays, as the settings say (from where it was left).
+    void startPlaying();
     QCoro::Task<> openWhereLeft();
     HistoryStore* history() const;
     void open(double start);
@@ -152,5 +161,6 @@ private:
     TrackMenuModel* m_subtitleTracks;
     TrackMenuModel* m_audioTracks;
     QString m_recordingNotice;
+    QString m_streamsInUse;
     QTimer m_recordingNoticeShown;
 };

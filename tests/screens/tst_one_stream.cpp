@@ -19,6 +19,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
+using namespace Qt::StringLiterals;
+
 Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 
 // One stream at a time, in the real window with the real navigator, against live channels that
@@ -309,6 +311,52 @@ private slots:
         }
         QCOMPARE(pushes - before, 1);
         QTRY_VERIFY(live()->preview()->player()->playing());
+        QCOMPARE(provider.mostStreamsAtOnce(), 1);
+    }
+
+    // A recording of the channel watched keeps the player's one connection, and holds it alone
+    // once the page is left: the preview says why it does not play, and full screen asks
+    // before the recording stops. The provider never sees two connections.
+    void aRecordingHoldsTheOneStreamAlone() {
+        click(item("channel0"));
+        QTRY_VERIFY(live()->preview()->player()->playing());
+        const int ones = int(connectionsTo("/live/u/p/1.ts").size());
+        live()->fullScreen();
+        QTRY_COMPARE(playerPages(), 1);
+        QTRY_VERIFY(settled());
+        auto* player = window->findChild<PlayerScreenState*>("playerState");
+        QTRY_VERIFY(player->player()->playing());
+        QVERIFY(item("recordButton")->isVisible());
+        QCOMPARE(spokenName(item("recordButton")), u"Record"_s);
+        QTest::keyClick(window, Qt::Key_R);
+        QTRY_VERIFY(item("recBadge") && item("recBadge")->isVisible());
+        QCOMPARE(spokenName(item("recordButton")), u"Stop recording"_s);
+        QCOMPARE(connectionsTo("/live/u/p/1.ts").size(), ones + 1);
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(playerPages(), 0);
+        QTRY_VERIFY(item("previewHeldBack") && item("previewHeldBack")->isVisible());
+        QCOMPARE(item("previewHeldBack")->property("text").toString(),
+                 u"Recording Jedan uses the stream your subscription allows. The preview plays "
+                 u"when the recording ends."_s);
+        QVERIFY(!live()->preview()->player()->playing());
+        QCOMPARE(connectionsTo("/live/u/p/1.ts").size(), ones + 1); // the recording's, still
+        QCOMPARE(connectionsTo("/live/u/p/1.ts").last().closed, -1);
+
+        live()->fullScreen();
+        QTRY_COMPARE(playerPages(), 1);
+        QObject* dialog = window->findChild<QObject*>("streamsInUseDialog");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTest::qWait(300); // nothing plays meanwhile
+        QCOMPARE(connectionsTo("/live/u/p/1.ts").size(), ones + 1);
+        QTest::keyClick(window, Qt::Key_Return); // "Stop recording and watch", focused
+        QTRY_COMPARE(connectionsTo("/live/u/p/1.ts").size(), ones + 2);
+        player = window->findChild<PlayerScreenState*>("playerState");
+        QTRY_VERIFY(player->player()->playing());
+        QVERIFY(!player->recording());
+        back();
+        QTRY_VERIFY(live()->preview()->player()->playing());
+        QVERIFY(!item("previewHeldBack")->isVisible());
         QCOMPARE(provider.mostStreamsAtOnce(), 1);
     }
 
