@@ -26,8 +26,9 @@ void PlaybackGate::setStreamBudget(int budget) {
 }
 
 namespace {
+// A file on this machine (a recording played) is no stream of the account's.
 bool holdsStream(const MediaPlayer* player) {
-    if (!player)
+    if (!player || QUrl(player->url()).isLocalFile())
         return false;
     const MediaPlayer::Phase phase = player->phase();
     return phase == MediaPlayer::Phase::opening || phase == MediaPlayer::Phase::playing ||

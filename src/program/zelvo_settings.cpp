@@ -135,17 +135,11 @@ QString ZelvoSettings::defaultRecordingsFolder() {
     return QDir(videos).filePath(u"ZELVO recordings"_s);
 }
 
-void ZelvoSettings::chooseRecordingsFolder(const QString& folder) {
-    QString path = folder;
-    if (folder.startsWith(u"file:"_s)) {
-        const QUrl address(folder);
-        if (!address.isLocalFile())
-            return;
-        path = address.toLocalFile();
-    }
-    if (!path.isEmpty() && !QDir::isAbsolutePath(path))
+void ZelvoSettings::chooseRecordingsFolder(const QUrl& folder) {
+    if (!folder.isEmpty() && (!folder.isLocalFile() || !QDir::isAbsolutePath(folder.toLocalFile())))
         return;
-    path = path.isEmpty() ? defaultRecordingsFolder() : QDir::cleanPath(path);
+    const QString path =
+        folder.isEmpty() ? defaultRecordingsFolder() : QDir::cleanPath(folder.toLocalFile());
     setRecordingsFolder(path);
     emit changed();
     storeText(m_preferences, recordingsFolderName,

@@ -78,9 +78,9 @@ public:
     const QString& recordingsFolder() const { return m_recordingsFolder; }
     QUrl recordingsFolderAddress() const { return QUrl::fromLocalFile(m_recordingsFolder); }
     static QString defaultRecordingsFolder();
-    // A local folder (a path, or a file address as a folder dialog gives it); anything else is
-    // ignored. Empty: the default again.
-    Q_INVOKABLE void chooseRecordingsFolder(const QString& folder);
+    // A local folder, as a folder dialog gives it; anything else is ignored. Empty: the
+    // default again.
+    Q_INVOKABLE void chooseRecordingsFolder(const QUrl& folder);
 
 signals:
     void autoplayChanged();

@@ -478,7 +478,7 @@ Page {
         objectName: "recordingsFolderDialog"
         title: "Recordings folder"
         currentFolder: ZelvoSettings.recordingsFolderAddress
-        onAccepted: ZelvoSettings.chooseRecordingsFolder(selectedFolder.toString())
+        onAccepted: ZelvoSettings.chooseRecordingsFolder(selectedFolder)
     }
 
     // The notice, at the foot of the page for its four seconds.

@@ -18,6 +18,7 @@ Page {
         { key: "guide", icon: "event_note" },
         { key: "movies", icon: "movie" },
         { key: "series", icon: "video_library" },
+        { key: "recordings", icon: "video_file" },
         { key: "settings", icon: "settings" }
     ]
 
@@ -75,7 +76,7 @@ Page {
             Layout.preferredWidth: 1
             color: Theme.outlineVariant
         }
-        // Keeps all five pages alive; switching shows another, never reloads one.
+        // Keeps all the pages alive; switching shows another, never reloads one.
         StackLayout {
             objectName: "pages"
             Layout.fillWidth: true
@@ -114,6 +115,11 @@ Page {
                 type: CatalogScreenState.Series
                 title: ZelvoTexts.text(shellState._language, "series")
                 icon: "video_library"
+            }
+            RecordingsScreen {
+                title: ZelvoTexts.text(shellState._language, "recordings")
+                navigator: page.navigator
+                session: page.session
             }
             SettingsScreen {
                 navigator: page.navigator

@@ -196,7 +196,7 @@ void PlayerScreenState::componentComplete() {
     m_player->setHardwareDecoding(!m_settings || m_settings->hardwareDecoding());
     // Every stream the account allows is held by recordings: the user chooses first.
     PlaybackGate* gate = PlaybackGate::of(m_navigator);
-    if (gate && !gate->roomFor(m_player)) {
+    if (gate && !m_request.uri.isLocalFile() && !gate->roomFor(m_player)) {
         const QStringList channels = gate->recorder()->channelsHeldAlone();
         m_streamsInUse =
             u"Your subscription allows %1 at a time, and recording %2 uses %3. Watching "

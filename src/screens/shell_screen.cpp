@@ -35,7 +35,7 @@ void ShellScreenState::setSession(const SessionValue& session) {
 }
 
 void ShellScreenState::setSelectedIndex(int index) {
-    if (index < 0 || index > 4 || index == m_selectedIndex)
+    if (index < 0 || index >= destinations || index == m_selectedIndex)
         return;
     m_selectedIndex = index;
     emit selectedIndexChanged();

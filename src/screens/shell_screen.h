@@ -25,6 +25,9 @@ public:
     explicit ShellScreenState(QObject* parent = nullptr);
     ~ShellScreenState() override;
 
+    // Live TV, the guide, movies, series, recordings and settings, in the rail's order.
+    static constexpr int destinations = 6;
+
     const SessionValue& session() const { return m_session; }
     void setSession(const SessionValue& session);
     XtreamApi* api() const { return m_api; }

@@ -445,7 +445,7 @@ private slots:
         QTemporaryDir folder;
         PreferenceStore preferences(folder.filePath(u"prefs.ini"_s));
         ZelvoSettings settings(&preferences);
-        settings.chooseRecordingsFolder(QUrl::fromLocalFile(folder.path()).toString());
+        settings.chooseRecordingsFolder(QUrl::fromLocalFile(folder.path()));
         QCOMPARE(settings.recordingsFolder(), folder.path());
         Navigator navigator;
         auto state = std::make_unique<PlayerScreenState>();

@@ -195,6 +195,44 @@ private slots:
         QCOMPARE(later.subtitleLanguage(), read);
     }
 
+    // The recordings folder chosen is kept; what is stored and is no absolute folder, and a
+    // choice that is no local folder, leave the default ("ZELVO recordings" in Videos).
+    void theRecordingsFolderIsKept_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<std::optional<QUrl>>("chosen");
+        QTest::addColumn<QString>("read"); // empty: the default
+        const QString folder = QDir::tempPath() + u"/My recordings"_s;
+        const std::optional<QUrl> none;
+        QTest::newRow("nothing stored") << QString() << none << QString();
+        QTest::newRow("chosen") << QString() << std::optional(QUrl::fromLocalFile(folder))
+                                << folder;
+        QTest::newRow("stored, with a trailing slash") << folder + u'/' << none << folder;
+        QTest::newRow("a relative path stored") << u"recordings"_s << none << QString();
+        QTest::newRow("a folder elsewhere is ignored")
+            << folder << std::optional(QUrl(u"https://example.com/x"_s)) << folder;
+        QTest::newRow("chosen empty: the default again")
+            << folder << std::optional(QUrl()) << QString();
+    }
+    void theRecordingsFolderIsKept() {
+        QFETCH(QString, stored);
+        QFETCH(std::optional<QUrl>, chosen);
+        QFETCH(QString, read);
+        if (!stored.isEmpty())
+            await(prefs->setText("zelvo.recordingsFolder", stored));
+        {
+            ZelvoSettings settings(prefs.get());
+            await(settings.load());
+            if (chosen)
+                settings.chooseRecordingsFolder(*chosen);
+            QTest::qWait(50); // the write runs on
+        }
+        ZelvoSettings later(prefs.get());
+        await(later.load());
+        QCOMPARE(later.recordingsFolder(),
+                 read.isEmpty() ? ZelvoSettings::defaultRecordingsFolder() : read);
+        QVERIFY(ZelvoSettings::defaultRecordingsFolder().endsWith(u"/ZELVO recordings"_s));
+    }
+
     void aChosenLanguageIsStoredThenHandedToTheShell_data() { storedOrFailing(); }
     void aChosenLanguageIsStoredThenHandedToTheShell() {
         QFETCH(bool, storeFails);

@@ -53,14 +53,14 @@ private slots:
         QVERIFY(!prefs->text("zelvo.language")); // storing it is the settings page's part
     }
 
-    void destinationsAreTheFivePages() {
+    void destinationsAreTheSixPages() {
         ShellScreenState shell;
         QSignalSpy changed(&shell, &ShellScreenState::selectedIndexChanged);
-        shell.setSelectedIndex(4);
-        shell.setSelectedIndex(4);
         shell.setSelectedIndex(5);
+        shell.setSelectedIndex(5);
+        shell.setSelectedIndex(6);
         shell.setSelectedIndex(-1);
-        QCOMPARE(shell.selectedIndex(), 4);
+        QCOMPARE(shell.selectedIndex(), 5);
         QCOMPARE(changed.size(), 1);
     }
 

@@ -167,6 +167,8 @@ public:
     // A file is loaded and not paused.
     bool playing() const { return m_phase == Phase::playing && !m_paused; }
     Phase phase() const { return m_phase; }
+    // The item opened last, as given to open().
+    const QString& url() const { return m_url; }
     Failure failureKind() const { return m_failure; }
     bool reconnecting() const { return m_phase == Phase::reconnecting; }
     QString failureText() const;
