@@ -1,9 +1,10 @@
 #include "playback_gate.h"
 
+#include "failures.h"
 #include "media_player.h"
 #include "navigator.h"
-#include "recorder.h"
 #include "signal_wait.h"
+#include "zelvo_settings.h"
 
 PlaybackGate::PlaybackGate(Navigator* navigator) : QObject(navigator), m_navigator(navigator) {
     // A recording is the account's: it ends with the sign-out.
@@ -17,12 +18,38 @@ Recorder* PlaybackGate::recorder() {
     if (!m_recorder) {
         m_recorder = new Recorder(&RecordingStore::shared(), this);
         connect(m_recorder, &Recorder::changed, this, &PlaybackGate::streamsChanged);
+        m_recorder->setRoomMaker([this](QString channel, QUrl address) {
+            return roomForRecording(std::move(channel), std::move(address));
+        });
+        connect(ZelvoSettings::shared(), &ZelvoSettings::changed, this,
+                &PlaybackGate::applySettings);
+        applySettings();
     }
     return m_recorder;
 }
 
-void PlaybackGate::setStreamBudget(int budget) {
-    m_budget = std::max(budget, 1);
+void PlaybackGate::applySettings() {
+    const ZelvoSettings* settings = ZelvoSettings::shared();
+    m_recorder->setSchedulingOptions(settings->recordingsFolder(), settings->recordEarly(),
+                                     settings->recordLate());
+}
+
+void PlaybackGate::setSession(const SessionValue& session) {
+    if (!session.isValid() || session == m_session)
+        return;
+    m_session = session;
+    m_budget = session.session().streamBudget();
+    const ZelvoCredentials credentials = session.session().credentials();
+    recorder()->follow(
+        session.session().historyAccount(),
+        [credentials](QString channelId) -> std::optional<QUrl> {
+            try {
+                return credentials.liveStreamUri(channelId);
+            } catch (const FormatFailure&) {
+                return std::nullopt;
+            }
+        },
+        m_budget);
 }
 
 namespace {
@@ -82,9 +109,33 @@ QCoro::Task<> PlaybackGate::play(PlayRequest request, int stackGeneration) {
 
 void PlaybackGate::addBackgroundPlayer(QObject* owner, const MediaPlayer* player,
                                        std::function<QCoro::Task<>()> pause,
-                                       std::function<QCoro::Task<>()> resume) {
+                                       std::function<QCoro::Task<>()> resume,
+                                       std::function<QCoro::Task<>(QString)> yield) {
     m_background.removeIf([](const Background& b) { return !b.owner; });
-    m_background.append({owner, player, std::move(pause), std::move(resume)});
+    m_background.append({owner, player, std::move(pause), std::move(resume), std::move(yield)});
+}
+
+QCoro::Task<Recorder::Room> PlaybackGate::roomForRecording(QString channel, QUrl address) {
+    // The channel full screen, live: its connection is shared.
+    const QString wanted = address.toString(QUrl::FullyEncoded);
+    if (m_foreground && m_foreground->isLive() && m_foreground->url() == wanted &&
+        holdsStream(m_foreground))
+        co_return Recorder::Room{m_foreground, false};
+    if (roomFor(nullptr))
+        co_return Recorder::Room{nullptr, true};
+    // The preview gives its stream up for it (and says so); a player page is not stopped.
+    QPointer<PlaybackGate> self(this);
+    const QList<Background> backgrounds = m_background;
+    for (const Background& background : backgrounds) {
+        if (!background.owner || !background.yield || !holdsStream(background.player))
+            continue;
+        co_await background.yield(channel);
+        if (!self)
+            co_return Recorder::Room{};
+        if (roomFor(nullptr))
+            co_return Recorder::Room{nullptr, true};
+    }
+    co_return Recorder::Room{};
 }
 
 void PlaybackGate::setForegroundPlayer(MediaPlayer* player) {

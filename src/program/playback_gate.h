@@ -2,6 +2,8 @@
 
 #include "channel_zap.h"
 #include "provider_subtitles.h"
+#include "recorder.h"
+#include "session_value.h"
 
 #include <QList>
 #include <QMetaType>
@@ -17,7 +19,6 @@
 
 class MediaPlayer;
 class Navigator;
-class Recorder;
 
 // What a page asks to play on the player page. (Every member has an initializer: a page names
 // only what it has.)
@@ -62,15 +63,19 @@ public:
 
     // A player beneath the pages, `player`, kept by `owner`: `pause` stops it (completing when
     // its stream is closed), `resume` starts it again.
+    // `yield` (when given) stops it for a recording of `channel` that needs its stream, and
+    // says so; it plays again once a stream is free.
     void addBackgroundPlayer(QObject* owner, const MediaPlayer* player,
                              std::function<QCoro::Task<>()> pause,
-                             std::function<QCoro::Task<>()> resume);
+                             std::function<QCoro::Task<>()> resume,
+                             std::function<QCoro::Task<>(QString channel)> yield = {});
     // The streams the program holds now: every player beneath the pages and every player
     // page's, while it opens, plays (paused too) or waits to reconnect, and every recording's
     // that no player shows.
     int streamsHeld() const;
-    // How many streams the account may hold at once (ZelvoSession::streamBudget); 1 until told.
-    void setStreamBudget(int budget);
+    // The signed-in account: how many streams it may hold at once (ZelvoSession::streamBudget;
+    // 1 until told), and whose scheduled recordings run.
+    void setSession(const SessionValue& session);
     int streamBudget() const { return m_budget; }
     // Whether `player` may open a stream now: the streams held by everything else leave room.
     bool roomFor(const MediaPlayer* player) const;
@@ -102,7 +107,11 @@ private:
         QPointer<const MediaPlayer> player;
         std::function<QCoro::Task<>()> pause;
         std::function<QCoro::Task<>()> resume;
+        std::function<QCoro::Task<>(QString)> yield;
     };
+    // What a scheduled recording of `address` about to start may use (Recorder::Room).
+    QCoro::Task<Recorder::Room> roomForRecording(QString channel, QUrl address);
+    void applySettings();
 
     Navigator* m_navigator; // the parent
     bool m_playerPageOpen = false;
@@ -113,4 +122,5 @@ private:
     QList<QPointer<const MediaPlayer>> m_pagePlayers;
     Recorder* m_recorder = nullptr; // a child
     int m_budget = 1;
+    SessionValue m_session;
 };

@@ -25,7 +25,7 @@ void ProviderPage::setSession(const SessionValue& session) {
 
 void ProviderPage::tellBudget() {
     if (PlaybackGate* gate = playback(); gate && m_session.isValid())
-        gate->setStreamBudget(m_session.session().streamBudget());
+        gate->setSession(m_session);
 }
 
 void ProviderPage::setApi(XtreamApi* api) {

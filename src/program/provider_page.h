@@ -60,7 +60,7 @@ signals:
     void loadStateChanged();
 
 private:
-    // The gate learns the account's streams from the session.
+    // The gate learns the account (its streams, its schedule) from the session.
     void tellBudget();
 
 protected:

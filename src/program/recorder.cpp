@@ -4,6 +4,8 @@
 #include "media_player.h"
 #include "recording_file.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -153,8 +155,204 @@ void Recorder::stopOneAlone() {
         }
 }
 
+QCoro::Task<> Recorder::follow(QString account, std::function<std::optional<QUrl>(QString)> address,
+                               int budget) {
+    m_address = std::move(address);
+    m_budget = std::max(budget, 1);
+    if (account == m_account)
+        co_return;
+    m_account = account;
+    m_schedule.clear();
+    const int follows = ++m_follows;
+    if (account.isEmpty())
+        co_return;
+    QPointer<Recorder> self(this);
+    const QList<RecordingEntry> entries = co_await m_store->entries(account);
+    if (!self || follows != m_follows)
+        co_return;
+    for (const RecordingEntry& entry : entries)
+        if (entry.state == RecordingEntry::State::scheduled)
+            m_schedule.append(entry);
+    // Passed while the program was not running: missed, said so on the recordings page.
+    const QDateTime now = m_now();
+    for (qsizetype i = m_schedule.size() - 1; i >= 0; --i)
+        if (windowEnd(m_schedule[i]) <= now)
+            setScheduledState(m_schedule.takeAt(i), RecordingEntry::State::missed, {});
+    if (!m_schedule.isEmpty())
+        m_watch.start();
+    emit changed();
+    check();
+}
+
+void Recorder::setSchedulingOptions(QString folder, int earlyMinutes, int lateMinutes) {
+    m_folder = std::move(folder);
+    m_early = std::max(earlyMinutes, 0);
+    m_late = std::max(lateMinutes, 0);
+}
+
+void Recorder::setRoomMaker(std::function<QCoro::Task<Room>(QString, QUrl)> makeRoom) {
+    m_makeRoom = std::move(makeRoom);
+}
+
+QDateTime Recorder::windowStart(const RecordingEntry& entry) const {
+    return entry.start.addSecs(-60 * qint64(m_early));
+}
+
+QDateTime Recorder::windowEnd(const RecordingEntry& entry) const {
+    return entry.end.addSecs(60 * qint64(m_late));
+}
+
+QCoro::Task<QString> Recorder::schedule(Programme programme, QDateTime start) {
+    RecordingEntry entry;
+    entry.account = programme.account;
+    entry.channelId = programme.channelId;
+    entry.channel = programme.channel;
+    entry.title = programme.title;
+    entry.start = start;
+    entry.end = programme.end;
+    entry.state = RecordingEntry::State::scheduled;
+    if (!start.isValid() || !programme.end.isValid() || programme.end <= start ||
+        programme.end <= m_now())
+        co_return u"This programme has ended."_s;
+    if (programme.account.isEmpty() || programme.account != m_account)
+        co_return u"Only the signed-in account's programmes can be recorded."_s;
+    // The recordings at the same time, each a stream: at no moment more than the account allows.
+    const QDateTime from = windowStart(entry), to = windowEnd(entry);
+    QList<std::pair<QDateTime, int>> changes; // +1 at a start, -1 at an end, inside the window
+    QString overlapping;
+    const auto same = [&](const RecordingEntry& other) {
+        return other.channelId == entry.channelId && other.start == entry.start;
+    };
+    const auto note = [&](const RecordingEntry& other, const QDateTime& otherFrom,
+                          const QDateTime& otherTo) {
+        if (otherTo <= from || otherFrom >= to)
+            return;
+        changes.append({std::max(otherFrom, from), 1});
+        changes.append({std::min(otherTo, to), -1});
+        if (overlapping.isEmpty())
+            overlapping =
+                other.title.isEmpty() ? other.channel : other.channel + u" – "_s + other.title;
+    };
+    for (const RecordingEntry& other : std::as_const(m_schedule)) {
+        if (same(other))
+            co_return u"This programme is to be recorded already."_s;
+        note(other, windowStart(other), windowEnd(other));
+    }
+    for (const Running& running : std::as_const(m_running)) {
+        if (same(running.entry))
+            co_return u"This programme is being recorded already."_s;
+        // One recorded until stopped holds its stream for as long as it runs.
+        note(running.entry, running.entry.start,
+             running.entry.end.isValid() ? running.entry.end : to);
+    }
+    std::sort(changes.begin(), changes.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second; // ends first
+    });
+    int atOnce = 0, most = 0;
+    for (const auto& [at, change] : changes)
+        most = std::max(most, atOnce += change);
+    if (most + 1 > m_budget)
+        co_return u"Your subscription allows %1 at a time, and %2 is recorded then."_s.arg(
+            m_budget == 1 ? u"1 stream"_s : u"%1 streams"_s.arg(m_budget), overlapping);
+
+    QPointer<Recorder> self(this);
+    try {
+        entry.id = co_await m_store->add(entry);
+    } catch (const RecordingStoreFailure& failure) {
+        co_return QString::fromUtf8(failure.what());
+    }
+    if (!self || entry.account != m_account)
+        co_return QString();
+    m_schedule.append(entry);
+    m_watch.start();
+    emit changed();
+    check();
+    co_return QString();
+}
+
+QCoro::Task<> Recorder::cancel(qint64 id) {
+    const qsizetype before = m_schedule.size();
+    m_schedule.removeIf([id](const RecordingEntry& entry) { return entry.id == id; });
+    if (m_schedule.size() == before)
+        co_return;
+    emit changed();
+    try {
+        co_await m_store->remove(id);
+    } catch (const RecordingStoreFailure&) {
+    }
+}
+
+void Recorder::setScheduledState(RecordingEntry entry, RecordingEntry::State state,
+                                 QString reason) {
+    entry.state = state;
+    entry.reason = std::move(reason);
+    saveQuietly(m_store, entry);
+    emit changed();
+    if (state == RecordingEntry::State::failed)
+        emit failed(entry.channel, entry.reason);
+}
+
+QCoro::Task<> Recorder::startScheduled(RecordingEntry entry) {
+    QPointer<Recorder> self(this);
+    m_starting.append(entry.id);
+    m_schedule.removeIf([&](const RecordingEntry& e) { return e.id == entry.id; });
+    const std::optional<QUrl> address = m_address ? m_address(entry.channelId) : std::nullopt;
+    if (!address || entry.account != m_account) {
+        m_starting.removeAll(entry.id);
+        setScheduledState(entry, RecordingEntry::State::failed,
+                          u"The channel's address could not be made."_s);
+        co_return;
+    }
+    Room room{nullptr, streamsHeldAlone() < m_budget};
+    if (m_makeRoom)
+        room = co_await m_makeRoom(entry.channel, *address);
+    std::shared_ptr<LiveTap> tap;
+    if (self && room.share)
+        tap = co_await room.share->shareLiveStream();
+    if (!self)
+        co_return;
+    m_starting.removeAll(entry.id);
+    if (!tap && !room.free) {
+        setScheduledState(entry, RecordingEntry::State::failed,
+                          u"No stream was free: a player page was using it."_s);
+        co_return;
+    }
+    RecordingFile::Fault fault = RecordingFile::Fault::none;
+    std::shared_ptr<RecordingFile> file = RecordingFile::create(
+        m_folder, RecordingFile::fileName(entry.channel, entry.title, entry.start), &fault);
+    if (!file) {
+        setScheduledState(entry, RecordingEntry::State::failed, faultText(fault));
+        co_return;
+    }
+    if (tap) {
+        tap->record(file); // the player's connection
+    } else {
+        // A connection of its own, that no picture reads: only the recording holds it.
+        tap = LiveTap::start(*address, QString(), 0);
+        tap->record(file);
+        tap->leave();
+    }
+    entry.path = file->path();
+    entry.state = RecordingEntry::State::recording;
+    Running running{entry, tap, file};
+    running.entry.end = windowEnd(entry);
+    m_running.append(running);
+    m_watch.start();
+    saveQuietly(m_store, entry);
+    emit changed();
+}
+
 void Recorder::check() {
     const QDateTime now = m_now();
+    for (const RecordingEntry& entry : QList<RecordingEntry>(m_schedule))
+        if (!m_starting.contains(entry.id) && windowStart(entry) <= now) {
+            if (windowEnd(entry) <= now) {
+                m_schedule.removeIf([&](const RecordingEntry& e) { return e.id == entry.id; });
+                setScheduledState(entry, RecordingEntry::State::missed, {});
+            } else {
+                startScheduled(entry);
+            }
+        }
     for (qsizetype i = m_running.size() - 1; i >= 0; --i) {
         const Running& running = m_running[i];
         if (running.file->fault() != RecordingFile::Fault::none)
@@ -174,7 +372,7 @@ void Recorder::end(qsizetype index, RecordingEntry::State state, const QString& 
     running.entry.reason = reason;
     running.entry.gaps = running.file->gaps();
     running.entry.stoppedAt = m_now();
-    if (m_running.isEmpty())
+    if (m_running.isEmpty() && m_schedule.isEmpty())
         m_watch.stop();
     // One whose entry is still being added is written when the add completes.
     if (running.entry.id > 0)

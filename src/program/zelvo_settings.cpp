@@ -23,6 +23,36 @@ constexpr std::array<bool, 6> defaults = {true, true, true, true, true, false};
 const QString liveBufferName = u"liveBuffer"_s;
 constexpr std::array<int, 4> liveBufferMinutes = {0, 10, 30, 60};
 constexpr int defaultLiveBuffer = 30;
+// How long before its programme a scheduled recording starts, and after it ends.
+const QString recordEarlyName = u"recordEarly"_s;
+constexpr std::array<int, 5> recordEarlyMinutes = {0, 1, 2, 5, 10};
+constexpr int defaultRecordEarly = 1;
+const QString recordLateName = u"recordLate"_s;
+constexpr std::array<int, 6> recordLateMinutes = {0, 2, 5, 10, 15, 30};
+constexpr int defaultRecordLate = 2;
+
+template <size_t n> bool offeredMinutes(const std::array<int, n>& choices, int minutes) {
+    return std::find(choices.begin(), choices.end(), minutes) != choices.end();
+}
+
+// A stored number of minutes; a damaged one, or one no longer offered, reads as `fallback`.
+template <size_t n>
+int storedMinutes(const QString& text, const std::array<int, n>& choices, int fallback) {
+    bool number = false;
+    const int minutes = text.toInt(&number);
+    return number && offeredMinutes(choices, minutes) ? minutes : fallback;
+}
+
+// As the settings page offers them: [{code: minutes, name}], `none` for 0.
+template <size_t n> QVariantList minuteChoices(const std::array<int, n>& choices, QString none) {
+    QVariantList offered;
+    for (const int minutes : choices)
+        offered << QVariantMap{{u"code"_s, minutes},
+                               {u"name"_s, minutes == 0   ? none
+                                           : minutes == 1 ? u"1 minute"_s
+                                                          : u"%1 minutes"_s.arg(minutes)}};
+    return offered;
+}
 
 const QString subtitleLanguageName = u"subtitleLanguage"_s;
 const QString recordingsFolderName = u"recordingsFolder"_s;
@@ -92,16 +122,24 @@ QCoro::Task<> ZelvoSettings::load() {
     QCoro::Task<QString> bufferRead =
         settings.text(liveBufferName, QString::number(defaultLiveBuffer));
     QCoro::Task<QString> folderRead = settings.text(recordingsFolderName, QString());
+    QCoro::Task<QString> earlyRead =
+        settings.text(recordEarlyName, QString::number(defaultRecordEarly));
+    QCoro::Task<QString> lateRead =
+        settings.text(recordLateName, QString::number(defaultRecordLate));
     std::array<bool, names.size()> values{};
     QString language;
     QString buffer;
     QString folder;
+    QString early;
+    QString late;
     try {
         for (size_t i = 0; i < names.size(); ++i)
             values[i] = co_await std::move(reads[i]);
         language = co_await std::move(languageRead);
         buffer = co_await std::move(bufferRead);
         folder = co_await std::move(folderRead);
+        early = co_await std::move(earlyRead);
+        late = co_await std::move(lateRead);
     } catch (...) {
         if (self) {
             m_loaded = true;
@@ -116,12 +154,9 @@ QCoro::Task<> ZelvoSettings::load() {
         apply(int(i), values[i]);
     // A code no longer offered, or a damaged value, reads as the default.
     setSubtitleLanguage(offered(language) ? language : automatic);
-    bool number = false;
-    const int minutes = buffer.toInt(&number);
-    setLiveBuffer(number && std::find(liveBufferMinutes.begin(), liveBufferMinutes.end(),
-                                      minutes) != liveBufferMinutes.end()
-                      ? minutes
-                      : defaultLiveBuffer);
+    setLiveBuffer(storedMinutes(buffer, liveBufferMinutes, defaultLiveBuffer));
+    setRecordingMargins(storedMinutes(early, recordEarlyMinutes, defaultRecordEarly),
+                        storedMinutes(late, recordLateMinutes, defaultRecordLate));
     // Only an absolute folder is one: anything else stored reads as the default.
     setRecordingsFolder(QDir::isAbsolutePath(folder) ? QDir::cleanPath(folder)
                                                      : defaultRecordingsFolder());
@@ -184,16 +219,43 @@ void ZelvoSettings::chooseSubtitleLanguage(const QString& code) {
 }
 
 QVariantList ZelvoSettings::liveBufferChoices() const {
-    QVariantList choices;
-    for (const int minutes : liveBufferMinutes)
-        choices << QVariantMap{{u"code"_s, minutes},
-                               {u"name"_s, minutes ? u"%1 minutes"_s.arg(minutes) : u"Off"_s}};
-    return choices;
+    return minuteChoices(liveBufferMinutes, u"Off"_s);
+}
+
+QVariantList ZelvoSettings::recordEarlyChoices() const {
+    return minuteChoices(recordEarlyMinutes, u"At its start"_s);
+}
+
+QVariantList ZelvoSettings::recordLateChoices() const {
+    return minuteChoices(recordLateMinutes, u"At its end"_s);
+}
+
+void ZelvoSettings::chooseRecordEarly(int minutes) {
+    if (!offeredMinutes(recordEarlyMinutes, minutes))
+        return;
+    setRecordingMargins(minutes, m_recordLate);
+    emit changed();
+    storeText(m_preferences, recordEarlyName, QString::number(minutes));
+}
+
+void ZelvoSettings::chooseRecordLate(int minutes) {
+    if (!offeredMinutes(recordLateMinutes, minutes))
+        return;
+    setRecordingMargins(m_recordEarly, minutes);
+    emit changed();
+    storeText(m_preferences, recordLateName, QString::number(minutes));
+}
+
+void ZelvoSettings::setRecordingMargins(int early, int late) {
+    if (m_recordEarly == early && m_recordLate == late)
+        return;
+    m_recordEarly = early;
+    m_recordLate = late;
+    emit recordingMarginsChanged();
 }
 
 void ZelvoSettings::chooseLiveBuffer(int minutes) {
-    if (std::find(liveBufferMinutes.begin(), liveBufferMinutes.end(), minutes) ==
-        liveBufferMinutes.end())
+    if (!offeredMinutes(liveBufferMinutes, minutes))
         return;
     setLiveBuffer(minutes);
     emit changed();

@@ -36,6 +36,12 @@ class ZelvoSettings : public QObject {
     Q_PROPERTY(QString recordingsFolder READ recordingsFolder NOTIFY recordingsFolderChanged)
     Q_PROPERTY(
         QUrl recordingsFolderAddress READ recordingsFolderAddress NOTIFY recordingsFolderChanged)
+    // Minutes a scheduled recording starts before its programme (1 by default) and ends after
+    // it (2), and the choices of each as [{code: minutes, name}].
+    Q_PROPERTY(int recordEarly READ recordEarly NOTIFY recordingMarginsChanged)
+    Q_PROPERTY(int recordLate READ recordLate NOTIFY recordingMarginsChanged)
+    Q_PROPERTY(QVariantList recordEarlyChoices READ recordEarlyChoices CONSTANT)
+    Q_PROPERTY(QVariantList recordLateChoices READ recordLateChoices CONSTANT)
 public:
     // Over a store of the tests' own; null: the run's shared store.
     explicit ZelvoSettings(PreferenceStore* preferences, QObject* parent = nullptr);
@@ -81,6 +87,13 @@ public:
     // A local folder, as a folder dialog gives it; anything else is ignored. Empty: the
     // default again.
     Q_INVOKABLE void chooseRecordingsFolder(const QUrl& folder);
+    int recordEarly() const { return m_recordEarly; }
+    int recordLate() const { return m_recordLate; }
+    QVariantList recordEarlyChoices() const;
+    QVariantList recordLateChoices() const;
+    // One of the choices' minutes; another is ignored.
+    Q_INVOKABLE void chooseRecordEarly(int minutes);
+    Q_INVOKABLE void chooseRecordLate(int minutes);
 
 signals:
     void autoplayChanged();
@@ -92,6 +105,7 @@ signals:
     void subtitleLanguageChanged();
     void liveBufferChanged();
     void recordingsFolderChanged();
+    void recordingMarginsChanged();
     // Any of them.
     void changed();
 
@@ -100,11 +114,14 @@ private:
     void setSubtitleLanguage(const QString& code);
     void setLiveBuffer(int minutes);
     void setRecordingsFolder(const QString& folder);
+    void setRecordingMargins(int early, int late);
 
     PreferenceStore* m_preferences;
     bool m_values[6] = {true, true, true, true, true, false};
     QString m_subtitleLanguage;
     int m_liveBuffer = 30;
     QString m_recordingsFolder = defaultRecordingsFolder();
+    int m_recordEarly = 1;
+    int m_recordLate = 2;
     bool m_loaded = false;
 };

@@ -59,6 +59,16 @@ Dialog {
             wrapMode: Text.Wrap
             elide: Text.ElideRight
         }
+        PlainLabel {
+            objectName: "detailsRecordNotice"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: details.guideState.recordNotice
+            wrapMode: Text.Wrap
+            color: Theme.primary
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
         RowLayout {
             Layout.topMargin: 8
             spacing: 8
@@ -76,6 +86,13 @@ Dialog {
                 text: details.guideState.canWatch ? "Start over" : "Catch-up"
                 Accessible.name: details.guideState.canWatch ? "Start it over" : "Play from its start"
                 onClicked: details.leaveFor(() => details.guideState.catchup())
+            }
+            Button {
+                objectName: "detailsRecord"
+                visible: details.guideState.canRecord
+                text: "Record"
+                Accessible.name: details.guideState.canWatch ? "Record it from now" : "Record it"
+                onClicked: details.guideState.record()
             }
             Item { Layout.fillWidth: true }
             Button {

@@ -4,8 +4,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zelvo
 
-// The account's recordings, the latest first: stop one being made, play one made (Return), or
-// delete it with its file (Delete), after a confirmation.
+// The account's recordings, the latest first: stop one being made or cancel one scheduled,
+// play one made (Return), or delete it with its file (Delete), after a confirmation.
 Page {
     id: page
     objectName: "recordingsPage"
@@ -89,7 +89,14 @@ Page {
 
             Keys.onReturnPressed: list.activate(list.currentIndex)
             Keys.onEnterPressed: list.activate(list.currentIndex)
-            Keys.onDeletePressed: recordingsState.askDelete(list.currentIndex)
+            // Delete cancels a scheduled one (nothing is lost), and asks for a made one.
+            Keys.onDeletePressed: {
+                const entry = recordingsState._recordings[list.currentIndex]
+                if (entry && entry.scheduled)
+                    recordingsState.stop(list.currentIndex)
+                else
+                    recordingsState.askDelete(list.currentIndex)
+            }
             function activate(row: int) {
                 const entry = recordingsState._recordings[row]
                 if (!entry)
@@ -120,7 +127,8 @@ Page {
                 contentItem: RowLayout {
                     spacing: 12
                     Icon {
-                        name: row.modelData.recording ? "fiber_manual_record" : "movie"
+                        name: row.modelData.recording ? "fiber_manual_record"
+                                                      : row.modelData.scheduled ? "schedule" : "movie"
                         color: row.modelData.recording ? Theme.recording : Theme.textOnSurfaceVariant
                     }
                     ColumnLayout {
@@ -142,9 +150,9 @@ Page {
                     }
                     RowButton {
                         objectName: "stop"
-                        visible: row.modelData.recording
-                        iconName: "stop"
-                        label: "Stop recording"
+                        visible: row.modelData.recording || row.modelData.scheduled
+                        iconName: row.modelData.scheduled ? "cancel" : "stop"
+                        label: row.modelData.scheduled ? "Cancel recording" : "Stop recording"
                         of: row.name
                         onClicked: recordingsState.stop(row.index)
                     }

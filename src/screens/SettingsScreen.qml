@@ -24,13 +24,15 @@ Page {
         return -1
     }
 
-    readonly property int liveBufferIndex: {
-        const choices = ZelvoSettings.liveBufferChoices
+    // The place of `code` among `choices` ([{code, name}]); -1 for none.
+    function choiceIndex(choices: var, code: var): int {
         for (let i = 0; i < choices.length; ++i)
-            if (choices[i].code === ZelvoSettings.liveBuffer)
+            if (choices[i].code === code)
                 return i
         return -1
     }
+    readonly property int liveBufferIndex: choiceIndex(ZelvoSettings.liveBufferChoices,
+                                                       ZelvoSettings.liveBuffer)
 
     readonly property int subtitleLanguageIndex: {
         const choices = ZelvoSettings.subtitleLanguages
@@ -353,6 +355,38 @@ Page {
                     detail: ZelvoSettings.recordingsFolder
                     acts: true
                     onClicked: recordingsFolderDialog.open()
+                }
+                Divider {}
+                SettingRow {
+                    id: recordEarlyRow
+                    iconName: "schedule"
+                    title: "Start recordings early"
+                    detail: "A scheduled recording starts this long before its programme"
+                    ChoiceBox {
+                        objectName: "recordEarlyBox"
+                        Layout.preferredWidth: 180
+                        model: ZelvoSettings.recordEarlyChoices
+                        currentIndex: page.choiceIndex(ZelvoSettings.recordEarlyChoices,
+                                                       ZelvoSettings.recordEarly)
+                        Accessible.name: recordEarlyRow.title
+                        onActivated: index => ZelvoSettings.chooseRecordEarly(valueAt(index))
+                    }
+                }
+                Divider {}
+                SettingRow {
+                    id: recordLateRow
+                    iconName: "update"
+                    title: "End recordings late"
+                    detail: "A scheduled recording ends this long after its programme"
+                    ChoiceBox {
+                        objectName: "recordLateBox"
+                        Layout.preferredWidth: 180
+                        model: ZelvoSettings.recordLateChoices
+                        currentIndex: page.choiceIndex(ZelvoSettings.recordLateChoices,
+                                                       ZelvoSettings.recordLate)
+                        Accessible.name: recordLateRow.title
+                        onActivated: index => ZelvoSettings.chooseRecordLate(valueAt(index))
+                    }
                 }
                 Divider {}
                 SettingRow {

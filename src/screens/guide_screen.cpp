@@ -6,6 +6,7 @@
 #include "guide_keeper.h"
 #include "guide_rules.h"
 #include "live_tv_screen.h"
+#include "recorder.h"
 #include "zelvo_settings.h"
 
 #include <QLocale>
@@ -330,6 +331,34 @@ void GuideScreenState::openDetails(const QVariantMap& programme, int row) {
     m_details[u"canWatch"_s] = m_detailsChannel.has_value() && start <= now && now < stop;
     m_details[u"canCatchup"_s] = m_detailsChannel.has_value() && archive && start <= now;
     m_details[u"future"_s] = start > now;
+    m_details[u"canRecord"_s] = m_detailsChannel.has_value() && now < stop;
+    emit detailsChanged();
+}
+
+QCoro::Task<> GuideScreenState::_record() {
+    PlaybackGate* gate = playback();
+    if (!canRecord() || !m_detailsChannel || !gate || !session().isValid())
+        co_return;
+    const qint64 start = m_details.value(u"start"_s).toLongLong();
+    Recorder::Programme programme{
+        session().session().historyAccount(), textForm(*m_detailsChannel, "stream_id"),
+        channelTitle(*m_detailsChannel), m_details.value(u"title"_s).toString(),
+        QDateTime::fromSecsSinceEpoch(m_details.value(u"stop"_s).toLongLong())};
+    const QVariantMap asked = m_details;
+    QPointer<GuideScreenState> self(this);
+    const QString refused =
+        co_await gate->recorder()->schedule(programme, QDateTime::fromSecsSinceEpoch(start));
+    // The details of another programme may be open by now.
+    if (!self || m_details.value(u"start"_s) != asked.value(u"start"_s) ||
+        m_details.value(u"epg"_s) != asked.value(u"epg"_s))
+        co_return;
+    const qint64 from = start - 60 * qint64(ZelvoSettings::shared()->recordEarly());
+    m_details[u"recordNotice"_s] =
+        !refused.isEmpty() ? refused
+        : from <= QDateTime::currentSecsSinceEpoch()
+            ? u"Recording. It is on the Recordings page."_s
+            : u"It records from %1. It is on the Recordings page."_s.arg(
+                  QLocale::system().toString(shown(from).time(), clockForm()));
     emit detailsChanged();
 }
 

@@ -56,6 +56,10 @@ class GuideScreenState : public ProviderPage {
     Q_PROPERTY(QString detailsDescription READ detailsDescription NOTIFY detailsChanged)
     Q_PROPERTY(bool canWatch READ canWatch NOTIFY detailsChanged)
     Q_PROPERTY(bool canCatchup READ canCatchup NOTIFY detailsChanged)
+    // A programme not ended: "Record" keeps it to record (on now: from now).
+    Q_PROPERTY(bool canRecord READ canRecord NOTIFY detailsChanged)
+    // What came of "Record": when it records, or why it cannot.
+    Q_PROPERTY(QString recordNotice READ recordNotice NOTIFY detailsChanged)
 public:
     explicit GuideScreenState(QObject* parent = nullptr);
     ~GuideScreenState() override;
@@ -88,6 +92,8 @@ public:
     QString detailsDescription() const { return detail("description").toString(); }
     bool canWatch() const { return detail("canWatch").toBool(); }
     bool canCatchup() const { return detail("canCatchup").toBool(); }
+    bool canRecord() const { return detail("canRecord").toBool(); }
+    QString recordNotice() const { return detail("recordNotice").toString(); }
 
     void componentComplete() override;
 
@@ -113,6 +119,8 @@ public:
     // Of the details open: the channel live, or the programme from its start.
     Q_INVOKABLE void watch();
     Q_INVOKABLE void catchup();
+    Q_INVOKABLE void record() { _record(); }
+    QCoro::Task<> _record();
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void cancelRefresh();
     Q_INVOKABLE QString channelNameAt(int row) const;

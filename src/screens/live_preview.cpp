@@ -120,13 +120,24 @@ void LivePreview::clear() {
 void LivePreview::followPlayerPages(PlaybackGate* gate) {
     gate->addBackgroundPlayer(
         this, m_player, [this] { return pauseForPlayerPage(); },
-        [this] { return resumeAfterPlayerPage(); });
+        [this] { return resumeAfterPlayerPage(); },
+        [this](QString channel) { return yieldToRecording(std::move(channel)); });
     // A recording that ended may have freed the stream a held-back channel waits for.
     connect(gate, &PlaybackGate::streamsChanged, this, [this, gate] {
         if (!m_heldBack.isEmpty() && m_channel && !gate->playerPageOpen() &&
             gate->roomFor(m_player))
             _show(*m_channel);
     });
+}
+
+QCoro::Task<> LivePreview::yieldToRecording(QString channel) {
+    setHeldBack(heldBackText({channel}));
+    co_await m_player->stop();
+}
+
+QString LivePreview::heldBackText(const QStringList& channels) {
+    return u"Recording %1 uses the stream your subscription allows. The preview plays when the "
+           u"recording ends."_s.arg(QLocale().createSeparatedList(channels));
 }
 
 void LivePreview::setHeldBack(const QString& why) {
@@ -180,11 +191,7 @@ QCoro::Task<> LivePreview::_show(ProviderRecord channel) {
     }
     PlaybackGate* gate = m_page->playback();
     const bool room = !gate || gate->roomFor(m_player);
-    setHeldBack(play && !room
-                    ? u"Recording %1 uses the stream your subscription allows. The preview plays "
-                      u"when the recording ends."_s.arg(
-                          QLocale().createSeparatedList(gate->recorder()->channelsHeldAlone()))
-                    : QString());
+    setHeldBack(play && !room ? heldBackText(gate->recorder()->channelsHeldAlone()) : QString());
     if (play && room) // not stopped first: opening replaces whatever plays
         co_await m_player->open(credentials.liveStreamUri(streamId).toString(QUrl::FullyEncoded));
     else // nothing plays that was not asked for, or has no stream

@@ -105,6 +105,9 @@ private:
     QCoro::Task<> pauseForPlayerPage();
     QCoro::Task<> resumeAfterPlayerPage();
     void setHeldBack(const QString& why);
+    static QString heldBackText(const QStringList& channels);
+    // A scheduled recording of `channel` takes the preview's stream.
+    QCoro::Task<> yieldToRecording(QString channel);
 
     ProviderPage* m_page; // the parent
     MediaPlayer* m_player;

@@ -134,8 +134,9 @@ QVariantList RecordingsScreenState::recordings() const {
                             timeText(start, zone)},
             {u"status"_s, recordingStatus(entry, zone)},
             {u"recording"_s, entry.state == State::recording},
+            {u"scheduled"_s, entry.state == State::scheduled},
             {u"playable"_s, made && QFile::exists(entry.path)},
-            {u"deletable"_s, entry.state != State::recording},
+            {u"deletable"_s, entry.state != State::recording && entry.state != State::scheduled},
             {u"path"_s, QDir::toNativeSeparators(entry.path)},
         };
     }
@@ -143,10 +144,13 @@ QVariantList RecordingsScreenState::recordings() const {
 }
 
 void RecordingsScreenState::stop(int row) {
-    if (row < 0 || row >= m_entries.size() || m_entries[row].state != State::recording)
+    Recorder* made = recorder();
+    if (row < 0 || row >= m_entries.size() || !made)
         return;
-    if (Recorder* made = recorder())
+    if (m_entries[row].state == State::recording)
         made->stop(m_entries[row].account, m_entries[row].channelId);
+    else if (m_entries[row].state == State::scheduled)
+        made->cancel(m_entries[row].id);
 }
 
 void RecordingsScreenState::play(int row) {

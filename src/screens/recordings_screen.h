@@ -20,15 +20,17 @@ class Recorder;
 QString recordingStatus(const RecordingEntry& entry, const QTimeZone& zone);
 
 // The recordings page (a destination of the shell): the account's recordings, the latest
-// first, as the store keeps them and as they change; a recording now can be stopped, one made
-// played on the player page (with seeking) or deleted with its file after a confirmation.
+// first, as the store keeps them and as they change; a recording now can be stopped, a scheduled
+// one cancelled, one made played on the player page (with seeking) or deleted with its file
+// after a confirmation.
 class RecordingsScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
     Q_PROPERTY(SessionValue session READ session WRITE setSession NOTIFY inputsChanged)
-    // [{channel, title, when, status, recording, playable, path}], the latest first.
+    // [{channel, title, when, status, recording, scheduled, playable, deletable, path}], the
+    // latest first.
     Q_PROPERTY(QVariantList _recordings READ recordings NOTIFY recordingsChanged)
     // The entry a deletion waits to be confirmed for ("Sport 1 – The Match"); empty otherwise.
     Q_PROPERTY(QString _deleting READ deleting NOTIFY deletingChanged)
@@ -53,6 +55,7 @@ public:
 
     QCoro::Task<> _reload();
     Q_INVOKABLE void reload() { _reload(); }
+    // Stops a recording now, or cancels a scheduled one.
     Q_INVOKABLE void stop(int row);
     Q_INVOKABLE void play(int row);
     // Asks for the confirmation; `confirmDelete` then removes the file and the entry.

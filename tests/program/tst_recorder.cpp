@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,6 +21,8 @@
 
 using namespace Qt::StringLiterals;
 using State = RecordingEntry::State;
+using Span = QPair<int, int>; // minutes from now: start, end
+using Spans = QList<Span>;
 
 // Recording the live channel a player shows, through the real engine and a paced channel of
 // the fake provider: the stream's own bytes over the player's one connection, until the
@@ -36,9 +39,20 @@ class TestRecorder : public QObject {
 
     QString recordings() const { return dir.filePath(u"ZELVO recordings"_s); }
     QStringList files() const { return QDir(recordings()).entryList(QDir::Files); }
-    Recorder::Programme programme(int seconds = 0) const {
+    Recorder::Programme programme(int seconds = 0, QDateTime end = {}) const {
         return {u"anna@tv.example"_s, u"1"_s, u"Sport 1"_s, u"The Match"_s,
-                seconds > 0 ? QDateTime::currentDateTime().addSecs(seconds) : QDateTime()};
+                seconds > 0 ? QDateTime::currentDateTime().addSecs(seconds) : end};
+    }
+    // The account of the fake provider, whose channel 1 is its paced live channel.
+    void followProvider(Recorder& scheduler, int budget) {
+        const QString base = provider->baseUrl();
+        scheduler.setSchedulingOptions(recordings(), 1, 2);
+        await(scheduler.follow(
+            u"anna@tv.example"_s,
+            [base](QString id) -> std::optional<QUrl> {
+                return QUrl(base + u"/live/u/p/%1.ts"_s.arg(id));
+            },
+            budget));
     }
     QList<RecordingEntry> entries() const { return await(store->entries(u"anna@tv.example"_s)); }
     // Where `bytes` stand in the channel's loop: -1 when they are not its bytes, in order.
@@ -182,6 +196,133 @@ private slots:
         QVERIFY(player->playing());
     }
 #endif
+
+    // A scheduled recording opens its own connection when its time comes (a minute early) and
+    // ends by itself (two minutes late), the clock injected; its file is the channel's bytes.
+    void aScheduledRecordingStartsAndEndsByItself() {
+        QDateTime now = QDateTime::currentDateTime();
+        Recorder scheduler(store.get(), nullptr, [&] { return now; });
+        followProvider(scheduler, 1);
+        const QDateTime start = now.addSecs(300);
+        QCOMPARE(await(scheduler.schedule(programme(0, start.addSecs(600)), start)), QString());
+        QCOMPARE(entries().value(0).state, State::scheduled);
+        now = start.addSecs(-61);
+        scheduler.check();
+        QVERIFY(provider->streamConnections().isEmpty());
+        now = start.addSecs(-60);
+        scheduler.check();
+        QTRY_COMPARE(entries().value(0).state, State::recording);
+        QCOMPARE(scheduler.streamsHeldAlone(), 1);
+        const QString path = entries().value(0).path;
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 100000, 10000);
+        now = start.addSecs(600 + 119);
+        scheduler.check();
+        QCOMPARE(scheduler.streamsHeldAlone(), 1);
+        now = start.addSecs(600 + 120);
+        scheduler.check();
+        QCOMPARE(scheduler.streamsHeldAlone(), 0);
+        QTRY_COMPARE(entries().value(0).state, State::done);
+        QTRY_VERIFY(provider->streamConnections().value(0).closed >= 0);
+        QCOMPARE(provider->streamConnections().size(), 1);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(placeInLoop(file.readAll()) >= 0);
+    }
+
+    // Kept across runs: at the next start one whose time passed is missed, one whose time runs
+    // starts at once.
+    void theScheduleAfterARestart() {
+        const QDateTime now = QDateTime::currentDateTime();
+        RecordingEntry passed{.account = u"anna@tv.example"_s,
+                              .channelId = u"1"_s,
+                              .channel = u"Sport 1"_s,
+                              .title = u"Gone"_s,
+                              .start = now.addSecs(-7200),
+                              .end = now.addSecs(-3600),
+                              .state = State::scheduled};
+        RecordingEntry running = passed;
+        running.title = u"On now"_s;
+        running.start = now.addSecs(-600);
+        running.end = now.addSecs(600);
+        await(store->add(passed));
+        await(store->add(running));
+        Recorder scheduler(store.get());
+        followProvider(scheduler, 1);
+        QTRY_COMPARE(scheduler.streamsHeldAlone(), 1);
+        QTRY_COMPARE(entries().size(), 2);
+        QTRY_COMPARE(entries().value(0).state, State::recording);
+        QCOMPARE(entries().value(0).title, u"On now"_s);
+        QCOMPARE(entries().value(1).state, State::missed);
+        scheduler.stopAll();
+    }
+
+    // Never more streams at once than the account allows, the margins counted.
+    void overlapsBeyondTheBudgetAreRefused_data() {
+        QTest::addColumn<int>("budget");
+        QTest::addColumn<int>("early");
+        QTest::addColumn<int>("late");
+        QTest::addColumn<Spans>("kept");
+        QTest::addColumn<Span>("asked");
+        QTest::addColumn<QString>("refused");
+        const QString oneStream =
+            u"Your subscription allows 1 stream at a time, and Sport 1 – Kept 0 is recorded then."_s;
+        QTest::newRow("alone") << 1 << 1 << 2 << Spans{} << Span(60, 120) << QString();
+        QTest::newRow("over another")
+            << 1 << 0 << 0 << Spans{{90, 150}} << Span(60, 120) << oneStream;
+        QTest::newRow("one after another")
+            << 1 << 0 << 0 << Spans{{120, 180}} << Span(60, 120) << QString();
+        QTest::newRow("one after another, with the margins")
+            << 1 << 1 << 2 << Spans{{120, 180}} << Span(60, 120) << oneStream;
+        QTest::newRow("two streams, two at no moment")
+            << 2 << 0 << 0 << Spans{{30, 70}, {110, 130}} << Span(60, 120) << QString();
+        QTest::newRow("two streams, three at one moment")
+            << 2 << 0 << 0 << Spans{{30, 100}, {90, 130}} << Span(60, 120)
+            << u"Your subscription allows 2 streams at a time, and Sport 1 – Kept 0 is "
+               u"recorded then."_s;
+        QTest::newRow("the same programme again")
+            << 2 << 1 << 2 << Spans{{60, 120}} << Span(60, 120)
+            << u"This programme is to be recorded already."_s;
+        QTest::newRow("ended") << 1 << 1 << 2 << Spans{} << Span(-120, -60)
+                               << u"This programme has ended."_s;
+    }
+    void overlapsBeyondTheBudgetAreRefused() {
+        QFETCH(int, budget);
+        QFETCH(int, early);
+        QFETCH(int, late);
+        QFETCH(Spans, kept);
+        QFETCH(Span, asked);
+        const QDateTime now = QDateTime::currentDateTime();
+        Recorder scheduler(store.get(), nullptr, [&] { return now; });
+        followProvider(scheduler, budget);
+        scheduler.setSchedulingOptions(recordings(), early, late);
+        for (int i = 0; i < kept.size(); ++i) {
+            Recorder::Programme other = programme(0, now.addSecs(60 * kept[i].second));
+            other.title = u"Kept %1"_s.arg(i);
+            QCOMPARE(await(scheduler.schedule(other, now.addSecs(60 * kept[i].first))), QString());
+        }
+        QTEST(await(scheduler.schedule(programme(0, now.addSecs(60 * asked.second)),
+                                       now.addSecs(60 * asked.first))),
+              "refused");
+        QVERIFY(provider->streamConnections().isEmpty());
+    }
+
+    // The provider refuses the recording's own connection: it fails with the reason.
+    void aConnectionTheProviderRefuses() {
+        FakeProvider::Reply refused;
+        refused.status = 403;
+        refused.body = "no";
+        provider->on("/live/u/p/1.ts", refused);
+        Recorder scheduler(store.get());
+        followProvider(scheduler, 1);
+        QSignalSpy failed(&scheduler, &Recorder::failed);
+        const QDateTime now = QDateTime::currentDateTime();
+        QCOMPARE(await(scheduler.schedule(programme(0, now.addSecs(600)), now)), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+        QCOMPARE(failed.first().at(1).toString(), u"Refused by the provider."_s);
+        QTRY_COMPARE(entries().value(0).state, State::failed);
+        QCOMPARE(entries().value(0).reason, u"Refused by the provider."_s);
+        QCOMPARE(scheduler.streamsHeldAlone(), 0);
+    }
 
     void whatCannotBeRecorded() {
         // Nothing plays.

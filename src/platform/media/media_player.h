@@ -167,8 +167,9 @@ public:
     // A file is loaded and not paused.
     bool playing() const { return m_phase == Phase::playing && !m_paused; }
     Phase phase() const { return m_phase; }
-    // The item opened last, as given to open().
+    // The item opened last, as given to open(), and whether it is a live stream.
     const QString& url() const { return m_url; }
+    bool isLive() const { return m_live; }
     Failure failureKind() const { return m_failure; }
     bool reconnecting() const { return m_phase == Phase::reconnecting; }
     QString failureText() const;
