@@ -7,10 +7,15 @@
 #include "zelvo_settings.h"
 
 PlaybackGate::PlaybackGate(Navigator* navigator) : QObject(navigator), m_navigator(navigator) {
-    // A recording is the account's: it ends with the sign-out.
+    // Recordings and reminders are the account's: they end with the sign-out.
     connect(navigator, &Navigator::clearRequested, this, [this] {
-        if (m_recorder)
+        if (m_recorder) {
             m_recorder->stopAll();
+            m_recorder->follow({}, {}, 1); // nothing scheduled starts without the account
+        }
+        if (m_reminders)
+            m_reminders->follow({});
+        m_session = {};
     });
 }
 
@@ -26,6 +31,12 @@ Recorder* PlaybackGate::recorder() {
         applySettings();
     }
     return m_recorder;
+}
+
+Reminders* PlaybackGate::reminders() {
+    if (!m_reminders)
+        m_reminders = new Reminders(&RecordingStore::shared(), this);
+    return m_reminders;
 }
 
 void PlaybackGate::applySettings() {
@@ -50,6 +61,7 @@ void PlaybackGate::setSession(const SessionValue& session) {
             }
         },
         m_budget);
+    reminders()->follow(session.session().historyAccount());
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "channel_zap.h"
 #include "provider_subtitles.h"
 #include "recorder.h"
+#include "reminders.h"
 #include "session_value.h"
 
 #include <QList>
@@ -82,6 +83,8 @@ public:
     // The recordings being made, made on first use with the run's recording store; they end
     // at sign-out.
     Recorder* recorder();
+    // The account's reminders, made on first use with the run's store; they go with sign-out.
+    Reminders* reminders();
     // The player page's own player, which back stops first.
     void setForegroundPlayer(MediaPlayer* player);
     // False once back has begun to close the player's page (and stopped the player).
@@ -120,7 +123,8 @@ private:
     QPointer<MediaPlayer> m_foreground;
     // Every player page's player, the one closing after back too, until it goes.
     QList<QPointer<const MediaPlayer>> m_pagePlayers;
-    Recorder* m_recorder = nullptr; // a child
+    Recorder* m_recorder = nullptr;   // a child
+    Reminders* m_reminders = nullptr; // a child
     int m_budget = 1;
     SessionValue m_session;
 };

@@ -52,4 +52,12 @@ ApplicationWindow {
         focus: true
         Component.onCompleted: push(window.pageUrl("LoginScreen"), { navigator: navigator, start: true })
     }
+
+    ReminderNotice {
+        navigator: navigator
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 24
+        z: 10
+    }
 }

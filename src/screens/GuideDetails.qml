@@ -94,6 +94,13 @@ Dialog {
                 Accessible.name: details.guideState.canWatch ? "Record it from now" : "Record it"
                 onClicked: details.guideState.record()
             }
+            Button {
+                objectName: "detailsRemind"
+                visible: details.guideState.canRemind
+                text: "Remind me"
+                Accessible.name: "Remind me before it starts"
+                onClicked: details.guideState.remind()
+            }
             Item { Layout.fillWidth: true }
             Button {
                 objectName: "detailsClose"

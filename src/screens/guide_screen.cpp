@@ -335,6 +335,27 @@ void GuideScreenState::openDetails(const QVariantMap& programme, int row) {
     emit detailsChanged();
 }
 
+QCoro::Task<> GuideScreenState::_remind() {
+    PlaybackGate* gate = playback();
+    if (!canRemind() || !gate || !session().isValid())
+        co_return;
+    Reminder reminder{0,
+                      session().session().historyAccount(),
+                      textForm(*m_detailsChannel, "stream_id"),
+                      channelTitle(*m_detailsChannel),
+                      m_details.value(u"title"_s).toString(),
+                      QDateTime::fromSecsSinceEpoch(m_details.value(u"start"_s).toLongLong())};
+    const QVariantMap asked = m_details;
+    QPointer<GuideScreenState> self(this);
+    const QString refused = co_await gate->reminders()->remind(reminder);
+    if (!self || m_details.value(u"start"_s) != asked.value(u"start"_s) ||
+        m_details.value(u"epg"_s) != asked.value(u"epg"_s))
+        co_return;
+    m_details[u"recordNotice"_s] =
+        refused.isEmpty() ? u"You are reminded a minute before it starts."_s : refused;
+    emit detailsChanged();
+}
+
 QCoro::Task<> GuideScreenState::_record() {
     PlaybackGate* gate = playback();
     if (!canRecord() || !m_detailsChannel || !gate || !session().isValid())

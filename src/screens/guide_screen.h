@@ -58,7 +58,9 @@ class GuideScreenState : public ProviderPage {
     Q_PROPERTY(bool canCatchup READ canCatchup NOTIFY detailsChanged)
     // A programme not ended: "Record" keeps it to record (on now: from now).
     Q_PROPERTY(bool canRecord READ canRecord NOTIFY detailsChanged)
-    // What came of "Record": when it records, or why it cannot.
+    // A later programme: "Remind me" tells of it a minute before it starts.
+    Q_PROPERTY(bool canRemind READ canRemind NOTIFY detailsChanged)
+    // What came of "Record" or "Remind me": when, or why it cannot.
     Q_PROPERTY(QString recordNotice READ recordNotice NOTIFY detailsChanged)
 public:
     explicit GuideScreenState(QObject* parent = nullptr);
@@ -93,6 +95,7 @@ public:
     bool canWatch() const { return detail("canWatch").toBool(); }
     bool canCatchup() const { return detail("canCatchup").toBool(); }
     bool canRecord() const { return detail("canRecord").toBool(); }
+    bool canRemind() const { return detail("future").toBool() && m_detailsChannel.has_value(); }
     QString recordNotice() const { return detail("recordNotice").toString(); }
 
     void componentComplete() override;
@@ -120,6 +123,8 @@ public:
     Q_INVOKABLE void watch();
     Q_INVOKABLE void catchup();
     Q_INVOKABLE void record() { _record(); }
+    Q_INVOKABLE void remind() { _remind(); }
+    QCoro::Task<> _remind();
     QCoro::Task<> _record();
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void cancelRefresh();

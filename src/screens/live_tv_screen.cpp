@@ -1,5 +1,7 @@
 #include "live_tv_screen.h"
 
+#include <QCoro/QCoroTimer>
+
 #include "catalog_rules.h"
 #include "failures.h"
 #include "parental_lock.h"
@@ -121,6 +123,31 @@ void LiveTvScreenState::setAutoplay(bool on) {
 void LiveTvScreenState::navigatorSet() {
     // The preview falls silent under every player page, whichever page opened it.
     m_preview->followPlayerPages(playback());
+    // A reminder's Watch tunes here, as the guide's Watch does.
+    playback()->reminders()->setTuner([self = QPointer(this)](QString channelId) {
+        if (self)
+            self->_watchReminded(channelId);
+    });
+}
+
+QCoro::Task<> LiveTvScreenState::_watchReminded(QString channelId) {
+    QPointer<LiveTvScreenState> self(this);
+    std::optional<ProviderRecord> channel;
+    for (size_t i = 0; m_allChannels && i < m_allChannels->records.size(); ++i)
+        if (textForm(m_allChannels->records[i], "stream_id") == channelId)
+            channel = ownedCopy(m_allChannels->records[i]);
+    PlaybackGate* gate = playback();
+    if (!channel || !gate)
+        co_return;
+    // Over a player page: that page goes first (one player page at a time).
+    if (gate->playerPageOpen()) {
+        gate->back();
+        for (int i = 0; i < 60 && self && gate->playerPageOpen(); ++i)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        if (!self || gate->playerPageOpen())
+            co_return;
+    }
+    co_await _previewThenFullScreen(std::move(*channel));
 }
 
 int LiveTvScreenState::rowOf(const ProviderRecord& channel) const {

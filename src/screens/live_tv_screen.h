@@ -103,6 +103,9 @@ public:
     QCoro::Task<> _fullScreen();
     // The whole preview, then full screen on the channel selected by then.
     QCoro::Task<> _previewThenFullScreen(ProviderRecord channel);
+    // The channel of a reminder's Watch (by its stream id), full screen; a player page open
+    // closes first. A channel no longer listed opens nothing.
+    QCoro::Task<> _watchReminded(QString channelId);
 
     static QString favoriteKey(const ProviderRecord& channel);
 

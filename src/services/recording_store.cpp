@@ -103,7 +103,11 @@ struct RecordingStore::Worker {
                                "channel TEXT NOT NULL, title TEXT NOT NULL, starts INTEGER NOT "
                                "NULL, ends INTEGER NOT NULL, path TEXT NOT NULL, state TEXT NOT "
                                "NULL, reason TEXT NOT NULL, gaps INTEGER NOT NULL, stopped "
-                               "INTEGER NOT NULL)");
+                               "INTEGER NOT NULL)") &&
+                       run(db, "CREATE TABLE IF NOT EXISTS reminders(id INTEGER PRIMARY KEY "
+                               "AUTOINCREMENT, account TEXT NOT NULL, channel_id TEXT NOT NULL, "
+                               "channel TEXT NOT NULL, title TEXT NOT NULL, starts INTEGER NOT "
+                               "NULL)");
             }))
             return false;
         recoverInterrupted();
@@ -167,15 +171,46 @@ struct RecordingStore::Worker {
         return found;
     }
 
-    bool remove(qint64 id) {
+    qint64 addReminder(const Reminder& reminder) {
+        if (!ready())
+            return 0;
+        Statement row(db, "INSERT INTO reminders VALUES (NULL, ?1, ?2, ?3, ?4, ?5)");
+        if (!row)
+            return 0;
+        row.bind(1, reminder.account);
+        row.bind(2, reminder.channelId);
+        row.bind(3, reminder.channel);
+        row.bind(4, reminder.title);
+        row.bind(5, msOf(reminder.start));
+        return sqlite3_step(row.get()) == SQLITE_DONE ? sqlite3_last_insert_rowid(db) : 0;
+    }
+
+    QList<Reminder> reminders(const QString& account) {
+        QList<Reminder> found;
+        if (!ready())
+            return found;
+        Statement rows(db, "SELECT id, account, channel_id, channel, title, starts FROM "
+                           "reminders WHERE account = ?1 ORDER BY starts, id");
+        if (!rows)
+            return found;
+        rows.bind(1, account);
+        while (sqlite3_step(rows.get()) == SQLITE_ROW)
+            found.append({sqlite3_column_int64(rows.get(), 0), rows.text(1), rows.text(2),
+                          rows.text(3), rows.text(4), timeOf(sqlite3_column_int64(rows.get(), 5))});
+        return found;
+    }
+
+    bool remove(qint64 id, const char* sql) {
         if (!ready())
             return false;
-        Statement row(db, "DELETE FROM recordings WHERE id = ?1");
+        Statement row(db, sql);
         if (!row)
             return false;
         row.bind(1, id);
         return sqlite3_step(row.get()) == SQLITE_DONE;
     }
+
+    bool remove(qint64 id) { return remove(id, "DELETE FROM recordings WHERE id = ?1"); }
 };
 
 RecordingStore::RecordingStore(QString path) : m_worker(std::make_shared<Worker>()) {
@@ -244,4 +279,27 @@ QCoro::Task<> RecordingStore::remove(qint64 id) {
         throw RecordingStoreFailure("The list of recordings could not be written.");
     if (self)
         emit changed();
+}
+
+QCoro::Task<qint64> RecordingStore::addReminder(Reminder reminder) {
+    QFuture<qint64> added = QtConcurrent::run(
+        &m_pool, [worker = m_worker, reminder] { return worker->addReminder(reminder); });
+    const qint64 id = co_await added;
+    if (id == 0)
+        throw RecordingStoreFailure("The reminder could not be kept.");
+    co_return id;
+}
+
+QCoro::Task<QList<Reminder>> RecordingStore::reminders(QString account) {
+    QFuture<QList<Reminder>> found = QtConcurrent::run(
+        &m_pool, [worker = m_worker, account] { return worker->reminders(account); });
+    co_return co_await found;
+}
+
+QCoro::Task<> RecordingStore::removeReminder(qint64 id) {
+    QFuture<bool> removed = QtConcurrent::run(&m_pool, [worker = m_worker, id] {
+        return worker->remove(id, "DELETE FROM reminders WHERE id = ?1");
+    });
+    if (!co_await removed)
+        throw RecordingStoreFailure("The reminder could not be removed.");
 }

@@ -37,9 +37,20 @@ struct RecordingEntry {
     QDateTime stoppedAt = {}; // when writing ended (or, after a kill, the file was last written)
 };
 
-// The recordings of every account, in an SQLite database in the program's data folder, read and
-// written on a thread of its own. A recording whose program ended while it was being written is
-// found at the first use in the next run and becomes "stopped", at its file's last write.
+// A programme the user asked to be told of before it starts.
+struct Reminder {
+    qint64 id = 0;
+    QString account = {};
+    QString channelId = {};
+    QString channel = {};
+    QString title = {};
+    QDateTime start = {};
+};
+
+// The recordings (and reminders) of every account, in an SQLite database in the program's data
+// folder, read and written on a thread of its own. A recording whose program ended while it was
+// being written is found at the first use in the next run and becomes "stopped", at its file's last
+// write.
 class RecordingStore : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +69,10 @@ public:
     QCoro::Task<QList<RecordingEntry>> entries(QString account);
     // Throws RecordingStoreFailure when it could not.
     QCoro::Task<> remove(qint64 id);
+    // The same for reminders: added (its id given), the account's by their start, removed.
+    QCoro::Task<qint64> addReminder(Reminder reminder);
+    QCoro::Task<QList<Reminder>> reminders(QString account);
+    QCoro::Task<> removeReminder(qint64 id);
     void waitForWrites();
 
 signals:
