@@ -188,6 +188,7 @@ Page {
             PlainLabel {
                 id: recText
                 anchors.centerIn: parent
+                Accessible.ignored: true // the badge says "Recording"
                 text: "REC"
                 color: "white"
                 font.weight: Font.Bold

@@ -101,9 +101,8 @@ Page {
                 const entry = recordingsState._recordings[row]
                 if (!entry)
                     return
-                if (entry.recording)
-                    recordingsState.stop(row)
-                else if (entry.playable)
+                // A recording now stops only by its own button: Return elsewhere plays.
+                if (entry.playable)
                     recordingsState.play(row)
             }
 

@@ -171,6 +171,7 @@ void PlayerScreenState::setRequest(PlayRequest request) {
     m_subtitleTracks->setProviderSubtitles(m_request.subtitles);
     emit inputsChanged();
     m_zap->follow(m_request.zap, m_request.title);
+    emit recordingChanged(); // what can be recorded follows the request
 }
 
 void PlayerScreenState::componentComplete() {

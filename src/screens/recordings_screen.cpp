@@ -168,7 +168,9 @@ void RecordingsScreenState::askDelete(int row) {
     if (row < 0 || row >= m_entries.size() || m_entries[row].state == State::recording)
         return;
     m_deletingId = m_entries[row].id;
-    m_deleting = nameOf(m_entries[row]);
+    // With its date: two recordings of one programme are told apart.
+    m_deleting = nameOf(m_entries[row]) + u" ("_s +
+                 recordings().at(row).toMap().value(u"when"_s).toString() + u')';
     emit deletingChanged();
 }
 
@@ -203,7 +205,9 @@ QCoro::Task<> RecordingsScreenState::_confirmDelete() {
 void RecordingsScreenState::showFolder() {
     const QString folder = ZelvoSettings::shared()->recordingsFolder();
     QDir().mkpath(folder);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        say(u"No program to show folders was found. The recordings are in %1."_s.arg(
+            QDir::toNativeSeparators(folder)));
 }
 
 void RecordingsScreenState::say(const QString& notice) {

@@ -279,6 +279,15 @@ private slots:
         QTRY_VERIFY(item("appVersion") && item("appVersion")->isVisible());
         QCOMPARE(item("appVersion")->property("text").toString(),
                  QStringLiteral("Version " ZELVO_VERSION));
+        // The recordings folder is chosen in a folder dialog, which Escape closes.
+        QMetaObject::invokeMethod(item("recordingsFolderRow"), "forceActiveFocus");
+        QTRY_VERIFY(item("recordingsFolderRow")->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Return);
+        QObject* dialog = window->findChild<QObject*>("recordingsFolderDialog");
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
     }
 
     // Sign-out hands the sign-in page what it could not remove; the page shows it, readable by

@@ -328,6 +328,9 @@ private slots:
         QTRY_VERIFY(player->player()->playing());
         QVERIFY(item("recordButton")->isVisible());
         QCOMPARE(spokenName(item("recordButton")), u"Record"_s);
+        QTest::keyClick(window, Qt::Key_I);
+        QTRY_VERIFY(item("infoBar")->isVisible());
+        QVERIFY(item("infoRecord")->isVisible());
         QTest::keyClick(window, Qt::Key_R);
         QTRY_VERIFY(item("recBadge") && item("recBadge")->isVisible());
         QCOMPARE(spokenName(item("recordButton")), u"Stop recording"_s);

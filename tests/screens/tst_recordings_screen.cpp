@@ -112,7 +112,8 @@ private slots:
         QVERIFY(!navigator.calls[0].request().live);
 
         state.askDelete(0);
-        QCOMPARE(state.deleting(), u"Sport 1 – The Match"_s);
+        QVERIFY2(state.deleting().startsWith(u"Sport 1 – The Match ("_s),
+                 qPrintable(state.deleting()));
         state.cancelDelete();
         QVERIFY(state.deleting().isEmpty());
         QVERIFY(QFile::exists(made.path));
