@@ -279,14 +279,15 @@ private slots:
         QTRY_VERIFY(item("appVersion") && item("appVersion")->isVisible());
         QCOMPARE(item("appVersion")->property("text").toString(),
                  QStringLiteral("Version " ZELVO_VERSION));
-        // The recordings folder is chosen in a folder dialog, which Escape closes.
+        // The recordings folder is chosen in a folder dialog (Qt 6.8 may show it as a window of
+        // its own, whose keys are its own).
         QMetaObject::invokeMethod(item("recordingsFolderRow"), "forceActiveFocus");
         QTRY_VERIFY(item("recordingsFolderRow")->hasActiveFocus());
         QTest::keyClick(window, Qt::Key_Return);
         QObject* dialog = window->findChild<QObject*>("recordingsFolderDialog");
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->property("visible").toBool());
-        QTest::keyClick(window, Qt::Key_Escape);
+        QMetaObject::invokeMethod(dialog, "reject");
         QTRY_VERIFY(!dialog->property("visible").toBool());
     }
 

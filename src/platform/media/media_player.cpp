@@ -453,7 +453,6 @@ QCoro::Task<std::shared_ptr<LiveTap>> MediaPlayer::shareLiveStream() {
 QCoro::Task<> MediaPlayer::stop() {
     return enqueue([this]() -> QCoro::Task<> {
         QPointer<MediaPlayer> self(this);
-        const std::shared_ptr<MediaPlayerWaits> waits = m_waits;
         ++m_opened; // a reopen planned before the stop lapses
         closeTap();
         tellBuffer();
