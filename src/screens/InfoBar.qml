@@ -19,6 +19,7 @@ Rectangle {
     required property bool canRecord
     required property bool recording
     signal recordToggled()
+    signal remindRequested()
 
     function show() {
         shownFor.restart()
@@ -146,14 +147,26 @@ Rectangle {
                     color: Theme.liveBadge
                 }
             }
-            PlainLabel {
-                objectName: "infoNext"
+            RowLayout {
                 Layout.fillWidth: true
                 visible: bar.zap.next !== ""
-                text: "Next: " + bar.zap.next
-                color: "#d0d0d0"
-                elide: Text.ElideRight
-                font.pixelSize: 14
+                spacing: 12
+                PlainLabel {
+                    objectName: "infoNext"
+                    Layout.fillWidth: true
+                    text: "Next: " + bar.zap.next
+                    color: "#d0d0d0"
+                    elide: Text.ElideRight
+                    font.pixelSize: 14
+                }
+                Button {
+                    objectName: "infoRemind"
+                    flat: true
+                    focusPolicy: Qt.NoFocus
+                    text: "Remind me"
+                    Accessible.name: "Remind me of " + bar.zap.next
+                    onClicked: bar.remindRequested()
+                }
             }
         }
     }

@@ -167,6 +167,7 @@ Page {
         canRecord: playerState.canRecord
         recording: playerState.recording
         onRecordToggled: playerState.toggleRecording()
+        onRemindRequested: playerState.remindNext()
     }
 
     // While the channel playing is being recorded; and why a recording could not start or

@@ -1,5 +1,6 @@
 #include "player_screen.h"
 
+#include "catalog_rules.h"
 #include "guide_rules.h"
 #include "media_layer.h"
 #include "media_player.h"
@@ -157,6 +158,28 @@ QCoro::Task<> PlayerScreenState::startRecording(Recorder::Programme programme) {
     const QString refused = co_await recorder()->recordNow(m_player, programme, folder);
     if (self && !refused.isEmpty())
         sayAboutRecording(u"Recording could not start: "_s + refused);
+}
+
+QCoro::Task<> PlayerScreenState::_remindNext() {
+    PlaybackGate* gate = PlaybackGate::of(m_navigator);
+    ChannelZap* zap = m_zap->channelZap();
+    const ProviderRecord* channel = m_zap->shownChannel();
+    const std::optional<Programme>& next = m_zap->nextProgramme();
+    if (!gate || !zap || !zap->tuner() || !channel || !next)
+        co_return;
+    Reminder reminder{0,
+                      zap->tuner()->account(),
+                      textForm(*channel, "stream_id"),
+                      channelTitle(*channel),
+                      next->title,
+                      next->start};
+    QPointer<PlayerScreenState> self(this);
+    const QString refused = co_await gate->reminders()->remind(reminder);
+    if (self)
+        sayAboutRecording(
+            refused.isEmpty()
+                ? u"You are reminded of %1 a minute before it starts."_s.arg(reminder.title)
+                : refused);
 }
 
 void PlayerScreenState::sayAboutRecording(const QString& text) {

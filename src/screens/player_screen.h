@@ -94,6 +94,10 @@ public:
     const QString& streamsInUse() const { return m_streamsInUse; }
     // Stops the recordings that hold the streams, then plays.
     Q_INVOKABLE void _watchInstead();
+    // "Remind me" of the next programme of the channel the info bar shows; what came of it
+    // shows as the recording notice does.
+    Q_INVOKABLE void remindNext() { _remindNext(); }
+    QCoro::Task<> _remindNext();
 
     MediaPlayer* player() const { return m_player; }
     VideoController* controller() const { return m_controller; }

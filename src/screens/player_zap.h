@@ -55,6 +55,9 @@ public:
     double progress() const;
     // When the programme on now ends; invalid without one.
     QDateTime nowEnd() const { return m_nowNext.now ? m_nowNext.now->end : QDateTime(); }
+    // The next programme of the channel shown, and that channel: for "Remind me".
+    const std::optional<Programme>& nextProgramme() const { return m_nowNext.next; }
+    const ProviderRecord* shownChannel() const { return shown(); }
     QString next() const;
     RecordListModel* channels() const { return m_channels; }
     QString typed() const { return m_zap ? m_zap->typed() : QString(); }

@@ -492,6 +492,46 @@ private slots:
         QVERIFY2(channels.mostStreamsAtOnce() == 1, qPrintable(seen));
         state.reset();
     }
+
+    // "Remind me" in the info bar keeps the next programme of the channel shown, once.
+    void theNextProgrammeIsRemindedOf() {
+        ProviderRecords records{
+            boost::json::parse(R"({"stream_id":7,"name":"Sedam"})").as_object()};
+        const auto tuner = std::make_shared<TestTuner>();
+        tuner->server = provider.baseUrl();
+        ChannelZap zap;
+        zap.setTuner(tuner);
+        zap.start(std::make_shared<const SearchableRecords>(std::move(records)), {0}, 0);
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        ProviderRecords guide;
+        for (const auto& [title, from, to] :
+             {std::tuple{"Vijesti", now - 600, now + 600}, {"Film", now + 600, now + 6000}}) {
+            ProviderRecord entry;
+            entry["title"] = title;
+            entry["start"] = from;
+            entry["end"] = to;
+            guide.push_back(std::move(entry));
+        }
+        zap.setGuide(*zap.playing(), std::make_shared<const SearchableRecords>(std::move(guide)));
+        Navigator navigator;
+        PlaybackGate* gate = PlaybackGate::of(&navigator);
+        await(gate->reminders()->follow(tuner->account()));
+        auto state = std::make_unique<PlayerScreenState>();
+        state->setNavigator(&navigator);
+        PlayRequest request{u"Sedam"_s, tuner->addressOf(u"7"_s), true};
+        request.zap = &zap;
+        state->setRequest(std::move(request));
+        QVERIFY(state->zap()->next().endsWith(u"Film"_s));
+        await(state->_remindNext());
+        QCOMPARE(state->recordingNotice(),
+                 u"You are reminded of Film a minute before it starts."_s);
+        QCOMPARE(gate->reminders()->pending().size(), 1);
+        QCOMPARE(gate->reminders()->pending().first().channelId, u"7"_s);
+        QCOMPARE(gate->reminders()->pending().first().start.toSecsSinceEpoch(), now + 600);
+        await(state->_remindNext());
+        QCOMPARE(state->recordingNotice(), u"You are reminded of it already."_s);
+        QCOMPARE(gate->reminders()->pending().size(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlayerScreen)
