@@ -6,6 +6,13 @@
 #include "signal_wait.h"
 #include "zelvo_settings.h"
 
+#include <QElapsedTimer>
+#include <QMetaMethod>
+
+#include <QCoro/QCoroTimer>
+
+using namespace Qt::StringLiterals;
+
 PlaybackGate::PlaybackGate(Navigator* navigator) : QObject(navigator), m_navigator(navigator) {
     // Recordings and reminders are the account's: they end with the sign-out.
     connect(navigator, &Navigator::clearRequested, this, [this] {
@@ -79,6 +86,11 @@ bool PlaybackGate::roomFor(const MediaPlayer* player) const {
     return streamsHeld() - int(holdsStream(player)) < m_budget;
 }
 
+void PlaybackGate::answerStreamRequest(bool give) {
+    m_streamAnswer = give;
+    emit streamRequestAnswered();
+}
+
 PlaybackGate* PlaybackGate::of(Navigator* navigator) {
     if (!navigator)
         return nullptr;
@@ -147,7 +159,35 @@ QCoro::Task<Recorder::Room> PlaybackGate::roomForRecording(QString channel, QUrl
         if (roomFor(nullptr))
             co_return Recorder::Room{nullptr, true};
     }
-    co_return Recorder::Room{};
+    // The player page's stream only with its user's yes.
+    const QPointer<MediaPlayer> asked = m_foreground;
+    if (!asked || !holdsStream(asked) || m_asking ||
+        !isSignalConnected(QMetaMethod::fromSignal(&PlaybackGate::streamRequested)))
+        co_return Recorder::Room{};
+    m_asking = true;
+    m_streamAnswer.reset();
+    emit streamRequested(
+        u"Recording %1 is due. Your subscription allows %2 at a time: recording stops what is "
+        u"playing."_s.arg(channel, m_budget == 1 ? u"1 stream"_s : u"%1 streams"_s.arg(m_budget)));
+    QElapsedTimer waited;
+    waited.start();
+    while (self && !m_streamAnswer && asked && asked == m_foreground && waited.elapsed() < 60000)
+        co_await nextEmission(this, &PlaybackGate::streamRequestAnswered, std::chrono::seconds(1));
+    if (!self)
+        co_return Recorder::Room{};
+    m_asking = false;
+    if (!m_streamAnswer.value_or(false))
+        co_return Recorder::Room{nullptr, roomFor(nullptr)}; // kept, or the page left meanwhile
+    // Promised to the recording: the preview that comes back beneath does not take it.
+    ++m_reserved;
+    back();
+    const auto freeForIt = [this] { return streamsHeld() - m_reserved < m_budget; };
+    for (int i = 0; i < 60 && self && !freeForIt(); ++i)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    if (!self)
+        co_return Recorder::Room{};
+    --m_reserved;
+    co_return Recorder::Room{nullptr, roomFor(nullptr)};
 }
 
 void PlaybackGate::setForegroundPlayer(MediaPlayer* player) {
@@ -163,7 +203,7 @@ int PlaybackGate::streamsHeld() const {
         held += background.owner && holds(background.player);
     for (const QPointer<const MediaPlayer>& player : m_pagePlayers)
         held += holds(player);
-    return held + (m_recorder ? m_recorder->streamsHeldAlone() : 0);
+    return held + (m_recorder ? m_recorder->streamsHeldAlone() : 0) + m_reserved;
 }
 
 bool PlaybackGate::isForeground(const MediaPlayer* player) const {

@@ -17,6 +17,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <optional>
 
 class MediaPlayer;
 class Navigator;
@@ -80,6 +81,9 @@ public:
     int streamBudget() const { return m_budget; }
     // Whether `player` may open a stream now: the streams held by everything else leave room.
     bool roomFor(const MediaPlayer* player) const;
+    // The player page's answer to streamRequested: true gives its stream to the recording (the
+    // page closes), false keeps it.
+    void answerStreamRequest(bool give);
     // The recordings being made, made on first use with the run's recording store; they end
     // at sign-out.
     Recorder* recorder();
@@ -100,6 +104,10 @@ signals:
     void foregroundStopped();
     // A recording began or ended: a player held back for want of a stream may try again.
     void streamsChanged();
+    // A scheduled recording is due and only the player page's stream could take it: the page
+    // asks its user `question`, and answers with answerStreamRequest().
+    void streamRequested(const QString& question);
+    void streamRequestAnswered();
 
 private:
     explicit PlaybackGate(Navigator* navigator);
@@ -126,5 +134,8 @@ private:
     Recorder* m_recorder = nullptr;   // a child
     Reminders* m_reminders = nullptr; // a child
     int m_budget = 1;
+    int m_reserved = 0; // streams promised to a recording about to start
+    std::optional<bool> m_streamAnswer;
+    bool m_asking = false;
     SessionValue m_session;
 };

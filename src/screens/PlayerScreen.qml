@@ -350,6 +350,53 @@ Page {
         onRejected: playerState.back()
     }
 
+    // A scheduled recording is due and needs this page's stream: the user says whether it may
+    // have it. Escape keeps watching.
+    Dialog {
+        id: requestDialog
+        objectName: "streamRequestDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(480, page.width - 48)
+        modal: true
+        focus: true
+        visible: playerState._streamRequest !== ""
+        closePolicy: Popup.CloseOnEscape
+        title: "Recording due"
+        contentItem: PlainLabel {
+            text: playerState._streamRequest
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "giveStream"
+                flat: true
+                text: "Record"
+                onClicked: playerState._answerStreamRequest(true)
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+            }
+            Button {
+                id: keepWatchingButton
+                objectName: "keepWatching"
+                flat: true
+                text: "Keep watching"
+                Layout.rightMargin: 16
+                onClicked: playerState._answerStreamRequest(false)
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+            }
+        }
+        // What plays stays unless the user chooses otherwise.
+        onOpened: keepWatchingButton.forceActiveFocus(Qt.TabFocusReason)
+        onRejected: playerState._answerStreamRequest(false)
+        onClosed: video.forceActiveFocus()
+    }
+
     // A track menu, made again when opened from the player's latest track lists.
     component TrackMenu: Menu {
         id: trackMenu

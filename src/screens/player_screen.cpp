@@ -215,6 +215,10 @@ void PlayerScreenState::componentComplete() {
                 [this](const QString& channel, const QString& reason) {
                     sayAboutRecording(u"Recording %1 stopped: %2"_s.arg(channel, reason));
                 });
+        connect(gate, &PlaybackGate::streamRequested, this, [this](const QString& question) {
+            m_streamRequest = question;
+            emit streamsInUseChanged();
+        });
     }
     emit started();
     m_player->setHardwareDecoding(!m_settings || m_settings->hardwareDecoding());
@@ -242,6 +246,15 @@ void PlayerScreenState::_watchInstead() {
     m_streamsInUse.clear();
     emit streamsInUseChanged();
     startPlaying();
+}
+
+void PlayerScreenState::_answerStreamRequest(bool give) {
+    if (m_streamRequest.isEmpty())
+        return;
+    m_streamRequest.clear();
+    emit streamsInUseChanged();
+    if (PlaybackGate* gate = PlaybackGate::of(m_navigator))
+        gate->answerStreamRequest(give);
 }
 
 void PlayerScreenState::startPlaying() {

@@ -50,6 +50,8 @@ class PlayerScreenState : public QObject, public QQmlParserStatus {
     // Recordings hold every stream the account allows: what watching would stop, asked before
     // anything plays; empty otherwise.
     Q_PROPERTY(QString _streamsInUse READ streamsInUse NOTIFY streamsInUseChanged)
+    // A scheduled recording asks for this page's stream: the question; empty otherwise.
+    Q_PROPERTY(QString _streamRequest READ streamRequest NOTIFY streamsInUseChanged)
     Q_PROPERTY(MediaPlayer* _player READ player NOTIFY started)
     Q_PROPERTY(VideoController* _controller READ controller NOTIFY started)
 public:
@@ -94,6 +96,9 @@ public:
     const QString& streamsInUse() const { return m_streamsInUse; }
     // Stops the recordings that hold the streams, then plays.
     Q_INVOKABLE void _watchInstead();
+    const QString& streamRequest() const { return m_streamRequest; }
+    // The user's answer: give the stream to the recording (the page closes), or keep watching.
+    Q_INVOKABLE void _answerStreamRequest(bool give);
     // "Remind me" of the next programme of the channel the info bar shows; what came of it
     // shows as the recording notice does.
     Q_INVOKABLE void remindNext() { _remindNext(); }
@@ -166,5 +171,6 @@ private:
     TrackMenuModel* m_audioTracks;
     QString m_recordingNotice;
     QString m_streamsInUse;
+    QString m_streamRequest;
     QTimer m_recordingNoticeShown;
 };

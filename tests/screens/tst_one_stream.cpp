@@ -1,3 +1,4 @@
+#include "await.h"
 #include "fake_provider.h"
 #include "live_tv_screen.h"
 #include "login_screen.h"
@@ -6,6 +7,7 @@
 #include "playback_gate.h"
 #include "player_screen.h"
 #include "recent_programme.h"
+#include "recorder.h"
 #include "settings_screen.h"
 #include "test_media.h"
 #include "window_harness.h"
@@ -13,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTest>
@@ -360,6 +363,51 @@ private slots:
         back();
         QTRY_VERIFY(live()->preview()->player()->playing());
         QVERIFY(!item("previewHeldBack")->isVisible());
+        QCOMPARE(provider.mostStreamsAtOnce(), 1);
+    }
+
+    // A scheduled recording of another channel comes due while a player page holds the one
+    // stream: the page asks first. Keeping what plays fails the recording with its reason; giving
+    // the stream closes the page, and the preview waits while the recording holds it.
+    void aDueRecordingAsksThePlayerPageFirst() {
+        click(item("channel0"));
+        QTRY_VERIFY(live()->preview()->player()->playing());
+        live()->fullScreen();
+        QTRY_COMPARE(playerPages(), 1);
+        QTRY_VERIFY(settled());
+        auto* player = window->findChild<PlayerScreenState*>("playerState");
+        QTRY_VERIFY(player->player()->playing());
+        Recorder* recorder = PlaybackGate::of(navigator)->recorder();
+        QSignalSpy failed(recorder, &Recorder::failed);
+        const QString account = live()->session().session().historyAccount();
+        const QDateTime now = QDateTime::currentDateTime();
+        const Recorder::Programme match{account, u"2"_s, u"Dva"_s, u"Utakmica"_s, now.addSecs(600)};
+        QObject* dialog = window->findChild<QObject*>("streamRequestDialog");
+        const qsizetype twos = connectionsTo("/live/u/p/2.ts").size();
+
+        QCOMPARE(await(recorder->schedule(match, now.addSecs(-60))), QString());
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QVERIFY(item("keepWatching")->hasActiveFocus()); // what plays stays unless asked
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().at(1).toString(),
+                 u"No stream was free: a player page was using it."_s);
+        QVERIFY(player->player()->playing());
+        QCOMPARE(connectionsTo("/live/u/p/2.ts").size(), twos);
+
+        const Recorder::Programme later{account, u"2"_s, u"Dva"_s, u"Drugo poluvrijeme"_s,
+                                        now.addSecs(900)};
+        QCOMPARE(await(recorder->schedule(later, now.addSecs(-30))), QString());
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        click(item("giveStream"));
+        QTRY_COMPARE(playerPages(), 0);
+        QTRY_COMPARE(connectionsTo("/live/u/p/2.ts").size(), twos + 1);
+        QTRY_VERIFY(item("previewHeldBack") && item("previewHeldBack")->isVisible());
+        QVERIFY(
+            item("previewHeldBack")->property("text").toString().startsWith(u"Recording Dva"_s));
+        QVERIFY(!live()->preview()->player()->playing());
+        recorder->stopAll();
+        QTRY_VERIFY(live()->preview()->player()->playing());
         QCOMPARE(provider.mostStreamsAtOnce(), 1);
     }
 
