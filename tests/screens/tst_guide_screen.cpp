@@ -4,6 +4,7 @@
 #include "guide_screen.h"
 #include "live_tv_screen.h"
 #include "media_layer.h"
+#include "recorder.h"
 #include "recording_navigator.h"
 #include "test_media.h"
 #include "xtream_api.h"
@@ -183,12 +184,14 @@ private slots:
         QTest::addColumn<int>("hourFromNow");
         QTest::addColumn<bool>("canWatch");
         QTest::addColumn<bool>("canCatchup");
-        QTest::newRow("past, archive") << 3 << -3 << false << true;
-        QTest::newRow("now, archive") << 3 << 0 << true << true;
-        QTest::newRow("now, no archive") << 4 << 0 << true << false;
-        QTest::newRow("past, no archive") << 4 << -3 << false << false;
-        QTest::newRow("future, archive") << 3 << 2 << false << false;
-        QTest::newRow("older than the archive") << 3 << -49 << false << false;
+        QTest::addColumn<bool>("canRecord");
+        QTest::addColumn<bool>("canRemind");
+        QTest::newRow("past, archive") << 3 << -3 << false << true << false << false;
+        QTest::newRow("now, archive") << 3 << 0 << true << true << true << false;
+        QTest::newRow("now, no archive") << 4 << 0 << true << false << true << false;
+        QTest::newRow("past, no archive") << 4 << -3 << false << false << false << false;
+        QTest::newRow("future, archive") << 3 << 2 << false << false << true << true;
+        QTest::newRow("older than the archive") << 3 << -49 << false << false << false << false;
     }
     void detailsSayWhatCanBePlayed() {
         QFETCH(int, channel);
@@ -200,6 +203,8 @@ private slots:
         QCOMPARE(state->detailsChannel(), u"Channel %1"_s.arg(channel));
         QCOMPARE(state->canWatch(), canWatch);
         QCOMPARE(state->canCatchup(), canCatchup);
+        QTEST(state->canRecord(), "canRecord");
+        QTEST(state->canRemind(), "canRemind");
         state->closeDetails();
         QVERIFY(!state->detailsOpen());
     }
@@ -228,6 +233,32 @@ private slots:
         QCOMPARE(navigator->calls.first().request().uri.path(), u"/live/u/p/3.ts"_s);
         QVERIFY(live->preview()->channel());
         navigator->closeTop();
+    }
+
+    // Record keeps a later programme to record, once; Remind me keeps it to be told of. Both
+    // say what came of it in the details.
+    void aLaterProgrammeIsRecordedAndRemindedOf() {
+        PlaybackGate* gate = PlaybackGate::of(navigator.get());
+        const QString account = session().session().historyAccount();
+        state->openDetails(programme(5, 2), 5);
+        await(state->_record());
+        QVERIFY2(state->recordNotice().startsWith(u"It records from "_s),
+                 qPrintable(state->recordNotice()));
+        const auto kept = [&] {
+            for (const RecordingEntry& entry : gate->recorder()->scheduled())
+                if (entry.account == account && entry.channelId == u"5"_s &&
+                    entry.start.toSecsSinceEpoch() == hour + 2 * 3600)
+                    return true;
+            return false;
+        };
+        QVERIFY(kept());
+        await(state->_record());
+        QCOMPARE(state->recordNotice(), u"This programme is to be recorded already."_s);
+        await(state->_remind());
+        QCOMPARE(state->recordNotice(), u"You are reminded a minute before it starts."_s);
+        QCOMPARE(gate->reminders()->pending().last().title, u"C5 at 2"_s);
+        await(gate->recorder()->cancel(gate->recorder()->scheduled().last().id));
+        QVERIFY(!kept());
     }
 
     // The search answers with what is on now or later on the channels there are, the soonest
