@@ -347,7 +347,11 @@ Page {
             }
         }
         onOpened: watchInsteadButton.forceActiveFocus(Qt.TabFocusReason)
-        onRejected: playerState.back()
+        // Focus back in the page first: the page beneath takes it up when this one goes.
+        onRejected: {
+            video.forceActiveFocus()
+            playerState.back()
+        }
     }
 
     // A scheduled recording is due and needs this page's stream: the user says whether it may

@@ -349,9 +349,24 @@ private slots:
         QCOMPARE(connectionsTo("/live/u/p/1.ts").size(), ones + 1); // the recording's, still
         QCOMPARE(connectionsTo("/live/u/p/1.ts").last().closed, -1);
 
+        // Cancel (Escape) goes back, and the live page has the keys again.
         live()->fullScreen();
         QTRY_COMPARE(playerPages(), 1);
         QObject* dialog = window->findChild<QObject*>("streamsInUseDialog");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(playerPages(), 0);
+        QTRY_VERIFY(settled());
+        const auto inShell = [this] {
+            QQuickItem* focused = window->activeFocusItem();
+            return focused &&
+                   (item("rail")->isAncestorOf(focused) || item("pages")->isAncestorOf(focused));
+        };
+        QTRY_VERIFY(inShell());
+
+        live()->fullScreen();
+        QTRY_COMPARE(playerPages(), 1);
+        dialog = window->findChild<QObject*>("streamsInUseDialog");
         QTRY_VERIFY(dialog->property("opened").toBool());
         QTest::qWait(300); // nothing plays meanwhile
         QCOMPARE(connectionsTo("/live/u/p/1.ts").size(), ones + 1);
