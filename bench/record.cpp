@@ -16,10 +16,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <ctime>
@@ -45,10 +47,13 @@ double cpuSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// The CPU seconds `seconds` of wall time take.
+// The CPU seconds `seconds` of wall time take. The event loop sleeps between events meanwhile: a
+// loop that polls would itself be most of what is measured.
 double cpuOver(double seconds) {
     const double before = cpuSeconds();
-    waitFor([] { return false; }, seconds);
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
     return cpuSeconds() - before;
 }
 

@@ -37,6 +37,19 @@ QCoro::Task<> saveQuietly(RecordingStore* store, RecordingEntry entry) {
     }
 }
 
+RecordingEntry entryOf(const Recorder::Programme& programme, const QDateTime& start,
+                       RecordingEntry::State state) {
+    RecordingEntry entry;
+    entry.account = programme.account;
+    entry.channelId = programme.channelId;
+    entry.channel = programme.channel;
+    entry.title = programme.title;
+    entry.start = start;
+    entry.end = programme.end;
+    entry.state = state;
+    return entry;
+}
+
 } // namespace
 
 Recorder::Recorder(RecordingStore* store, QObject* parent, std::function<QDateTime()> now)
@@ -69,15 +82,8 @@ QCoro::Task<QString> Recorder::recordNow(MediaPlayer* player, Programme programm
     if (!file)
         co_return faultText(fault);
 
-    RecordingEntry entry;
-    entry.account = programme.account;
-    entry.channelId = programme.channelId;
-    entry.channel = programme.channel;
-    entry.title = programme.title;
-    entry.start = start;
-    entry.end = programme.end;
+    RecordingEntry entry = entryOf(programme, start, RecordingEntry::State::recording);
     entry.path = file->path();
-    entry.state = RecordingEntry::State::recording;
     entry.id = adding;
     tap->record(file);
     m_running.append({entry, tap, file});
@@ -203,14 +209,7 @@ QDateTime Recorder::windowEnd(const RecordingEntry& entry) const {
 }
 
 QCoro::Task<QString> Recorder::schedule(Programme programme, QDateTime start) {
-    RecordingEntry entry;
-    entry.account = programme.account;
-    entry.channelId = programme.channelId;
-    entry.channel = programme.channel;
-    entry.title = programme.title;
-    entry.start = start;
-    entry.end = programme.end;
-    entry.state = RecordingEntry::State::scheduled;
+    RecordingEntry entry = entryOf(programme, start, RecordingEntry::State::scheduled);
     if (!start.isValid() || !programme.end.isValid() || programme.end <= start ||
         programme.end <= m_now())
         co_return u"This programme has ended."_s;
