@@ -57,6 +57,9 @@ Recorder::Recorder(RecordingStore* store, QObject* parent, std::function<QDateTi
       m_now(now ? std::move(now) : [] { return QDateTime::currentDateTime(); }) {
     m_watch.setInterval(1000);
     connect(&m_watch, &QTimer::timeout, this, &Recorder::check);
+    m_nextEnd.setSingleShot(true);
+    m_nextEnd.setTimerType(Qt::PreciseTimer);
+    connect(&m_nextEnd, &QTimer::timeout, this, &Recorder::check);
 }
 
 Recorder::~Recorder() {
@@ -88,6 +91,7 @@ QCoro::Task<QString> Recorder::recordNow(MediaPlayer* player, Programme programm
     tap->record(file);
     m_running.append({entry, tap, file});
     m_watch.start();
+    planEnd();
     emit changed();
 
     qint64 id = 0;
@@ -337,6 +341,7 @@ QCoro::Task<> Recorder::startScheduled(RecordingEntry entry) {
     running.entry.end = windowEnd(entry);
     m_running.append(running);
     m_watch.start();
+    planEnd();
     saveQuietly(m_store, entry);
     emit changed();
 }
@@ -363,8 +368,22 @@ void Recorder::check() {
     }
 }
 
+void Recorder::planEnd() {
+    QDateTime earliest;
+    for (const Running& running : std::as_const(m_running))
+        if (running.entry.end.isValid() && (!earliest.isValid() || running.entry.end < earliest))
+            earliest = running.entry.end;
+    if (!earliest.isValid()) {
+        m_nextEnd.stop();
+        return;
+    }
+    // The second's check would end it up to a second late: a recording ends when it should.
+    m_nextEnd.start(int(std::clamp<qint64>(m_now().msecsTo(earliest), 0, 24 * 3600 * 1000)));
+}
+
 void Recorder::end(qsizetype index, RecordingEntry::State state, const QString& reason) {
     Running running = m_running.takeAt(index);
+    planEnd();
     running.tap->endRecording();
     running.file->finish();
     running.entry.state = state;

@@ -124,5 +124,8 @@ private:
     int m_early = 1;
     int m_late = 2;
     int m_follows = 0; // a schedule read for an older account is dropped
-    QTimer m_watch;
+    QTimer m_watch;    // faults and the schedule, every second
+    QTimer m_nextEnd;  // the earliest end of a recording, to the moment
+    // Sets m_nextEnd for the earliest end of those running.
+    void planEnd();
 };
