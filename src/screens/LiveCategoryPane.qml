@@ -6,7 +6,8 @@ import Zelvo
 
 // The live page's first column: a search over the categories, All channels, Favorites, the
 // provider's categories and, with a parental PIN set, the way to show the locked ones. Up and Down
-// walk the entries; each is a Tab stop.
+// walk the entries; each is a Tab stop. The Menu key (or Shift+F10, or a right click) on a
+// category offers to hide it.
 ColumnLayout {
     id: pane
     required property LiveTvScreenState live
@@ -59,6 +60,29 @@ ColumnLayout {
     }
 
     PinDialog { id: pinDialog }
+
+    Menu {
+        id: categoryMenu
+        objectName: "categoryMenu"
+        title: "Category actions"
+        property int row: -1
+        property Item above // takes the keyboard: the category leaves the list
+
+        function openFor(anchor: Item, at: int) {
+            categoryMenu.row = at
+            categoryMenu.above = at === 0 ? favorites : categories.itemAt(at - 1)
+            categoryMenu.popup(anchor, 0, anchor.height)
+        }
+
+        MenuItem {
+            objectName: "hideCategory"
+            text: "Hide category"
+            onTriggered: {
+                categoryMenu.above.forceActiveFocus(Qt.TabFocusReason)
+                pane.live.hideCategoryAt(categoryMenu.row)
+            }
+        }
+    }
 
     SearchField {
         objectName: "categorySearch"
@@ -139,6 +163,18 @@ ColumnLayout {
                     Layout.rightMargin: 8
                     iconName: "folder"
                     label: name
+                    Accessible.description: "Menu key: hide"
+                    TapHandler {
+                        acceptedButtons: Qt.RightButton
+                        onTapped: categoryMenu.openFor(category, category.index)
+                    }
+                    Keys.onPressed: event => {
+                        if (event.key === Qt.Key_Menu
+                                || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier) !== 0)) {
+                            event.accepted = true
+                            categoryMenu.openFor(category, category.index)
+                        }
+                    }
                     onClicked: pane.live.chooseCategory(index)
                     onActiveFocusChanged: if (activeFocus) categoryPane.reveal(category)
                     // A category chosen for the user (the page opened on the last channel's)

@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Zelvo
 
 // The live page's second column: a search over the channels and the list of the category chosen
-// (or all, or the favourites). Return previews a channel; the Menu key (or Shift+F10) offers full
-// screen and the favourite, as the long press and the heart do for the mouse.
+// (or all, or the favourites). Return previews a channel; the Menu key (or Shift+F10, or a right
+// click) offers full screen, the favourite and hiding it, as the long press and the heart do.
 ColumnLayout {
     id: pane
     required property LiveTvScreenState live
@@ -33,6 +33,11 @@ ColumnLayout {
         MenuItem {
             text: channelMenu.favorite ? "Remove from favorites" : "Add to favorites"
             onTriggered: pane.live.toggleFavoriteAt(channelMenu.row)
+        }
+        MenuItem {
+            objectName: "hideChannel"
+            text: "Hide channel"
+            onTriggered: pane.live.hideChannelAt(channelMenu.row)
         }
     }
 
@@ -121,7 +126,7 @@ ColumnLayout {
                 rightPadding: 4
                 focusPolicy: Qt.NoFocus
                 Accessible.name: name
-                Accessible.description: "Menu key: full screen, favorites"
+                Accessible.description: "Menu key: full screen, favorites, hide"
                 background: Rectangle {
                     color: row.selected ? Theme.secondaryContainer
                                         : row.hovered || (row.ListView.isCurrentItem && channelList.activeFocus)
@@ -129,6 +134,13 @@ ColumnLayout {
                     // The current row holds the focus while the list has it.
                     border.width: row.ListView.isCurrentItem && channelList.activeFocus ? Theme.focusStrokeWidth : 0
                     border.color: Theme.focusStroke
+                }
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: {
+                        channelList.currentIndex = row.index
+                        channelMenu.openFor(row, row.index, row.favorite)
+                    }
                 }
                 onClicked: {
                     channelList.currentIndex = index

@@ -57,6 +57,7 @@ Page {
         id: settingsState
         objectName: "settingsState"
         navigator: page.navigator
+        session: page.session
         onLanguageChosen: code => page.languageChosen(code)
         onLanguageChoiceSettled: languageBox.currentIndex = Qt.binding(() => page.languageIndex)
     }
@@ -428,6 +429,18 @@ Page {
                 }
                 Divider {}
                 SettingRow {
+                    id: hiddenRow
+                    objectName: "hiddenRow"
+                    acts: true
+                    iconName: "visibility_off"
+                    title: "Hidden categories and channels"
+                    detail: settingsState._hidden.length === 0 ? "None hidden"
+                                                               : settingsState._hidden.length + " hidden"
+                    onClicked: hiddenDialog.open()
+                    Icon { name: "chevron_right"; color: Theme.textOnSurfaceVariant }
+                }
+                Divider {}
+                SettingRow {
                     objectName: "clearCacheRow"
                     acts: true
                     iconName: "autorenew"
@@ -506,6 +519,104 @@ Page {
     }
 
     PinDialog { id: pinDialog }
+
+    // What the account hid, to show again; what the provider offers no more, to remove.
+    Dialog {
+        id: hiddenDialog
+        objectName: "hiddenDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(520, page.width - 48)
+        height: Math.min(480, page.height - 48)
+        modal: true
+        focus: true
+        title: hiddenRow.title
+        ListView {
+            id: hiddenList
+            anchors.fill: parent
+            objectName: "hiddenList"
+            clip: true
+            focus: true
+            model: settingsState._hidden
+            keyNavigationEnabled: true
+            Accessible.role: Accessible.List
+            Accessible.name: hiddenRow.title
+            ScrollBar.vertical: ScrollBar { Accessible.name: "Scroll hidden items" }
+            PlainLabel {
+                anchors.centerIn: parent
+                visible: hiddenList.count === 0
+                text: "Nothing is hidden. The Menu key on a category or a channel of Live TV hides it."
+                width: parent.width - 32
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                color: Theme.textOnSurfaceVariant
+            }
+            delegate: ItemDelegate {
+                id: hiddenEntry
+                required property int index
+                required property var modelData
+                readonly property string verb: hiddenEntry.modelData.missing ? "Remove" : "Show"
+                readonly property string detailText: hiddenEntry.modelData.missing
+                                                ? "not offered by the provider any more"
+                                                : hiddenEntry.modelData.kind === "Category" ? "Live TV category"
+                                                                                            : "Live TV channel"
+                objectName: "hidden" + index
+                width: ListView.view.width
+                focusPolicy: Qt.NoFocus
+                Accessible.name: hiddenEntry.modelData.name + ", " + hiddenEntry.detailText
+                Accessible.description: "Return: " + hiddenEntry.verb
+                highlighted: ListView.isCurrentItem && hiddenList.activeFocus
+                onClicked: settingsState._showAgain(index)
+                contentItem: RowLayout {
+                    spacing: 12
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        PlainLabel {
+                            Layout.fillWidth: true
+                            text: hiddenEntry.modelData.name
+                            elide: Text.ElideRight
+                        }
+                        PlainLabel {
+                            Layout.fillWidth: true
+                            text: hiddenEntry.detailText
+                            elide: Text.ElideRight
+                            font.pixelSize: Theme.bodySmall
+                            color: Theme.textOnSurfaceVariant
+                        }
+                    }
+                    Button {
+                        flat: true
+                        focusPolicy: Qt.NoFocus
+                        text: hiddenEntry.verb
+                        Accessible.name: text + " " + hiddenEntry.modelData.name
+                        onClicked: settingsState._showAgain(hiddenEntry.index)
+                    }
+                }
+            }
+            Keys.onReturnPressed: if (currentIndex >= 0) settingsState._showAgain(currentIndex)
+            Keys.onEnterPressed: if (currentIndex >= 0) settingsState._showAgain(currentIndex)
+        }
+        footer: RowLayout {
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "closeHidden"
+                flat: true
+                text: "Close"
+                Accessible.name: text
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 8
+                onClicked: hiddenDialog.close()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+            }
+        }
+        onOpened: {
+            hiddenList.currentIndex = hiddenList.count > 0 ? 0 : -1
+            hiddenList.forceActiveFocus(Qt.TabFocusReason)
+        }
+        onClosed: hiddenRow.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     FolderDialog {
         id: recordingsFolderDialog

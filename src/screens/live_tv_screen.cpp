@@ -20,6 +20,39 @@ QString categoryName(const ProviderRecord& category) {
     return textForm(category, "category_name");
 }
 
+const QString liveKind = QStringLiteral("live");
+
+QList<ItemIdentity> identities(const SharedRecords& records, const char* id, const char* name) {
+    QList<ItemIdentity> list;
+    if (!records)
+        return list;
+    list.reserve(qsizetype(records->records.size()));
+    for (const ProviderRecord& record : records->records) {
+        const boost::json::value* epg = recordValue(record, "epg_channel_id");
+        list.append(
+            {textForm(record, id), epg ? textForm(epg) : QString(), textForm(record, name)});
+    }
+    return list;
+}
+
+// Matches on the store's thread: a list of 100k channels is read there, not on the UI thread.
+bool rematchLive(OwnLists& lists, const SharedRecords& channels, const SharedRecords& categories) {
+    bool changed = channels && lists.rematchChannels(identities(channels, "stream_id", "name"));
+    if (categories)
+        changed = lists.rematchCategories(liveKind,
+                                          identities(categories, "category_id", "category_name")) ||
+                  changed;
+    return changed;
+}
+
+QSet<QString> offeredIds(const QList<OwnEntry>& entries) {
+    QSet<QString> ids;
+    for (const OwnEntry& entry : entries)
+        if (!entry.missing)
+            ids.insert(entry.item.id);
+    return ids;
+}
+
 } // namespace
 
 LiveTvScreenState::LiveTvScreenState(QObject* parent)
@@ -77,7 +110,7 @@ LiveTvScreenState::LiveTvScreenState(MediaPlayerOptions playerOptions, QObject* 
         emit listShownChanged();
     });
     connect(m_browser, &CategoryBrowser::categoriesChanged, this,
-            [this] { m_categoryModel->setRecords(m_browser->categories()); });
+            [this] { setCategories(m_browser->categories()); });
     connect(m_browser, &CategoryBrowser::itemsChanged, this, [this] {
         if (!m_showingFavorites)
             setChannels(m_browser->items());
@@ -201,16 +234,127 @@ QString LiveTvScreenState::favoriteKey(const ProviderRecord& channel) {
     return favoritePrefix + textForm(channel, "stream_id");
 }
 
+bool LiveTvScreenState::hidden(const ProviderRecord& channel) const {
+    return m_hiddenChannels.contains(textForm(channel, "stream_id")) ||
+           m_hiddenCategories.contains(textForm(channel, "category_id"));
+}
+
 void LiveTvScreenState::setChannels(SharedRecords channels) {
-    m_channelModel->setRecords(channels);
+    if (channels && (!m_hiddenChannels.isEmpty() || !m_hiddenCategories.isEmpty())) {
+        std::vector<int> shown;
+        shown.reserve(channels->records.size());
+        for (size_t i = 0; i < channels->records.size(); ++i)
+            if (!hidden(channels->records[i]))
+                shown.push_back(int(i));
+        m_channelModel->setRecords(channels, std::move(shown));
+    } else {
+        m_channelModel->setRecords(channels);
+    }
     replaceRecords(m_channels, std::move(channels));
+}
+
+void LiveTvScreenState::setCategories(SharedRecords categories) {
+    std::vector<int> shown;
+    for (size_t i = 0; categories && i < categories->records.size(); ++i)
+        if (!m_hiddenCategories.contains(textForm(categories->records[i], "category_id")))
+            shown.push_back(int(i));
+    m_categoryModel->setRecords(std::move(categories), std::move(shown));
+}
+
+void LiveTvScreenState::takeOwnLists(OwnLists lists) {
+    QSet<QString> channels = offeredIds(lists.hiddenChannels);
+    QSet<QString> categories = offeredIds(lists.hiddenCategories.value(liveKind));
+    if (channels == m_hiddenChannels && categories == m_hiddenCategories)
+        return;
+    m_hiddenChannels = std::move(channels);
+    m_hiddenCategories = std::move(categories);
+    setCategories(m_browser->categories());
+    setChannels(m_showingFavorites ? favoriteChannels() : m_browser->items());
+    // A channel that went from the list does not go on playing in the preview.
+    if (const std::optional<ProviderRecord>& previewed = m_preview->channel();
+        previewed && hidden(*previewed)) {
+        m_preview->unselect();
+        m_preview->player()->stop();
+    }
+    emit favoritesChanged();
+}
+
+void LiveTvScreenState::ownListsChanged(const QString& account) {
+    if (session().isValid() &&
+        (account.isEmpty() || account == session().session().historyAccount()))
+        readOwnLists();
+}
+
+QCoro::Task<> LiveTvScreenState::readOwnLists() {
+    QPointer<LiveTvScreenState> self(this);
+    if (!session().isValid())
+        co_return;
+    try {
+        OwnLists lists = co_await ownListStore()->read(session().session().historyAccount());
+        if (self)
+            takeOwnLists(std::move(lists));
+    } catch (const OwnListFailure&) {
+        // Nothing is hidden then; the lists stay as they are stored.
+    }
+}
+
+QCoro::Task<> LiveTvScreenState::rematchOwnLists(SharedRecords channels, SharedRecords categories) {
+    QPointer<LiveTvScreenState> self(this);
+    OwnListStore::Change change = [channels = std::move(channels),
+                                   categories = std::move(categories)](OwnLists& lists) {
+        return rematchLive(lists, channels, categories);
+    };
+    try {
+        OwnLists lists = co_await ownListStore()->update(session().session().historyAccount(),
+                                                         std::move(change));
+        if (self)
+            takeOwnLists(std::move(lists));
+    } catch (const OwnListFailure&) {
+    }
+}
+
+QCoro::Task<> LiveTvScreenState::hide(bool category, ProviderRecord record) {
+    QPointer<LiveTvScreenState> self(this);
+    if (!session().isValid())
+        co_return;
+    const SharedRecords one =
+        std::make_shared<const SearchableRecords>(ProviderRecords{std::move(record)});
+    const ItemIdentity item = category ? identities(one, "category_id", "category_name").value(0)
+                                       : identities(one, "stream_id", "name").value(0);
+    OwnListStore::Change change = [item, category](OwnLists& lists) {
+        QList<OwnEntry>& hidden =
+            category ? lists.hiddenCategories[liveKind] : lists.hiddenChannels;
+        for (const OwnEntry& entry : hidden)
+            if (entry.item.id == item.id && !entry.missing)
+                return false;
+        hidden.removeIf([&](const OwnEntry& entry) { return entry.item.id == item.id; });
+        hidden.append({item, false});
+        return true;
+    };
+    OwnLists lists =
+        co_await ownListStore()->update(session().session().historyAccount(), std::move(change));
+    if (self)
+        takeOwnLists(std::move(lists));
+}
+
+QCoro::Task<> LiveTvScreenState::_hideChannel(ProviderRecord channel) {
+    co_await hide(false, std::move(channel));
+}
+
+QCoro::Task<> LiveTvScreenState::_hideCategory(ProviderRecord category) {
+    const bool chosen = m_browser->isChosen(category);
+    QPointer<LiveTvScreenState> self(this);
+    co_await hide(true, std::move(category));
+    // The category shown went: all channels show instead.
+    if (self && chosen && !m_showingFavorites)
+        co_await _selectCategory(std::nullopt);
 }
 
 SharedRecords LiveTvScreenState::favoriteChannels() const {
     ProviderRecords favorites;
     if (m_allChannels)
         for (const ProviderRecord& channel : m_allChannels->records)
-            if (m_favoriteKeys.contains(favoriteKey(channel)))
+            if (m_favoriteKeys.contains(favoriteKey(channel)) && !hidden(channel))
                 favorites.push_back(ownedCopy(channel));
     return std::make_shared<const SearchableRecords>(std::move(favorites), channelName);
 }
@@ -230,7 +374,12 @@ QCoro::Task<> LiveTvScreenState::_loadInitial() {
     // The lock, both lists and the favourites start at once.
     auto lists = m_browser->load(CategoryBrowser::Start::Together);
     auto favoritesRead = m_favoriteStore.read();
+    // Shown again on the settings page, or changed by another page: the lists follow.
+    connect(ownListStore(), &OwnListStore::changed, this, &LiveTvScreenState::ownListsChanged,
+            Qt::UniqueConnection);
+    auto ownListsRead = readOwnLists();
     CategoryBrowser::Answer answer = co_await std::move(lists);
+    co_await std::move(ownListsRead); // what is hidden is never shown, not even for a moment
     QStringList favorites;
     if (!answer.failure) {
         try {
@@ -256,6 +405,10 @@ QCoro::Task<> LiveTvScreenState::_loadInitial() {
         m_channelModel->refresh("favorite");
         emit favoritesChanged();
     }
+    // The provider may have renumbered its lists since: what the user hid is found again.
+    // Not while the lock leaves some out, which would count as gone.
+    if (latest && !end.failure && !m_browser->lock()->locked())
+        rematchOwnLists(m_allChannels, m_browser->categories());
     if (latest && !end.failure && m_startWithLastChannel &&
         !std::exchange(m_lastChannelTried, true))
         openLastChannel();
@@ -417,6 +570,16 @@ void LiveTvScreenState::longPressChannel(int row) {
 void LiveTvScreenState::toggleFavoriteAt(int row) {
     if (const ProviderRecord* channel = m_channelModel->recordAt(row))
         _toggleFavorite(ownedCopy(*channel));
+}
+
+void LiveTvScreenState::hideChannelAt(int row) {
+    if (const ProviderRecord* channel = m_channelModel->recordAt(row))
+        _hideChannel(ownedCopy(*channel));
+}
+
+void LiveTvScreenState::hideCategoryAt(int row) {
+    if (const ProviderRecord* category = m_categoryModel->recordAt(row))
+        _hideCategory(ownedCopy(*category));
 }
 
 bool LiveTvScreenState::isFavoriteAt(int row) const {

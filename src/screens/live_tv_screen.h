@@ -4,6 +4,7 @@
 #include "favorite_store.h"
 #include "last_channel_store.h"
 #include "live_preview.h"
+#include "own_list_store.h"
 #include "provider_page.h"
 #include "record_list_model.h"
 #include "record_search.h"
@@ -52,6 +53,8 @@ public:
 
     // The favourites' store; tests hand one over their own preference file.
     void setFavoriteStore(FavoriteStore store) { m_favoriteStore = store; }
+    // The user's own lists (hidden channels and categories); tests hand one over their own file.
+    void setOwnListStore(OwnListStore* store) { m_ownLists = store; }
     // Where the channel watched last is kept; tests hand one over their own preference file.
     void setLastChannelStore(LastChannelStore store) { m_lastChannelStore = store; }
     // A lock of the tests' own; the program uses the run's. While it is locked, adult
@@ -97,6 +100,10 @@ public:
     QCoro::Task<> _selectCategory(std::optional<QString> categoryId);
     void _showFavorites();
     QCoro::Task<> _toggleFavorite(ProviderRecord channel);
+    // Leaves the channel, or the category and its channels, out of every list and search of the
+    // page, and out of changing channels, until shown again on the settings page.
+    QCoro::Task<> _hideChannel(ProviderRecord channel);
+    QCoro::Task<> _hideCategory(ProviderRecord category);
     // Selects `channel` in the list and previews it.
     QCoro::Task<> _preview(ProviderRecord channel);
     // Full screen on the channel previewed, changing channels over the list as shown.
@@ -117,6 +124,8 @@ public:
     Q_INVOKABLE void longPressChannel(int row);
     Q_INVOKABLE void toggleFavoriteAt(int row);
     Q_INVOKABLE bool isFavoriteAt(int row) const;
+    Q_INVOKABLE void hideChannelAt(int row);
+    Q_INVOKABLE void hideCategoryAt(int row);
     Q_INVOKABLE void fullScreen();
 
 signals:
@@ -132,6 +141,17 @@ private:
     // The channel's row in the list as shown; -1 when it is not in it.
     int rowOf(const ProviderRecord& channel) const;
     void setChannels(SharedRecords channels);
+    void setCategories(SharedRecords categories);
+    // The account's own lists as the store gave them last: the lists shown follow.
+    void takeOwnLists(OwnLists lists);
+    // Reads them again (another page changed them), or matches them against the channels and
+    // categories just loaded when the provider may have renumbered them.
+    QCoro::Task<> readOwnLists();
+    void ownListsChanged(const QString& account);
+    QCoro::Task<> rematchOwnLists(SharedRecords channels, SharedRecords categories);
+    QCoro::Task<> hide(bool category, ProviderRecord record);
+    OwnListStore* ownListStore() const { return m_ownLists ? m_ownLists : &OwnListStore::shared(); }
+    bool hidden(const ProviderRecord& channel) const;
     SharedRecords favoriteChannels() const;
     void navigatorSet() override;
     QCoro::Task<ProviderRecords> loadCategories();
@@ -163,6 +183,8 @@ private:
     // All channels, as the first load brought them: the favourites are made from them.
     SharedRecords m_allChannels;
     QSet<QString> m_favoriteKeys;
+    OwnListStore* m_ownLists = nullptr;                 // none: the run's
+    QSet<QString> m_hiddenChannels, m_hiddenCategories; // ids, of the entries the provider offers
     QString m_categoryQuery;
     QString m_channelQuery;
     bool m_showingFavorites = false;

@@ -31,6 +31,64 @@ void SettingsScreenState::setStores(PreferenceStore* preferences, CredentialStor
     connect(m_settings, &ZelvoSettings::changed, this, &SettingsScreenState::switchesChanged);
 }
 
+void SettingsScreenState::setSession(const SessionValue& session) {
+    if (m_session == session)
+        return;
+    m_session = session;
+    emit sessionChanged();
+    disconnect(ownListStore(), nullptr, this, nullptr);
+    connect(ownListStore(), &OwnListStore::changed, this, [this](const QString& account) {
+        if (m_session.isValid() &&
+            (account.isEmpty() || account == m_session.session().historyAccount()))
+            readHidden();
+    });
+    readHidden();
+}
+
+QCoro::Task<> SettingsScreenState::readHidden() {
+    QPointer<SettingsScreenState> self(this);
+    if (!m_session.isValid())
+        co_return;
+    OwnLists lists;
+    try {
+        lists = co_await ownListStore()->read(m_session.session().historyAccount());
+    } catch (const OwnListFailure&) {
+        // Listed as nothing hidden; what is stored stays as it is.
+    }
+    if (!self)
+        co_return;
+    m_hiddenEntries.clear();
+    for (const OwnEntry& entry : lists.hiddenCategories.value(u"live"_s))
+        m_hiddenEntries.append({true, entry});
+    for (const OwnEntry& entry : lists.hiddenChannels)
+        m_hiddenEntries.append({false, entry});
+    m_hidden.clear();
+    for (const auto& [category, entry] : m_hiddenEntries)
+        m_hidden.append(QVariantMap{{u"name"_s, entry.item.name},
+                                    {u"kind"_s, category ? u"Category"_s : u"Channel"_s},
+                                    {u"missing"_s, entry.missing}});
+    emit hiddenChanged();
+}
+
+QCoro::Task<> SettingsScreenState::showAgain(int index) {
+    if (!m_session.isValid() || index < 0 || index >= m_hiddenEntries.size())
+        co_return;
+    QPointer<SettingsScreenState> self(this);
+    const auto [category, entry] = m_hiddenEntries[index];
+    OwnListStore::Change change = [category, id = entry.item.id](OwnLists& lists) {
+        QList<OwnEntry>& hidden =
+            category ? lists.hiddenCategories[u"live"_s] : lists.hiddenChannels;
+        return hidden.removeIf([&](const OwnEntry& entry) { return entry.item.id == id; }) > 0;
+    };
+    try {
+        co_await ownListStore()->update(m_session.session().historyAccount(), std::move(change));
+    } catch (const OwnListFailure& failure) {
+        if (self)
+            showNotice(QString::fromUtf8(failure.what()));
+    }
+    // The store's signal lists them again.
+}
+
 void SettingsScreenState::setNavigator(Navigator* navigator) {
     if (m_navigator == navigator)
         return;
@@ -90,6 +148,7 @@ QCoro::Task<> SettingsScreenState::clearLocalCache() {
     CredentialStore credentials = m_credentials; // the page may go while a step runs
     HistoryStore* history = m_history ? m_history : &HistoryStore::shared();
     QPointer<GuideKeeper> guide = m_guide ? m_guide : &GuideKeeper::shared();
+    OwnListStore* lists = ownListStore();
     setBusy(true);
     PreferenceStore* prefs = co_await PreferenceStore::obtain(m_preferences);
     const std::optional<QString> language = prefs->text(languageKey);
@@ -138,6 +197,11 @@ QCoro::Task<> SettingsScreenState::clearLocalCache() {
             co_await guide->clear();
     } catch (...) {
         notCleared.append(u"the programme guide"_s);
+    }
+    try {
+        co_await lists->clear();
+    } catch (...) {
+        notCleared.append(u"the hidden categories and channels"_s);
     }
     // The row promises images too: the posters and logos kept on disk go as well.
     if (!ImageCache::clear())

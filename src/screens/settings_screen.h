@@ -3,6 +3,7 @@
 #include "app_settings.h"
 #include "credential_store.h"
 #include "navigator.h"
+#include "own_list_store.h"
 #include "session_value.h"
 #include "zelvo_settings.h"
 
@@ -33,6 +34,11 @@ class SettingsScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool _lastChannel READ lastChannel NOTIFY switchesChanged)
     Q_PROPERTY(QString _notice READ notice NOTIFY noticeChanged)
     Q_PROPERTY(bool _busy READ busy NOTIFY busyChanged)
+    // Whose hidden categories and channels the page lists.
+    Q_PROPERTY(SessionValue session READ session WRITE setSession NOTIFY sessionChanged)
+    // What the account hid: {name, kind ("Category" or "Channel"), missing}, categories first.
+    // A missing one the provider offers no more.
+    Q_PROPERTY(QVariantList _hidden READ hidden NOTIFY hiddenChanged)
 public:
     explicit SettingsScreenState(QObject* parent = nullptr);
 
@@ -40,6 +46,11 @@ public:
     void setStores(PreferenceStore* preferences, CredentialStore credentials);
     void setHistoryStore(HistoryStore* history) { m_history = history; }
     void setGuideKeeper(GuideKeeper* guide) { m_guide = guide; }
+    void setOwnListStore(OwnListStore* store) { m_ownLists = store; }
+
+    const SessionValue& session() const { return m_session; }
+    void setSession(const SessionValue& session);
+    const QVariantList& hidden() const { return m_hidden; }
 
     Navigator* navigator() const { return m_navigator; }
     void setNavigator(Navigator* navigator);
@@ -66,6 +77,10 @@ public:
     Q_INVOKABLE void _chooseLanguage(const QString& code) { chooseLanguage(code); }
     Q_INVOKABLE void _clearLocalCache() { clearLocalCache(); }
     Q_INVOKABLE void _logout() { logout(); }
+    // Shows the `index`th of `_hidden` again (a missing one is removed from the list).
+    QCoro::Task<> showAgain(int index);
+    Q_INVOKABLE void _showAgain(int index) { showAgain(index); }
+    QCoro::Task<> readHidden();
     // The diagnostics page, over this one.
     Q_INVOKABLE void _openDiagnostics(const SessionValue& session);
 
@@ -74,6 +89,8 @@ signals:
     void switchesChanged();
     void noticeChanged();
     void busyChanged();
+    void sessionChanged();
+    void hiddenChanged();
     // The chosen language is stored: the shell takes it as its own.
     void languageChosen(const QString& code);
     // A choice has been settled, stored or not: the drop-down shows the shell's language again.
@@ -82,11 +99,16 @@ signals:
 private:
     void setBusy(bool on);
     void showNotice(const QString& text);
+    OwnListStore* ownListStore() const { return m_ownLists ? m_ownLists : &OwnListStore::shared(); }
 
     QPointer<Navigator> m_navigator;
     PreferenceStore* m_preferences = nullptr;
-    HistoryStore* m_history = nullptr; // none: the run's
-    GuideKeeper* m_guide = nullptr;    // none: the run's
+    HistoryStore* m_history = nullptr;  // none: the run's
+    GuideKeeper* m_guide = nullptr;     // none: the run's
+    OwnListStore* m_ownLists = nullptr; // none: the run's
+    SessionValue m_session;
+    QVariantList m_hidden;
+    QList<std::pair<bool, OwnEntry>> m_hiddenEntries; // as listed: category or channel
     CredentialStore m_credentials;
     QPointer<ZelvoSettings> m_settings;
     QString m_notice;

@@ -775,6 +775,15 @@ private slots:
         key(Qt::Key_Escape);
         WAIT_FOR_PLAYER_PAGE_CLOSED();
 
+        // Hidden from its menu, the channel leaves the list (the settings page shows it again).
+        QVERIFY(tabTo(u"channelList"_s));
+        key(Qt::Key_Menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        for (int i = 0; i < 3; ++i)
+            key(Qt::Key_Down);
+        key(Qt::Key_Return); // "Hide channel"
+        QTRY_COMPARE(item("channelList")->property("count").toInt(), 0);
+
         // Movies.
         QVERIFY(tabTo(u"destination_movies"_s));
         key(Qt::Key_Return);
@@ -857,6 +866,21 @@ private slots:
         QVERIFY(tabTo(u"hardwareRow"_s));
         key(Qt::Key_Space);
         QVERIFY(!settings->hardware());
+        QVERIFY(tabTo(u"hiddenRow"_s));
+        QTRY_COMPARE(item("hiddenRow")->property("detail").toString(), QStringLiteral("1 hidden"));
+        key(Qt::Key_Return);
+        QObject* hiddenDialog = window->findChild<QObject*>(u"hiddenDialog"_s);
+        QVERIFY(hiddenDialog);
+        QTRY_VERIFY(hiddenDialog->property("opened").toBool());
+        auto* hiddenList = hiddenDialog->findChild<QQuickItem*>(u"hiddenList"_s);
+        QVERIFY(hiddenList);
+        QTRY_VERIFY(hiddenList->hasActiveFocus());
+        checkAccessibleNames(u"hidden categories and channels"_s);
+        key(Qt::Key_Return); // "Show" on the one hidden
+        QTRY_COMPARE(settings->hidden().size(), 0);
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!hiddenDialog->property("opened").toBool());
+        QTRY_VERIFY(item("hiddenRow")->hasActiveFocus());
         QVERIFY(tabTo(u"clearCacheRow"_s));
         key(Qt::Key_Return);
         QTRY_COMPARE(settings->notice(), QStringLiteral("Local cache cleared"));

@@ -5,6 +5,7 @@
 #include "guide_store.h"
 #include "live_tv_screen.h"
 #include "media_layer.h"
+#include "own_list_store.h"
 #include "parental_lock.h"
 #include "preference_store.h"
 #include "recording_navigator.h"
@@ -121,6 +122,7 @@ class TestLiveTvScreen : public QObject {
     std::unique_ptr<LiveTvScreenState> state;
     std::unique_ptr<ParentalLock> lock;
     std::unique_ptr<GuideStore> guides; // none stored unless a test writes one
+    std::unique_ptr<OwnListStore> ownLists;
     const QTimeZone zagreb = QTimeZone("Europe/Zagreb");
 
     ZelvoCredentials credentials() const { return ZelvoCredentials("u", "p", provider->baseUrl()); }
@@ -140,6 +142,7 @@ class TestLiveTvScreen : public QObject {
         state->setApi(api.get());
         state->setFavoriteStore(FavoriteStore(prefs.get()));
         state->setLastChannelStore(LastChannelStore(prefs.get()));
+        state->setOwnListStore(ownLists.get());
         state->preview()->setGuideStore(guides.get());
         lock = std::make_unique<ParentalLock>(prefs.get());
         await(lock->load());
@@ -186,10 +189,13 @@ private slots:
         navigator = std::make_unique<RecordingNavigator>();
         QFile::remove(dir.filePath("guide.sqlite"));
         guides = std::make_unique<GuideStore>(dir.filePath("guide.sqlite"));
+        QFile::remove(dir.filePath("lists.sqlite"));
+        ownLists = std::make_unique<OwnListStore>(dir.filePath("lists.sqlite"));
     }
     void cleanup() {
         state.reset();
         guides.reset();
+        ownLists.reset();
         lock.reset();
         provider.reset(); // lets every held reply go before the client goes
         api.reset();
@@ -408,6 +414,59 @@ private slots:
         QTRY_COMPARE(names(*state->categoryModel()), (QStringList{"Sport", "Adult", "Nocni"}));
         QTRY_COMPARE(state->channelModel()->rowCount(), 4);
         QVERIFY(state->allChannelsSelected());
+    }
+
+    // Hidden ones leave the categories, the channels, the search, the favourites and the list
+    // full screen changes channels over; shown again elsewhere, they are back; and they stay
+    // hidden when the provider renumbers its list.
+    void hiddenOnesLeaveEveryList() {
+        provider->on("get_live_streams", json(R"([
+            {"stream_id":1,"name":"Sport Eins","category_id":"1","epg_channel_id":"eins.de"},
+            {"stream_id":2,"name":"HRT 1 ŠPORT","category_id":"5"},
+            {"stream_id":3,"name":"News Drei","category_id":"1","epg_channel_id":"drei.de"}
+        ])"));
+        loadedPage();
+        await(state->_toggleFavorite(channel(2)));
+        await(state->_preview(ownedCopy(channel(2))));
+        await(state->_hideChannel(ownedCopy(channel(2))));
+        QCOMPARE(names(*state->channelModel()), (QStringList{"Sport Eins", "HRT 1 ŠPORT"}));
+        QVERIFY(!state->preview()->channel()); // it does not go on playing
+        state->setChannelQuery("drei");
+        QCOMPARE(state->channelModel()->rowCount(), 0);
+        state->setChannelQuery({});
+        state->_showFavorites();
+        QCOMPARE(state->channelModel()->rowCount(), 0);
+
+        await(state->_selectCategory("5"));
+        await(state->_hideCategory(state->categories()->records[1]));
+        QCOMPARE(names(*state->categoryModel()), (QStringList{"DE ➾ Sport", "Country"}));
+        QVERIFY(state->allChannelsSelected()); // the category shown went
+        QCOMPARE(names(*state->channelModel()), QStringList{"Sport Eins"});
+        await(state->_preview(ownedCopy(channel(0))));
+        const std::vector<int>& rows = state->channelModel()->rows();
+        QCOMPARE(std::vector<int>(rows.begin(), rows.end()), std::vector<int>{0});
+
+        // Shown again from elsewhere (the settings page).
+        OwnListStore::Change showChannels = [](OwnLists& lists) {
+            lists.hiddenChannels.clear();
+            return true;
+        };
+        await(ownLists->update(account(), std::move(showChannels)));
+        QTRY_COMPARE(names(*state->channelModel()), (QStringList{"Sport Eins", "News Drei"}));
+
+        // The provider renumbers: the hidden category is found again by its name.
+        provider->on("get_live_categories",
+                     json(R"([{"category_id":"1","category_name":"DE ➾ Sport"},
+            {"category_id":"50","category_name":"HRVATSKA"}])"));
+        provider->on("get_live_streams",
+                     json(R"([{"stream_id":20,"name":"HRT 1 ŠPORT","category_id":"50"}])"));
+        makePage(dir.filePath("prefs.ini"));
+        await(state->_loadInitial());
+        QTRY_COMPARE(
+            await(ownLists->read(account())).hiddenCategories.value("live").value(0).item.id,
+            u"50"_s);
+        QCOMPARE(names(*state->categoryModel()), QStringList{"DE ➾ Sport"});
+        QTRY_COMPARE(state->channelModel()->rowCount(), 0);
     }
 
     void failedToggleKeepsTheHeart() {

@@ -5,6 +5,7 @@
 #include "guide_keeper.h"
 #include "history_store.h"
 #include "image_cache.h"
+#include "own_list_store.h"
 #include "parental_lock.h"
 #include "preference_store.h"
 #include "recording_navigator.h"
@@ -43,6 +44,7 @@ class TestSettingsScreen : public QObject {
     std::unique_ptr<HistoryStore> history;
     HistoryStore unwritable{"/proc/zelvo-none/history.sqlite"};
     std::unique_ptr<GuideKeeper> guide;
+    std::unique_ptr<OwnListStore> lists;
 
     QString file() const { return dir.filePath("prefs.ini"); }
     CredentialStore credentials() { return CredentialStore(prefs.get(), &secrets); }
@@ -60,6 +62,9 @@ class TestSettingsScreen : public QObject {
         state->setHistoryStore(history.get());
         guide = std::make_unique<GuideKeeper>(dir.filePath("guide.sqlite"));
         state->setGuideKeeper(guide.get());
+        if (!lists)
+            lists = std::make_unique<OwnListStore>(dir.filePath("lists.sqlite"));
+        state->setOwnListStore(lists.get());
     }
     QList<bool> switches() const {
         return {state->autoplay(), state->resume(), state->hardware(), state->subtitles(),
@@ -99,6 +104,9 @@ private slots:
     }
     void cleanup() {
         state.reset();
+        lists.reset();
+        for (const char* name : {"lists.sqlite", "lists.sqlite-wal", "lists.sqlite-shm"})
+            QFile::remove(dir.filePath(name));
         secrets.failing = false;
         QDir(file()).removeRecursively();
         QFile::remove(file());
@@ -257,6 +265,46 @@ private slots:
         QCOMPARE(reopened()->text("zelvo.language"), QStringLiteral("de"));
     }
 
+    // The account's hidden categories and channels, categories first; one the provider offers
+    // no more is said so. Showing one again takes it out of the store, and the list follows.
+    void hiddenOnesAreListedAndShownAgain() {
+        const SessionValue session(ZelvoSession(ZelvoCredentials(u"anna"_s, u"pw"_s), {}));
+        const QString account = session.session().historyAccount();
+        OwnListStore::Change hide = [](OwnLists& own) {
+            own.hiddenChannels = {{{u"7"_s, {}, u"Shop 24"_s}, false},
+                                  {{u"8"_s, {}, u"Gone TV"_s}, true}};
+            own.hiddenCategories[u"live"_s] = {{{u"3"_s, {}, u"XX | Adult"_s}, false}};
+            return true;
+        };
+        await(lists->update(account, std::move(hide)));
+        await(lists->update(u"ben@tv"_s, [](OwnLists& own) {
+            own.hiddenChannels = {{{u"9"_s, {}, u"Ben's"_s}, false}};
+            return true;
+        }));
+        QSignalSpy listed(state.get(), &SettingsScreenState::hiddenChanged);
+        state->setSession(session);
+        QVERIFY(listed.wait());
+        const auto entry = [&](int index) {
+            const QVariantMap map = state->hidden().value(index).toMap();
+            return QStringList{map.value("name").toString(), map.value("kind").toString(),
+                               map.value("missing").toBool() ? "missing" : ""};
+        };
+        QCOMPARE(state->hidden().size(), 3);
+        QCOMPARE(entry(0), (QStringList{"XX | Adult", "Category", ""}));
+        QCOMPARE(entry(1), (QStringList{"Shop 24", "Channel", ""}));
+        QCOMPARE(entry(2), (QStringList{"Gone TV", "Channel", "missing"}));
+
+        await(state->showAgain(0));
+        QTRY_COMPARE(state->hidden().size(), 2);
+        await(state->showAgain(1)); // the missing one: removed
+        QTRY_COMPARE(state->hidden().size(), 1);
+        QCOMPARE(entry(0).first(), u"Shop 24"_s);
+        const OwnLists stored = await(lists->read(account));
+        QVERIFY(stored.hiddenCategories.value(u"live"_s).isEmpty());
+        QCOMPARE(stored.hiddenChannels.size(), 1);
+        QCOMPARE(await(lists->read(u"ben@tv"_s)).hiddenChannels.size(), 1);
+    }
+
     void clearingKeepsOnlyTheLanguageAndThePin_data() {
         QTest::addColumn<QString>("language");
         QTest::newRow("German chosen") << "de";
@@ -274,6 +322,11 @@ private slots:
             await(prefs->setText("zelvo.language", language));
         await(FavoriteStore(prefs.get()).toggle("live:7"));
         await(history->save({"anna@tv", "movie:3", "Film", 600, 6000, {}, false, {}}));
+        OwnListStore::Change hide = [](OwnLists& own) {
+            own.hiddenChannels.append({{u"7"_s, {}, u"Shop"_s}, false});
+            return true;
+        };
+        await(lists->update(u"anna@tv"_s, std::move(hide)));
         state->_toggle("resume");
         QTest::qWait(50);
         {
@@ -305,6 +358,7 @@ private slots:
         QVERIFY(!QFile::exists(picture));
         QVERIFY(QDir(QFileInfo(picture).path()).exists()); // running caches keep their layout
         QVERIFY(!await(history->find("anna@tv", "movie:3")));
+        QCOMPARE(await(lists->read(u"anna@tv"_s)), OwnLists{});
         QVERIFY(!QFile::exists(guide->store()->path()));
         // Clearing is no way around the parental PIN.
         QCOMPARE(disk->text(u"zelvo.parentalPin"_s), pin);
