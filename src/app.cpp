@@ -1,5 +1,7 @@
 #include "app.h"
 
+#include <QEventLoop>
+
 #include "image_cache.h"
 #include "live_buffer.h"
 #include "media_layer.h"
@@ -110,8 +112,17 @@ bool ZelvoApp::show() {
                                  QQmlComponent::Asynchronous);
         if (QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL)
             QOpenGLContext::supportsThreadedOpenGL();
-        while (appType.isLoading() || signInType.isLoading())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // An event loop of its own until both are in: a bare processEvents(WaitForMoreEvents)
+        // never returned under Wine, the loader's answers arriving without a native message.
+        QEventLoop loading;
+        const auto settled = [&] {
+            if (!appType.isLoading() && !signInType.isLoading())
+                loading.quit();
+        };
+        QObject::connect(&appType, &QQmlComponent::statusChanged, &loading, settled);
+        QObject::connect(&signInType, &QQmlComponent::statusChanged, &loading, settled);
+        if (appType.isLoading() || signInType.isLoading())
+            loading.exec();
     }
     m_engine.load(appPage);
     if (m_engine.rootObjects().isEmpty())
