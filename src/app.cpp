@@ -1,11 +1,10 @@
 #include "app.h"
 
-#include <QEventLoop>
-
 #include "image_cache.h"
 #include "live_buffer.h"
 #include "media_layer.h"
 
+#include <QEventLoop>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLocale>
