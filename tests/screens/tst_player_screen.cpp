@@ -52,6 +52,8 @@ class TestPlayerScreen : public QObject {
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true); // the run's list of recordings
+        // and reminders, from nothing: a run before this one kept its own there
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
         initialiseMediaLayer();
         provider.on("/movie/u/p/1.mkv",
                     FakeProvider::file(TestMedia::embeddedSubtitleMkv(), "video/x-matroska"));
