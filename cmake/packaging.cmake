@@ -23,6 +23,9 @@ if(WIN32)
 
     set(CPACK_GENERATOR NSIS)
     set(CPACK_PACKAGE_INSTALL_DIRECTORY "ZELVO IPTV Player")
+    # A 64-bit installer for the 64-bit program (NSIS's own stub is 32-bit otherwise).
+    set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+    set(CPACK_NSIS_DEFINES "Target amd64-unicode")
     # The Start-menu entry: the program's file name (without .exe) and the entry's title.
     set(CPACK_PACKAGE_EXECUTABLES "zelvo-iptv-player" "ZELVO IPTV Player")
     set(CPACK_NSIS_PACKAGE_NAME "ZELVO IPTV Player")
