@@ -109,7 +109,7 @@ QStringView textView(const Statement& row, int column) {
 GuideWriter::GuideWriter(QString path) : m_path(std::move(path)) {
     QDir().mkpath(QFileInfo(m_path).path());
     removeDatabase(m_path); // a write that was cut off before
-    const QByteArray file = QFile::encodeName(m_path);
+    const QByteArray file = sqlite::fileName(m_path);
     if (sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK) {
         fail("open");
@@ -231,7 +231,7 @@ struct GuideStore::Reader {
             return true;
         if (!QFileInfo::exists(path))
             return false;
-        const QByteArray file = QFile::encodeName(path);
+        const QByteArray file = sqlite::fileName(path);
         if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
             close();
             return false;

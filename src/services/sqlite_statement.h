@@ -42,6 +42,12 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
+// SQLite takes a file's name in UTF-8 on every system (on Windows it turns it into UTF-16 itself);
+// Qt's native 8-bit name there is the ANSI code page's, which fails for a user named "Zoë".
+inline QByteArray fileName(const QString& path) {
+    return QDir::toNativeSeparators(path).toUtf8();
+}
+
 inline bool run(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
@@ -51,7 +57,7 @@ inline bool run(sqlite3* db, const char* sql) {
 inline bool openOrSetAside(const QString& path, sqlite3** db,
                            const std::function<bool(sqlite3*)>& setup) {
     QDir().mkpath(QFileInfo(path).path());
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = fileName(path);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (sqlite3_open_v2(file.constData(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) == SQLITE_OK) {

@@ -2,6 +2,7 @@
 #include "guide_store.h"
 #include "resident_memory.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,7 +38,8 @@ bool write(const GuideStore& store, const QList<GuideProgramme>& programmes) {
 
 class TestGuideStore : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
+    // A folder as a user's can be named: spaces and letters outside ASCII.
+    QTemporaryDir dir{QDir::tempPath() + u"/Zoë Ünal guide-XXXXXX"_s};
     std::unique_ptr<GuideStore> store;
 
     const QList<GuideProgramme> evening{

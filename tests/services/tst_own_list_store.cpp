@@ -26,7 +26,8 @@ bool addFavorite(OwnLists& lists, const OwnEntry& entry) {
 // renumbers, and never written over when what is stored cannot be read.
 class TestOwnListStore : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
+    // A folder as a user's can be named: spaces and letters outside ASCII.
+    QTemporaryDir dir{QDir::tempPath() + u"/Zoë Ünal lists-XXXXXX"_s};
     QString path() const { return dir.filePath(u"lists.sqlite"_s); }
 
 private slots:
@@ -105,7 +106,7 @@ private slots:
             }));
         }
         sqlite3* db = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_open(path().toUtf8().constData(), &db), SQLITE_OK);
         QCOMPARE(sqlite3_exec(db, "UPDATE lists SET data = '{\"favorites\": 5}'", nullptr, nullptr,
                               nullptr),
                  SQLITE_OK);
@@ -121,7 +122,7 @@ private slots:
                                  })));
         QVERIFY(!changed);
         db = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_open(path().toUtf8().constData(), &db), SQLITE_OK);
         sqlite3_stmt* row = nullptr;
         sqlite3_prepare_v2(db, "SELECT data FROM lists", -1, &row, nullptr);
         QCOMPARE(sqlite3_step(row), SQLITE_ROW);
