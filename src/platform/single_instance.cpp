@@ -14,9 +14,14 @@
 namespace {
 
 // The user's own folder for such files: the runtime folder on Linux (only the user may enter
-// it), the local application data folder on Windows.
+// it), the program's local application data folder on Windows (Qt's runtime folder there is the
+// user's profile folder itself, where the lock would be left lying among the user's own files).
 QString privateFolder() {
+#ifdef Q_OS_WIN
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+#else
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+#endif
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
     QDir().mkpath(folder);
