@@ -82,6 +82,15 @@ private slots:
         login->setServer(provider.baseUrl());
         login->setRemember(false);
 
+        // The hint of a field with an icon starts where its text does, after the icon.
+        QQuickItem* password = item("password");
+        QQuickItem* hint = nullptr;
+        for (QQuickItem* child : password->childItems())
+            if (child->property("text") == password->property("placeholderText"))
+                hint = child;
+        QVERIFY(hint);
+        QCOMPARE(hint->x(), password->property("leftPadding").toReal());
+
         // Empty fields: the error line shows, nothing is sent.
         click(item("signIn"));
         QTRY_VERIFY(item("error")->isVisible());
