@@ -112,6 +112,7 @@ MediaPlayer::MediaPlayer(MediaPlayerOptions options, QObject* parent)
     resetTracks();
     prepareMediaEngine();
     mpv_handle* h = mpv().mpv_create();
+    m_engineMissing = !h;
     if (!h)
         return; // every operation then completes at once and does nothing
     for (const auto& [name, value] : engineDefaults())
@@ -123,6 +124,7 @@ MediaPlayer::MediaPlayer(MediaPlayerOptions options, QObject* parent)
                                     it.value().toUtf8().constData());
     if (mpv().mpv_initialize(h) < 0) {
         mpv().mpv_terminate_destroy(h);
+        m_engineMissing = true;
         return;
     }
     // Freed on a thread of its own: tearing the engine down can take a while.
@@ -263,6 +265,12 @@ void MediaPlayer::setLive(bool live) {
 }
 
 QCoro::Task<> MediaPlayer::open(QString url, double start) {
+    if (m_engineMissing) {
+        // Nothing can play (the engine's library is gone or damaged): the user is told so at
+        // once rather than left before a black picture.
+        m_url = url;
+        setPhase(Phase::failed, Failure::engine);
+    }
     return enqueue([this, url, start]() -> QCoro::Task<> {
         m_external.reset();
         m_shared = false;

@@ -258,6 +258,7 @@ private:
 
     Phase m_phase = Phase::idle;
     Failure m_failure = Failure::none;
+    bool m_engineMissing = false; // no engine could be made: every open fails at once
     QString m_url;       // the item opened last
     qint64 m_entry = -1; // the engine's playlist entry of the file being opened
     bool m_live = false;

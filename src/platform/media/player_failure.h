@@ -2,7 +2,7 @@
 
 // Why a player's stream could not start or ended by a failure (MediaPlayer::Failure). Its own
 // header, as the media layer tells it from the decoder library's network messages as well.
-enum class PlayerFailure { none, notFound, refused, network, format };
+enum class PlayerFailure { none, notFound, refused, network, format, engine };
 
 #include <QString>
 
@@ -19,6 +19,8 @@ inline QString playerFailureText(PlayerFailure failure) {
         return QStringLiteral("The network connection failed.");
     case PlayerFailure::format:
         return QStringLiteral("The stream's format is not supported.");
+    case PlayerFailure::engine:
+        return QStringLiteral("The video engine could not be loaded. Install the program again.");
     }
     return {};
 }
