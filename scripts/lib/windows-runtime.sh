@@ -9,8 +9,8 @@ windows_runtime() {
   mkdir -p "$runtime"
   cp "$build/src/zelvo-iptv-player.exe" "$runtime/"
   cp -r "$sdk/parts/qt_base/plugins" "$runtime/plugins"
-  cp -r "$sdk/parts/qt_declarative/qml" "$runtime/qml"
-  x86_64-w64-mingw32-strip -o "$runtime/libmpv-2.dll" "$sdk/parts/mpv/bin/libmpv-2.dll"
+  windows_qml_modules "$sdk/parts/qt_declarative/qml" "$runtime/qml"
+  cp "$sdk/parts/mpv/bin/libmpv-2.dll" "$runtime/"
   printf '[Paths]\nPrefix=.\nPlugins=plugins\nQmlImports=qml\n' >"$runtime/qt.conf"
   local dirs=("$sdk"/parts/*/bin /usr/lib/gcc/x86_64-w64-mingw32/*-posix /usr/x86_64-w64-mingw32/lib)
   local -A seen=()
@@ -35,4 +35,34 @@ windows_runtime() {
       done
     done
   done
+  # What debuggers read (libstdc++ alone carries 25 MB of it) is not shipped.
+  find "$runtime" -iname '*.dll' -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
+}
+
+# windows_qml_modules FROM TO: the QML modules the pages import, with the modules those import,
+# as the host's import scanner finds them in the SDK's FROM, copied into TO. The pages always use
+# the Material style (src/app.cpp), so of the styles QtQuick.Controls may load only Material and
+# Basic (Material's fallback) go along.
+windows_qml_modules() {
+  /usr/lib/qt6/libexec/qmlimportscanner -rootPath src -importPath "$1" |
+    python3 -c 'import json, os, shutil, sys
+src, dst = sys.argv[1:]
+for m in json.load(sys.stdin):
+    name, module = m.get("name", ""), m.get("relativePath")
+    if not module or (name.startswith(("QtQuick.Controls.", "QtQuick.NativeStyle")) and
+                      name.split(".")[2:3] not in (["Material"], ["Basic"], ["impl"])):
+        continue
+    # The module with its folders of files; a folder with a qmldir is a module of its own, and
+    # designer/ serves only the form editor.
+    for folder, subs, files in os.walk(os.path.join(src, module)):
+        subs[:] = [d for d in subs if d != "designer" and
+                   not os.path.exists(os.path.join(folder, d, "qmldir"))]
+        out = os.path.join(dst, os.path.relpath(folder, src))
+        os.makedirs(out, exist_ok=True)
+        for f in files:
+            shutil.copy(os.path.join(folder, f), out)' "$1" "$2"
+  [ -e "$2/QtQuick/Controls/Material/qmldir" ] || {
+    echo "windows-runtime: the import scanner found no Material style in $1" >&2
+    return 1
+  }
 }
