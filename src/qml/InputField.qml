@@ -18,14 +18,7 @@ TextField {
     // field's name from screen readers, which announce its description instead.
     Accessible.name: control.placeholderText
     Accessible.description: control.placeholderText
-    // Qt 6.5 and later (Windows, Debian 13) put the Material style's hint at the style's own
-    // padding, under the icon: it starts where the text does, as on Qt 6.4.
-    Component.onCompleted: {
-        for (let i = 0; i < children.length; ++i) {
-            if (children[i].controlHasActiveFocus !== undefined)
-                children[i].x = Qt.binding(() => leftPadding)
-        }
-    }
+    Component.onCompleted: Theme.startHintAtText(this)
     background: Rectangle {
         implicitHeight: 56
         radius: Theme.inputRadius

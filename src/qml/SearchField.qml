@@ -19,14 +19,7 @@ TextField {
     font.pixelSize: Theme.bodyMedium
     Accessible.name: hint
     Accessible.searchEdit: true
-    // Qt 6.5 and later (Windows, Debian 13) put the Material style's hint at the style's own
-    // padding, under the icon: it starts where the text does, as on Qt 6.4.
-    Component.onCompleted: {
-        for (let i = 0; i < children.length; ++i) {
-            if (children[i].controlHasActiveFocus !== undefined)
-                children[i].x = Qt.binding(() => leftPadding)
-        }
-    }
+    Component.onCompleted: Theme.startHintAtText(this)
     background: Rectangle {
         implicitHeight: 40
         radius: 10

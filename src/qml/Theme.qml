@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import QtQuick.Controls
 
 // Every colour of every page comes from here: the Material 3 dark scheme generated from the seed
 // #10C9F4 (surface set to #0B1728), and the product's own fixed colours. The scheme's "onX" roles
@@ -50,4 +51,15 @@ QtObject {
     readonly property int bodySmall: 12
 
     readonly property string iconFont: "Material Icons"
+
+    // A text field's hint starts where its text does, after an icon the field puts in its left
+    // padding. Qt 6.5 and later (Windows, Debian 13) place the Material style's hint at the
+    // style's own padding, under such an icon; Qt 6.4 places it at the field's.
+    function startHintAtText(field: TextField) {
+        for (let i = 0; i < field.children.length; ++i) {
+            const child = field.children[i]
+            if (child.controlHasActiveFocus !== undefined)
+                child.x = Qt.binding(() => field.leftPadding)
+        }
+    }
 }
