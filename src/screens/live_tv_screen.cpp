@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <algorithm>
+
 #include "catalog_rules.h"
 #include "failures.h"
 #include "parental_lock.h"
@@ -43,6 +45,38 @@ bool rematchLive(OwnLists& lists, const SharedRecords& channels, const SharedRec
                                           identities(categories, "category_id", "category_name")) ||
                   changed;
     return changed;
+}
+
+// Takes the favourites marked before the account had its own lists into them, once: each with
+// its channel's name and guide id when the provider offers it, by its id alone otherwise (it is
+// then found again once the provider offers it, or listed as not offered).
+bool adoptFavorites(OwnLists& lists, const QStringList& legacy, const SharedRecords& channels) {
+    if (lists.favoritesAdopted)
+        return false;
+    lists.favoritesAdopted = true;
+    QHash<QString, ItemIdentity> offered;
+    for (ItemIdentity& channel : identities(channels, "stream_id", "name"))
+        if (!offered.contains(channel.id)) // a second channel of the same id: the first counts
+            offered.insert(channel.id, std::move(channel));
+    for (const QString& key : legacy) {
+        if (!key.startsWith(favoritePrefix))
+            continue;
+        const QString id = key.mid(favoritePrefix.size());
+        if (std::any_of(lists.favorites.cbegin(), lists.favorites.cend(),
+                        [&](const OwnEntry& entry) { return entry.item.id == id; }))
+            continue;
+        const auto found = offered.constFind(id);
+        lists.favorites.append(found != offered.cend() ? OwnEntry{*found, false}
+                                                       : OwnEntry{{id, {}, {}}, true});
+    }
+    return true;
+}
+
+QSet<QString> favoriteKeysOf(const QList<OwnEntry>& favorites) {
+    QSet<QString> keys;
+    for (const OwnEntry& entry : favorites)
+        keys.insert(favoritePrefix + entry.item.id);
+    return keys;
 }
 
 QSet<QString> offeredIds(const QList<OwnEntry>& entries) {
@@ -262,6 +296,9 @@ void LiveTvScreenState::setCategories(SharedRecords categories) {
 }
 
 void LiveTvScreenState::takeOwnLists(OwnLists lists) {
+    m_favoritesAdopted = lists.favoritesAdopted;
+    if (lists.favoritesAdopted)
+        setFavoriteKeys(favoriteKeysOf(lists.favorites));
     QSet<QString> channels = offeredIds(lists.hiddenChannels);
     QSet<QString> categories = offeredIds(lists.hiddenCategories.value(liveKind));
     if (channels == m_hiddenChannels && categories == m_hiddenCategories)
@@ -276,6 +313,17 @@ void LiveTvScreenState::takeOwnLists(OwnLists lists) {
         m_preview->unselect();
         m_preview->player()->stop();
     }
+    emit favoritesChanged();
+}
+
+void LiveTvScreenState::setFavoriteKeys(QSet<QString> keys) {
+    if (keys == m_favoriteKeys)
+        return;
+    m_favoriteKeys = std::move(keys);
+    if (m_showingFavorites)
+        setChannels(favoriteChannels());
+    else
+        m_channelModel->refresh("favorite");
     emit favoritesChanged();
 }
 
@@ -300,9 +348,10 @@ QCoro::Task<> LiveTvScreenState::readOwnLists() {
 
 QCoro::Task<> LiveTvScreenState::rematchOwnLists(SharedRecords channels, SharedRecords categories) {
     QPointer<LiveTvScreenState> self(this);
-    OwnListStore::Change change = [channels = std::move(channels),
+    OwnListStore::Change change = [legacy = m_legacyFavorites, channels = std::move(channels),
                                    categories = std::move(categories)](OwnLists& lists) {
-        return rematchLive(lists, channels, categories);
+        const bool adopted = adoptFavorites(lists, legacy, channels);
+        return rematchLive(lists, channels, categories) || adopted;
     };
     try {
         OwnLists lists = co_await ownListStore()->update(session().session().historyAccount(),
@@ -394,7 +443,9 @@ QCoro::Task<> LiveTvScreenState::_loadInitial() {
     const bool latest = m_browser->isLatest(answer);
     if (latest) {
         replaceRecords(m_allChannels, answer.items);
-        m_favoriteKeys = QSet<QString>(favorites.begin(), favorites.end());
+        m_legacyFavorites = favorites;
+        if (!m_favoritesAdopted)
+            m_favoriteKeys = QSet<QString>(favorites.begin(), favorites.end());
     }
     const CategoryBrowser::End end = m_browser->show(std::move(answer));
     if (latest && m_showingFavorites)
@@ -510,15 +561,23 @@ void LiveTvScreenState::_showFavorites() {
 
 QCoro::Task<> LiveTvScreenState::_toggleFavorite(ProviderRecord channel) {
     QPointer<LiveTvScreenState> self(this);
-    const QStringList keys = co_await m_favoriteStore.toggle(favoriteKey(channel));
-    if (!self)
+    if (!session().isValid())
         co_return;
-    m_favoriteKeys = QSet<QString>(keys.begin(), keys.end());
-    if (m_showingFavorites)
-        setChannels(favoriteChannels());
-    else
-        m_channelModel->refresh("favorite");
-    emit favoritesChanged();
+    const SharedRecords one =
+        std::make_shared<const SearchableRecords>(ProviderRecords{std::move(channel)});
+    const ItemIdentity item = identities(one, "stream_id", "name").value(0);
+    // From the lists as stored: another page or run may have changed them since.
+    OwnListStore::Change change = [item, legacy = m_legacyFavorites,
+                                   channels = m_allChannels](OwnLists& lists) {
+        adoptFavorites(lists, legacy, channels);
+        if (lists.favorites.removeIf([&](const OwnEntry& e) { return e.item.id == item.id; }) == 0)
+            lists.favorites.append({item, false});
+        return true;
+    };
+    OwnLists lists =
+        co_await ownListStore()->update(session().session().historyAccount(), std::move(change));
+    if (self)
+        takeOwnLists(std::move(lists));
 }
 
 QCoro::Task<> LiveTvScreenState::_preview(ProviderRecord channel) {

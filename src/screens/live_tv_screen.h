@@ -144,6 +144,8 @@ private:
     void setCategories(SharedRecords categories);
     // The account's own lists as the store gave them last: the lists shown follow.
     void takeOwnLists(OwnLists lists);
+    // The favourites changed: the hearts, Favorites and its count follow.
+    void setFavoriteKeys(QSet<QString> keys);
     // Reads them again (another page changed them), or matches them against the channels and
     // categories just loaded when the provider may have renumbered them.
     QCoro::Task<> readOwnLists();
@@ -182,7 +184,11 @@ private:
     SharedRecords m_channels;
     // All channels, as the first load brought them: the favourites are made from them.
     SharedRecords m_allChannels;
-    QSet<QString> m_favoriteKeys;
+    QSet<QString> m_favoriteKeys; // "live:" and the id, of every favourite (offered or not)
+    // The favourites as marked before the own lists (the preferences' keys): shown until the
+    // account's lists have taken them in.
+    QStringList m_legacyFavorites;
+    bool m_favoritesAdopted = false;
     OwnListStore* m_ownLists = nullptr;                 // none: the run's
     QSet<QString> m_hiddenChannels, m_hiddenCategories; // ids, of the entries the provider offers
     QString m_categoryQuery;

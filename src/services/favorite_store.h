@@ -7,16 +7,15 @@
 
 class PreferenceStore;
 
-// The favourite keys as an ordered set (order of adding; a repeated key counts once, at its
-// first place). Keeps nothing in memory: every toggle starts from the stored list, never from
-// a page's copy, so two toggles in quick succession both survive.
+// The favourites as the program kept them before each account had its own lists: keys
+// ("live:" and a channel's id) in the preferences, in the order of marking (a repeated key counts
+// once, at its first place). Only read now, for the live page to take them into the account's
+// lists (OwnLists::favoritesAdopted); they are left in the file for any other account.
 class FavoriteStore {
 public:
     explicit FavoriteStore(PreferenceStore* preferences = nullptr) : m_preferences(preferences) {}
 
     QCoro::Task<QStringList> read();
-    // Removes a present key, adds an absent one at the end; gives the set once it is stored.
-    QCoro::Task<QStringList> toggle(QString key);
 
 private:
     PreferenceStore* m_preferences;

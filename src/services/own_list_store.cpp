@@ -139,6 +139,7 @@ QJsonObject OwnLists::toJson() const {
         {u"hiddenCategories"_s, perKindJson(hiddenCategories)},
         {u"categoryOrder"_s, perKindJson(categoryOrder)},
         {u"sorts"_s, sortObject},
+        {u"favoritesAdopted"_s, favoritesAdopted},
     };
 }
 
@@ -146,6 +147,7 @@ OwnLists OwnLists::fromJson(const QJsonObject& json) {
     OwnLists lists;
     lists.favorites = entriesOf(json.value(u"favorites"_s));
     lists.hiddenChannels = entriesOf(json.value(u"hiddenChannels"_s));
+    lists.favoritesAdopted = json.value(u"favoritesAdopted"_s).toBool();
     lists.hiddenCategories = perKindOf(json.value(u"hiddenCategories"_s));
     lists.categoryOrder = perKindOf(json.value(u"categoryOrder"_s));
     const QJsonValue groups = json.value(u"groups"_s);

@@ -37,6 +37,9 @@ struct OwnLists {
     QHash<QString, QList<OwnEntry>> hiddenCategories;
     QHash<QString, QList<OwnEntry>> categoryOrder; // the categories the user placed, in order
     QHash<QString, QString> sorts;                 // a list's key → "provider", "number", "name"
+    // The favourites marked before these lists existed (kept with the preferences, by id alone)
+    // were taken into `favorites`: once per account, so that none is lost and none comes back.
+    bool favoritesAdopted = false;
     bool operator==(const OwnLists&) const = default;
 
     // Every channel entry is matched again against the provider's list now (see `rematch`):

@@ -20,6 +20,8 @@
 
 #include <boost/json/parse.hpp>
 
+#include <sqlite3.h>
+
 using Reply = FakeProvider::Reply;
 
 using namespace Qt::StringLiterals;
@@ -127,6 +129,13 @@ class TestLiveTvScreen : public QObject {
 
     ZelvoCredentials credentials() const { return ZelvoCredentials("u", "p", provider->baseUrl()); }
     QString account() const { return ZelvoSession(credentials(), {}).historyAccount(); }
+    // A favourite stored by another page or run.
+    void addFavorite(const QString& id) {
+        await(ownLists->update(account(), [id](OwnLists& lists) {
+            lists.favorites.append({{id, {}, id}, false});
+            return true;
+        }));
+    }
     // A page as the shell makes it, before its initial load.
     void makePage(const QString& prefsFile) {
         prefs = std::make_unique<PreferenceStore>(prefsFile);
@@ -233,6 +242,17 @@ private slots:
                  (QList<bool>{false, false, false, true, false, false}));
         QVERIFY(state->allChannelsSelected());
         QVERIFY(!state->failed());
+        // The favourites marked before the account's own lists are taken into them, once: an
+        // offered one with its name, one the provider no longer lists by its id, as missing.
+        QTRY_VERIFY(await(ownLists->read(account())).favoritesAdopted);
+        const OwnLists adopted = await(ownLists->read(account()));
+        QCOMPARE(adopted.favorites, (QList<OwnEntry>{{{"3", "drei.de", "News Drei"}, false},
+                                                     {{"gone", {}, {}}, true}}));
+        // The preferences keep the old keys (another account may take them): a load after the
+        // user removed one does not bring it back.
+        await(state->_toggleFavorite(channel(3)));
+        await(state->_loadInitial());
+        QCOMPARE(state->favoriteKeys(), QSet<QString>{"live:gone"});
     }
 
     void failedInitialLoadSaysWhyUntilAChannelLoadSucceeds_data() {
@@ -320,8 +340,8 @@ private slots:
     void favouritesChosenWhileACategoryLoads() {
         loadedPage();
         // Busy until that load ends, then the favourites stay.
-        await(prefs->setTextList("zelvo.favorites", {"live:2"}));
-        await(state->_toggleFavorite(channel(3))); // re-reads the store: live:2 and live:3
+        addFavorite("2");                          // by another page
+        await(state->_toggleFavorite(channel(3))); // from the lists as stored: live:2 and live:3
         provider->on("get_live_streams?category_id=5", held(croatian));
         auto pending = state->_selectCategory("5");
         QTRY_COMPARE(provider->pending(), 1);
@@ -345,8 +365,8 @@ private slots:
         QCOMPARE(flags(*state->channelModel(), "favorite"),
                  (QList<bool>{true, true, false, true, false, false}));
 
-        // Another page (or run) stored a key meanwhile: the next toggle brings it in.
-        await(prefs->setTextList("zelvo.favorites", {"live:3", "live:1", "live:77"}));
+        // Another run stored one meanwhile: the next toggle brings it in.
+        addFavorite("77");
         await(state->_toggleFavorite(channel(4)));
         QCOMPARE(state->favoriteKeys(),
                  (QSet<QString>{"live:3", "live:1", "live:77", "live:null"}));
@@ -379,7 +399,7 @@ private slots:
             {"stream_id":3,"name":"Nacht Zwei","category_id":"9","is_adult":"1"},
             {"stream_id":4,"name":"Nacht Drei","category_id":"9"}])"));
         provider->on("/live/u/p/2.ts", FakeProvider::file(TestMedia::twoAudioTs(), "video/mp2t"));
-        loadedPage();
+        makePage(dir.filePath("prefs.ini"));
         await(prefs->setTextList("zelvo.favorites", {"live:1", "live:2"}));
         await(state->_loadInitial());
         QCOMPARE(names(*state->categoryModel()), (QStringList{"Sport", "Adult", "Nocni"}));
@@ -470,13 +490,39 @@ private slots:
     }
 
     void failedToggleKeepsTheHeart() {
-        const QString blocked = dir.filePath("blocked.ini");
-        QVERIFY(QDir().mkpath(blocked)); // a folder where the file should be
-        makePage(blocked);
-        await(state->_loadInitial());
-        QVERIFY(failureOf<StorageFailure>(state->_toggleFavorite(channel(0))));
+        loadedPage();
+        // Lists that cannot be read are not written over: the toggle fails.
+        await(ownLists->update(account(), [](OwnLists&) { return true; }));
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(dir.filePath("lists.sqlite").toUtf8().constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "UPDATE lists SET data = '{\"favorites\": 5}'", nullptr, nullptr,
+                              nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+        QVERIFY(failureOf<OwnListFailure>(state->_toggleFavorite(channel(0))));
         QVERIFY(state->favoriteKeys().isEmpty());
         QCOMPARE(flags(*state->channelModel(), "favorite").count(true), 0);
+    }
+
+    // The provider renumbers its list: the favourites are found again by their guide id or
+    // their name, and one it no longer offers stays counted until the user removes it.
+    void favouritesSurviveARenumberedList() {
+        loadedPage();
+        await(state->_toggleFavorite(channel(0))); // Sport Eins, eins.de
+        await(state->_toggleFavorite(channel(2))); // HRT 1 ŠPORT, no guide id
+        await(state->_toggleFavorite(channel(3))); // News Drei, drei.de
+        provider->on("get_live_streams", json(R"([
+            {"stream_id":101,"name":"Sport 1","epg_channel_id":"eins.de"},
+            {"stream_id":102,"name":"HRT 1 Šport"},
+            {"stream_id":104,"name":"Channel"}])"));
+        makePage(dir.filePath("prefs.ini"));
+        await(state->_loadInitial());
+        QTRY_COMPARE(state->favoriteKeys(), (QSet<QString>{"live:101", "live:102", "live:3"}));
+        QCOMPARE(state->favoriteCount(), 3);
+        state->_showFavorites();
+        QCOMPARE(names(*state->channelModel()), (QStringList{"Sport 1", "HRT 1 Šport"}));
+        const OwnLists stored = await(ownLists->read(account()));
+        QCOMPARE(stored.favorites.value(2), (OwnEntry{{"3", "drei.de", "News Drei"}, true}));
     }
 
     void searchFiltersEveryKeystroke_data() {

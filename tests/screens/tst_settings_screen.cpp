@@ -320,10 +320,11 @@ private slots:
         QVERIFY(pin);
         if (!language.isEmpty())
             await(prefs->setText("zelvo.language", language));
-        await(FavoriteStore(prefs.get()).toggle("live:7"));
+        await(prefs->setTextList("zelvo.favorites", {"live:7"})); // as kept before the lists
         await(history->save({"anna@tv", "movie:3", "Film", 600, 6000, {}, false, {}}));
         OwnListStore::Change hide = [](OwnLists& own) {
             own.hiddenChannels.append({{u"7"_s, {}, u"Shop"_s}, false});
+            own.favorites.append({{u"8"_s, {}, u"News"_s}, false});
             return true;
         };
         await(lists->update(u"anna@tv"_s, std::move(hide)));

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,6 +97,33 @@ private slots:
         QVERIFY(categories.rematchCategories(u"live"_s, {{u"50"_s, {}, u"NEWS"_s}}));
         QCOMPARE(categories.categoryOrder[u"live"_s][0].item.id, u"50"_s);
         QVERIFY(!categories.rematchCategories(u"movie"_s, {{u"50"_s, {}, u"NEWS"_s}}));
+    }
+
+    // Two running copies of the program, each with its own store over the one file: neither loses
+    // the other's changes.
+    void twoRunningCopiesKeepEachOthersChanges() {
+        const auto theirs = [this](const char* id) {
+            QCOMPARE(QProcess::execute(QStringLiteral(ZELVO_TOGGLE_FAVORITE),
+                                       {path(), u"anna@tv.example"_s, QString::fromLatin1(id)}),
+                     0);
+        };
+        const auto ids = [](const OwnLists& lists) {
+            QStringList list;
+            for (const OwnEntry& entry : lists.favorites)
+                list.append(entry.item.id);
+            return list;
+        };
+        OwnListStore mine(path());
+        const auto add = [&](const QString& id) {
+            return await(mine.update(u"anna@tv.example"_s, [id](OwnLists& lists) {
+                return addFavorite(lists, channel(id, {}, id));
+            }));
+        };
+        add(u"1"_s);
+        theirs("2");
+        QCOMPARE(ids(add(u"3"_s)), (QStringList{"1", "2", "3"}));
+        theirs("1");
+        QCOMPARE(ids(add(u"4"_s)), (QStringList{"2", "3", "4"}));
     }
 
     void listsThatCannotBeReadAreNeverWrittenOver() {

@@ -1,7 +1,6 @@
-// Another running copy of the program, as far as favourites go: toggles one key in the given
-// preference file and exits.
-#include "favorite_store.h"
-#include "preference_store.h"
+// Another running copy of the program, as far as favourites go: toggles one channel id among an
+// account's favourites in the given lists file and exits.
+#include "own_list_store.h"
 
 #include <QCoreApplication>
 
@@ -9,9 +8,19 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 3)
+    if (argc != 4)
         return 2;
-    PreferenceStore prefs(QString::fromLocal8Bit(argv[1]));
-    QCoro::waitFor(FavoriteStore(&prefs).toggle(QString::fromLocal8Bit(argv[2])));
+    OwnListStore store(QString::fromLocal8Bit(argv[1]));
+    const QString id = QString::fromLocal8Bit(argv[3]);
+    OwnListStore::Change toggle = [id](OwnLists& lists) {
+        if (lists.favorites.removeIf([&](const OwnEntry& e) { return e.item.id == id; }) == 0)
+            lists.favorites.append({{id, {}, QStringLiteral("Channel ") + id}, false});
+        return true;
+    };
+    try {
+        QCoro::waitFor(store.update(QString::fromLocal8Bit(argv[2]), toggle));
+    } catch (const OwnListFailure&) {
+        return 1;
+    }
     return 0;
 }
