@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QSet>
 
+#include "provider_record.h"
+
 namespace {
 
 bool isQualityTag(const QString& token) {
@@ -118,4 +120,17 @@ QList<qsizetype> ItemMatcher::match(const QList<ItemIdentity>& stored) {
     matchBy(true);
     matchBy(false);
     return found;
+}
+
+QList<ItemIdentity> identitiesOf(const SharedRecords& records, const char* id, const char* name) {
+    QList<ItemIdentity> list;
+    if (!records)
+        return list;
+    list.reserve(qsizetype(records->records.size()));
+    for (const ProviderRecord& record : records->records) {
+        const boost::json::value* epg = recordValue(record, "epg_channel_id");
+        list.append(
+            {textForm(record, id), epg ? textForm(epg) : QString(), textForm(record, name)});
+    }
+    return list;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "record_search.h"
+
 // What the user's own lists know of one of the provider's items (a channel or a category), so
 // that it is found again when the provider renumbers its list.
 struct ItemIdentity {
@@ -13,6 +15,10 @@ struct ItemIdentity {
     QString name;
     bool operator==(const ItemIdentity&) const = default;
 };
+
+// The provider's records as identities: `id` and `name` are the records' keys for them, the
+// guide id their "epg_channel_id".
+QList<ItemIdentity> identitiesOf(const SharedRecords& records, const char* id, const char* name);
 
 // A name as the user reads it: case, accents, punctuation and spacing folded away, so that
 // "Sport 1 HD", "SPORT1 hd" and "Spört-1 HD" are one. Quality tags (HD, FHD, 4K, …) are kept

@@ -28,6 +28,30 @@ Page {
 
     PinDialog { id: pinDialog }
 
+    // A category chip's actions: the Menu key, Shift+F10 or a right click on it.
+    Menu {
+        id: categoryMenu
+        objectName: "categoryMenu"
+        title: "Category actions"
+        property int row: -1
+        property Item before // takes the keyboard: the chip leaves the row
+
+        function openFor(anchor: Item, at: int) {
+            categoryMenu.row = at
+            categoryMenu.before = at === 0 ? chipAll : categoryChips.itemAt(at - 1)
+            categoryMenu.popup(anchor, 0, anchor.height)
+        }
+
+        MenuItem {
+            objectName: "hideCategory"
+            text: "Hide category"
+            onTriggered: {
+                categoryMenu.before.forceActiveFocus(Qt.TabFocusReason)
+                catalogState.hideCategoryAt(categoryMenu.row)
+            }
+        }
+    }
+
     // A "Continue watching" movie the provider no longer offers: said so, with the offer to take
     // it off the row.
     Dialog {
@@ -275,6 +299,7 @@ Page {
                     onActiveFocusChanged: if (activeFocus) chips.reveal(chipAll)
                 }
                 Repeater {
+                    id: categoryChips
                     model: catalogState.categoryModel
                     Chip {
                         id: categoryChip
@@ -283,8 +308,20 @@ Page {
                         required property bool selected
                         objectName: "chip" + index
                         text: name
+                        Accessible.description: "Menu key: hide"
                         onClicked: catalogState.chooseCategory(index)
                         onActiveFocusChanged: if (activeFocus) chips.reveal(categoryChip)
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            onTapped: categoryMenu.openFor(categoryChip, categoryChip.index)
+                        }
+                        Keys.onPressed: event => {
+                            if (event.key === Qt.Key_Menu
+                                    || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier) !== 0)) {
+                                event.accepted = true
+                                categoryMenu.openFor(categoryChip, categoryChip.index)
+                            }
+                        }
                     }
                 }
                 // With a parental PIN set, adult categories are left out until it is entered.

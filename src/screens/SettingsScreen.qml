@@ -558,8 +558,7 @@ Page {
                 readonly property string verb: hiddenEntry.modelData.missing ? "Remove" : "Show"
                 readonly property string detailText: hiddenEntry.modelData.missing
                                                 ? "not offered by the provider any more"
-                                                : hiddenEntry.modelData.kind === "Category" ? "Live TV category"
-                                                                                            : "Live TV channel"
+                                                : hiddenEntry.modelData.kind
                 objectName: "hidden" + index
                 width: ListView.view.width
                 focusPolicy: Qt.NoFocus

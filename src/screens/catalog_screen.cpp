@@ -44,9 +44,116 @@ CatalogScreenState::CatalogScreenState(QObject* parent) : ProviderPage(parent) {
         emit selectedCategoryChanged();
     });
     connect(m_browser, &CategoryBrowser::categoriesChanged, this,
-            [this] { m_categoryModel->setRecords(m_browser->categories()); });
-    connect(m_browser, &CategoryBrowser::itemsChanged, this,
-            [this] { m_itemModel->setRecords(m_browser->items()); });
+            &CatalogScreenState::showCategories);
+    connect(m_browser, &CategoryBrowser::itemsChanged, this, &CatalogScreenState::showItems);
+}
+
+QString CatalogScreenState::kind() const {
+    return m_type == Series ? QStringLiteral("series") : QStringLiteral("movie");
+}
+
+bool CatalogScreenState::hidden(const ProviderRecord& item) const {
+    return m_hiddenCategories.contains(textForm(item, "category_id"));
+}
+
+void CatalogScreenState::showCategories() {
+    std::vector<int> shown;
+    const SharedRecords& categories = m_browser->categories();
+    for (size_t i = 0; categories && i < categories->records.size(); ++i)
+        if (!hidden(categories->records[i]))
+            shown.push_back(int(i));
+    m_categoryModel->setRecords(categories, std::move(shown));
+}
+
+void CatalogScreenState::showItems() {
+    const SharedRecords& items = m_browser->items();
+    if (!items || m_hiddenCategories.isEmpty()) {
+        m_itemModel->setRecords(items);
+        return;
+    }
+    std::vector<int> shown;
+    shown.reserve(items->records.size());
+    for (size_t i = 0; i < items->records.size(); ++i)
+        if (!hidden(items->records[i]))
+            shown.push_back(int(i));
+    m_itemModel->setRecords(items, std::move(shown));
+}
+
+void CatalogScreenState::takeOwnLists(const OwnLists& lists) {
+    QSet<QString> hidden = offeredIds(lists.hiddenCategories.value(kind()));
+    if (hidden == m_hiddenCategories)
+        return;
+    m_hiddenCategories = std::move(hidden);
+    showCategories();
+    showItems();
+    _loadHistory();
+}
+
+QCoro::Task<> CatalogScreenState::readOwnLists() {
+    QPointer<CatalogScreenState> self(this);
+    if (!session().isValid())
+        co_return;
+    try {
+        const OwnLists lists = co_await ownListStore()->read(session().session().historyAccount());
+        if (self)
+            takeOwnLists(lists);
+    } catch (const OwnListFailure&) {
+        // Nothing is hidden then; the lists stay as they are stored.
+    }
+}
+
+void CatalogScreenState::ownListsChanged(const QString& account) {
+    if (session().isValid() &&
+        (account.isEmpty() || account == session().session().historyAccount()))
+        readOwnLists();
+}
+
+QCoro::Task<> CatalogScreenState::rematchOwnLists(SharedRecords categories) {
+    QPointer<CatalogScreenState> self(this);
+    OwnListStore::Change change = [kind = kind(),
+                                   categories = std::move(categories)](OwnLists& lists) {
+        return lists.rematchCategories(kind,
+                                       identitiesOf(categories, "category_id", "category_name"));
+    };
+    try {
+        const OwnLists lists = co_await ownListStore()->update(session().session().historyAccount(),
+                                                               std::move(change));
+        if (self)
+            takeOwnLists(lists);
+    } catch (const OwnListFailure&) {
+    }
+}
+
+QCoro::Task<> CatalogScreenState::_hideCategory(ProviderRecord category) {
+    QPointer<CatalogScreenState> self(this);
+    if (!session().isValid())
+        co_return;
+    const bool chosen = m_browser->isChosen(category);
+    const SharedRecords one =
+        std::make_shared<const SearchableRecords>(ProviderRecords{std::move(category)});
+    const ItemIdentity item = identitiesOf(one, "category_id", "category_name").value(0);
+    OwnListStore::Change change = [item, kind = kind()](OwnLists& lists) {
+        QList<OwnEntry>& hidden = lists.hiddenCategories[kind];
+        for (const OwnEntry& entry : hidden)
+            if (entry.item.id == item.id && !entry.missing)
+                return false;
+        hidden.removeIf([&](const OwnEntry& entry) { return entry.item.id == item.id; });
+        hidden.append({item, false});
+        return true;
+    };
+    const OwnLists lists =
+        co_await ownListStore()->update(session().session().historyAccount(), std::move(change));
+    if (!self)
+        co_return;
+    takeOwnLists(lists);
+    // The category shown went: every item shows instead.
+    if (chosen)
+        co_await _selectCategory(std::nullopt);
+}
+
+void CatalogScreenState::hideCategoryAt(int row) {
+    if (const ProviderRecord* category = m_categoryModel->recordAt(row))
+        _hideCategory(ownedCopy(*category));
 }
 
 QString CatalogScreenState::historyKey(const ProviderRecord& record) const {
@@ -107,7 +214,7 @@ QCoro::Task<> CatalogScreenState::_loadHistory() {
             continue; // kept by an older version, or damaged: nothing to open it from
         ProviderRecord record = std::move(source.get_object());
         // Locked, nothing shows before the categories tell which are adult.
-        if (hiding && m_browser->hides(record))
+        if ((hiding && m_browser->hides(record)) || hidden(record))
             continue;
         const QString key = historyKey(record);
         if (progress.contains(key))
@@ -193,16 +300,25 @@ QCoro::Task<ProviderRecords> CatalogScreenState::loadItems(std::optional<QString
 QCoro::Task<> CatalogScreenState::_load() {
     QPointer<CatalogScreenState> self(this);
     startLoad();
-    CategoryBrowser::Answer answer =
-        co_await m_browser->load(CategoryBrowser::Start::CategoriesFirst);
+    auto lists = m_browser->load(CategoryBrowser::Start::CategoriesFirst);
+    // Shown again on the settings page: the lists follow.
+    connect(ownListStore(), &OwnListStore::changed, this, &CatalogScreenState::ownListsChanged,
+            Qt::UniqueConnection);
+    auto ownListsRead = readOwnLists();
+    CategoryBrowser::Answer answer = co_await std::move(lists);
+    co_await std::move(ownListsRead); // what is hidden is never shown, not even for a moment
     if (!self)
         co_return;
     const bool rowWaits = answer.hiding && m_browser->isLatest(answer);
+    const bool latest = m_browser->isLatest(answer);
     const CategoryBrowser::End end = m_browser->show(std::move(answer));
     if (rowWaits)
         _loadHistory(); // the row waited for the categories
     if (end.latest)
         finishLoad(end.failure);
+    // Not while the lock leaves some out, which would count as gone.
+    if (latest && !end.failure && m_browser->categories() && !(lock() && lock()->locked()))
+        rematchOwnLists(m_browser->categories());
 }
 
 QCoro::Task<> CatalogScreenState::_selectCategory(std::optional<QString> categoryId) {

@@ -3,6 +3,7 @@
 #include "catalog_rules.h"
 #include "category_browser.h"
 #include "history_store.h"
+#include "own_list_store.h"
 #include "provider_page.h"
 #include "record_list_model.h"
 #include "record_search.h"
@@ -55,6 +56,8 @@ public:
     // A lock of the tests' own; the program uses the run's. While it is locked, adult
     // categories and their items are left out of every list and search.
     void setParentalLock(ParentalLock* lock);
+    // The user's own lists (hidden categories); tests hand one over their own file.
+    void setOwnListStore(OwnListStore* store) { m_ownLists = store; }
     const SharedRecords& categories() const { return m_browser->categories(); }
     const SharedRecords& items() const { return m_browser->items(); }
     const QString& search() const { return m_search; }
@@ -86,6 +89,10 @@ public:
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void chooseAll();
     Q_INVOKABLE void chooseCategory(int row);
+    // Hides the category of the row as shown: it leaves the chips, and its items every list,
+    // search and the "Continue watching" row, until shown again on the settings page.
+    Q_INVOKABLE void hideCategoryAt(int row);
+    QCoro::Task<> _hideCategory(ProviderRecord category);
     Q_INVOKABLE void openItemAt(int row);
     Q_INVOKABLE void openContinueAt(int row);
     Q_INVOKABLE int columnsFor(qreal gridWidth) const;
@@ -109,6 +116,18 @@ private:
     // The lock opened or closed: every list is made again.
     void lockChanged();
     QString historyKey(const ProviderRecord& record) const;
+    // "movie" or "series": the kind the own lists keep this page's categories under.
+    QString kind() const;
+    OwnListStore* ownListStore() const { return m_ownLists ? m_ownLists : &OwnListStore::shared(); }
+    bool hidden(const ProviderRecord& item) const;
+    void showCategories();
+    void showItems();
+    void takeOwnLists(const OwnLists& lists);
+    QCoro::Task<> readOwnLists();
+    void ownListsChanged(const QString& account);
+    // Matches the hidden categories against the ones just loaded (the provider may have
+    // renumbered them).
+    QCoro::Task<> rematchOwnLists(SharedRecords categories);
 
     Kind m_type = Movie;
     RecordListModel* m_categoryModel;
@@ -124,4 +143,6 @@ private:
     QString m_search;
     QString m_goneTitle;
     QString m_goneItem; // its history item ("movie:<id>")
+    OwnListStore* m_ownLists = nullptr; // none: the run's
+    QSet<QString> m_hiddenCategories;   // ids, of the ones the provider offers
 };

@@ -24,25 +24,12 @@ QString categoryName(const ProviderRecord& category) {
 
 const QString liveKind = QStringLiteral("live");
 
-QList<ItemIdentity> identities(const SharedRecords& records, const char* id, const char* name) {
-    QList<ItemIdentity> list;
-    if (!records)
-        return list;
-    list.reserve(qsizetype(records->records.size()));
-    for (const ProviderRecord& record : records->records) {
-        const boost::json::value* epg = recordValue(record, "epg_channel_id");
-        list.append(
-            {textForm(record, id), epg ? textForm(epg) : QString(), textForm(record, name)});
-    }
-    return list;
-}
-
 // Matches on the store's thread: a list of 100k channels is read there, not on the UI thread.
 bool rematchLive(OwnLists& lists, const SharedRecords& channels, const SharedRecords& categories) {
-    bool changed = channels && lists.rematchChannels(identities(channels, "stream_id", "name"));
+    bool changed = channels && lists.rematchChannels(identitiesOf(channels, "stream_id", "name"));
     if (categories)
         changed = lists.rematchCategories(liveKind,
-                                          identities(categories, "category_id", "category_name")) ||
+                                          identitiesOf(categories, "category_id", "category_name")) ||
                   changed;
     return changed;
 }
@@ -55,7 +42,7 @@ bool adoptFavorites(OwnLists& lists, const QStringList& legacy, const SharedReco
         return false;
     lists.favoritesAdopted = true;
     QHash<QString, ItemIdentity> offered;
-    for (ItemIdentity& channel : identities(channels, "stream_id", "name"))
+    for (ItemIdentity& channel : identitiesOf(channels, "stream_id", "name"))
         if (!offered.contains(channel.id)) // a second channel of the same id: the first counts
             offered.insert(channel.id, std::move(channel));
     for (const QString& key : legacy) {
@@ -77,14 +64,6 @@ QSet<QString> favoriteKeysOf(const QList<OwnEntry>& favorites) {
     for (const OwnEntry& entry : favorites)
         keys.insert(favoritePrefix + entry.item.id);
     return keys;
-}
-
-QSet<QString> offeredIds(const QList<OwnEntry>& entries) {
-    QSet<QString> ids;
-    for (const OwnEntry& entry : entries)
-        if (!entry.missing)
-            ids.insert(entry.item.id);
-    return ids;
 }
 
 } // namespace
@@ -368,8 +347,8 @@ QCoro::Task<> LiveTvScreenState::hide(bool category, ProviderRecord record) {
         co_return;
     const SharedRecords one =
         std::make_shared<const SearchableRecords>(ProviderRecords{std::move(record)});
-    const ItemIdentity item = category ? identities(one, "category_id", "category_name").value(0)
-                                       : identities(one, "stream_id", "name").value(0);
+    const ItemIdentity item = category ? identitiesOf(one, "category_id", "category_name").value(0)
+                                       : identitiesOf(one, "stream_id", "name").value(0);
     OwnListStore::Change change = [item, category](OwnLists& lists) {
         QList<OwnEntry>& hidden =
             category ? lists.hiddenCategories[liveKind] : lists.hiddenChannels;
@@ -565,7 +544,7 @@ QCoro::Task<> LiveTvScreenState::_toggleFavorite(ProviderRecord channel) {
         co_return;
     const SharedRecords one =
         std::make_shared<const SearchableRecords>(ProviderRecords{std::move(channel)});
-    const ItemIdentity item = identities(one, "stream_id", "name").value(0);
+    const ItemIdentity item = identitiesOf(one, "stream_id", "name").value(0);
     // From the lists as stored: another page or run may have changed them since.
     OwnListStore::Change change = [item, legacy = m_legacyFavorites,
                                    channels = m_allChannels](OwnLists& lists) {

@@ -58,15 +58,20 @@ QCoro::Task<> SettingsScreenState::readHidden() {
     if (!self)
         co_return;
     m_hiddenEntries.clear();
-    for (const OwnEntry& entry : lists.hiddenCategories.value(u"live"_s))
-        m_hiddenEntries.append({true, entry});
-    for (const OwnEntry& entry : lists.hiddenChannels)
-        m_hiddenEntries.append({false, entry});
     m_hidden.clear();
-    for (const auto& [category, entry] : m_hiddenEntries)
-        m_hidden.append(QVariantMap{{u"name"_s, entry.item.name},
-                                    {u"kind"_s, category ? u"Category"_s : u"Channel"_s},
-                                    {u"missing"_s, entry.missing}});
+    // Categories first, live TV's, then the movies' and the series'; then the channels.
+    const std::pair<QString, QString> kinds[] = {{u"live"_s, u"Live TV category"_s},
+                                                 {u"movie"_s, u"Movie category"_s},
+                                                 {u"series"_s, u"Series category"_s},
+                                                 {QString(), u"Live TV channel"_s}};
+    for (const auto& [kind, text] : kinds) {
+        for (const OwnEntry& entry :
+             kind.isEmpty() ? lists.hiddenChannels : lists.hiddenCategories.value(kind)) {
+            m_hiddenEntries.append({kind, entry});
+            m_hidden.append(QVariantMap{
+                {u"name"_s, entry.item.name}, {u"kind"_s, text}, {u"missing"_s, entry.missing}});
+        }
+    }
     emit hiddenChanged();
 }
 
@@ -74,10 +79,10 @@ QCoro::Task<> SettingsScreenState::showAgain(int index) {
     if (!m_session.isValid() || index < 0 || index >= m_hiddenEntries.size())
         co_return;
     QPointer<SettingsScreenState> self(this);
-    const auto [category, entry] = m_hiddenEntries[index];
-    OwnListStore::Change change = [category, id = entry.item.id](OwnLists& lists) {
+    const auto [kind, entry] = m_hiddenEntries[index];
+    OwnListStore::Change change = [kind, id = entry.item.id](OwnLists& lists) {
         QList<OwnEntry>& hidden =
-            category ? lists.hiddenCategories[u"live"_s] : lists.hiddenChannels;
+            kind.isEmpty() ? lists.hiddenChannels : lists.hiddenCategories[kind];
         return hidden.removeIf([&](const OwnEntry& entry) { return entry.item.id == id; }) > 0;
     };
     try {

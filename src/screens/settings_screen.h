@@ -108,7 +108,8 @@ private:
     OwnListStore* m_ownLists = nullptr; // none: the run's
     SessionValue m_session;
     QVariantList m_hidden;
-    QList<std::pair<bool, OwnEntry>> m_hiddenEntries; // as listed: category or channel
+    // As listed: the kind of a category ("live", "movie", "series"), empty for a channel.
+    QList<std::pair<QString, OwnEntry>> m_hiddenEntries;
     CredentialStore m_credentials;
     QPointer<ZelvoSettings> m_settings;
     QString m_notice;

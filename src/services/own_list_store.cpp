@@ -105,6 +105,14 @@ bool rematchList(QList<OwnEntry>& entries, ItemMatcher& matcher,
 
 } // namespace
 
+QSet<QString> offeredIds(const QList<OwnEntry>& entries) {
+    QSet<QString> ids;
+    for (const OwnEntry& entry : entries)
+        if (!entry.missing)
+            ids.insert(entry.item.id);
+    return ids;
+}
+
 bool OwnLists::rematchChannels(const QList<ItemIdentity>& channels) {
     ItemMatcher matcher(channels);
     bool changed = rematchList(favorites, matcher, channels);

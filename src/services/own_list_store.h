@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QThreadPool>
 
@@ -22,6 +23,9 @@ struct OwnEntry {
     bool missing = false;
     bool operator==(const OwnEntry&) const = default;
 };
+
+// The ids of the entries the provider offers now.
+QSet<QString> offeredIds(const QList<OwnEntry>& entries);
 
 struct OwnGroup {
     QString name;

@@ -2,6 +2,7 @@
 #include "catalog_screen.h"
 #include "fake_provider.h"
 #include "history_store.h"
+#include "own_list_store.h"
 #include "parental_lock.h"
 #include "preference_store.h"
 #include "record_value.h"
@@ -16,6 +17,8 @@ using Reply = FakeProvider::Reply;
 
 // Addresses in the JSON texts are written "http:\/\/": the meta-object compiler reads a "//"
 // inside a raw string as the start of a comment.
+using namespace Qt::StringLiterals;
+
 namespace {
 
 Reply json(const QByteArray& body, int status = 200) {
@@ -83,10 +86,13 @@ class TestCatalogScreen : public QObject {
     QTemporaryDir lockDir;
     std::unique_ptr<PreferenceStore> lockPrefs;
     std::unique_ptr<ParentalLock> lock;
+    std::unique_ptr<OwnListStore> ownLists;
+    const QString account() const { return "u@" + provider->baseUrl(); }
 
     void makePage(CatalogScreenState::Kind type = CatalogScreenState::Movie) {
         state = std::make_unique<CatalogScreenState>();
         state->setParentalLock(lock.get());
+        state->setOwnListStore(ownLists.get());
         state->setType(type);
         state->setNavigator(navigator.get());
         state->setSession(SessionValue(
@@ -115,9 +121,12 @@ private slots:
         lockPrefs = std::make_unique<PreferenceStore>(lockDir.filePath("prefs.ini"));
         lock = std::make_unique<ParentalLock>(lockPrefs.get());
         await(lock->load());
+        QFile::remove(lockDir.filePath("lists.sqlite"));
+        ownLists = std::make_unique<OwnListStore>(lockDir.filePath("lists.sqlite"));
     }
     void cleanup() {
         state.reset();
+        ownLists.reset();
         lock.reset();
         provider.reset(); // lets every held reply go before the client goes
         api.reset();
@@ -475,6 +484,88 @@ private slots:
         QTRY_VERIFY(!state->loading());
         QCOMPARE(shownNames(), QStringList{"Eksplozija"});
         QCOMPARE(roleTexts(*state->continueModel(), "name"), QStringList{"Eksplozija"});
+    }
+
+    // A hidden category leaves the chips, and its items the grid of all, the search and the
+    // "Continue watching" row; shown again elsewhere, it is back; the provider renumbers its
+    // categories and it stays hidden.
+    void aHiddenCategoryLeavesEveryList_data() {
+        QTest::addColumn<CatalogScreenState::Kind>("type");
+        QTest::newRow("movies") << CatalogScreenState::Movie;
+        QTest::newRow("series") << CatalogScreenState::Series;
+    }
+    void aHiddenCategoryLeavesEveryList() {
+        QFETCH(CatalogScreenState::Kind, type);
+        const bool movies = type == CatalogScreenState::Movie;
+        const QByteArray id = movies ? "stream_id" : "series_id";
+        // "ID": the item's id key of the kind.
+        const auto withIds = [&](QByteArray json) { return json.replace("ID", id); };
+        const QByteArray all = withIds(R"([{"ID":11,"name":"Eksplozija","category_id":"1"},
+            {"ID":21,"name":"Smijeh","category_id":"2"},
+            {"ID":22,"name":"Smijeh opet","category_id":"2"}])");
+        const QByteArray twoCategories = R"([{"category_id":"1","category_name":"Akcija"},
+            {"category_id":"2","category_name":"Komedija"}])";
+        provider->on(movies ? "get_vod_categories" : "get_series_categories", json(twoCategories));
+        provider->on(movies ? "get_vod_streams" : "get_series", json(all));
+        provider->on(movies ? "get_vod_streams?category_id=2" : "get_series?category_id=2",
+                     json(comedies));
+        QTemporaryDir dir;
+        HistoryStore history(dir.filePath("history.sqlite"));
+        await(history.save({account(),
+                            movies ? "movie:21" : "episode:901",
+                            "",
+                            20,
+                            100,
+                            {},
+                            false,
+                            withIds(R"({"ID":21,"name":"Smijeh","category_id":"2"})")}));
+        makePage(type);
+        state->setHistoryStore(&history);
+        await(state->_load());
+        await(state->_loadHistory());
+        QCOMPARE(roleTexts(*state->continueModel(), "name"), QStringList{"Smijeh"});
+        state->chooseCategory(1);
+        QTRY_VERIFY(!state->allSelected());
+
+        await(state->_hideCategory(state->categories()->records[1]));
+        QCOMPARE(roleTexts(*state->categoryModel(), "name"), QStringList{"Akcija"});
+        QTRY_VERIFY(state->allSelected()); // the category shown went
+        QTRY_COMPARE(shownNames(), QStringList{"Eksplozija"});
+        state->setSearch("smijeh");
+        QCOMPARE(state->itemModel()->rowCount(), 0);
+        state->setSearch({});
+        QTRY_COMPARE(state->continueModel()->rowCount(), 0);
+        const OwnLists stored = await(ownLists->read(account()));
+        QCOMPARE(stored.hiddenCategories.value(movies ? "movie" : "series"),
+                 (QList<OwnEntry>{{{"2", {}, "Komedija"}, false}}));
+        QVERIFY(stored.hiddenCategories.value(movies ? "series" : "movie").isEmpty());
+
+        // Shown again from the settings page: back in every list.
+        await(ownLists->update(account(), [movies](OwnLists& lists) {
+            lists.hiddenCategories.remove(movies ? "movie" : "series");
+            return true;
+        }));
+        QTRY_COMPARE(roleTexts(*state->categoryModel(), "name"),
+                     (QStringList{"Akcija", "Komedija"}));
+        QCOMPARE(shownNames(), (QStringList{"Eksplozija", "Smijeh", "Smijeh opet"}));
+        QTRY_COMPARE(state->continueModel()->rowCount(), 1);
+
+        // Hidden again, then the provider renumbers: found by its name, it stays hidden.
+        await(state->_hideCategory(state->categories()->records[1]));
+        provider->on(movies ? "get_vod_categories" : "get_series_categories",
+                     json(R"([{"category_id":"51","category_name":"Akcija"},
+                        {"category_id":"52","category_name":"KOMEDIJA"}])"));
+        provider->on(movies ? "get_vod_streams" : "get_series",
+                     json(withIds(R"([{"ID":21,"name":"Smijeh","category_id":"52"}])")));
+        makePage(type);
+        await(state->_load());
+        QTRY_COMPARE(roleTexts(*state->categoryModel(), "name"), QStringList{"Akcija"});
+        QTRY_COMPARE(state->itemModel()->rowCount(), 0);
+        QTRY_COMPARE(await(ownLists->read(account()))
+                         .hiddenCategories.value(movies ? "movie" : "series")
+                         .value(0)
+                         .item.id,
+                     u"52"_s);
     }
 
     void aMovieWithoutAStreamIdDoesNothing() {

@@ -274,6 +274,8 @@ private slots:
             own.hiddenChannels = {{{u"7"_s, {}, u"Shop 24"_s}, false},
                                   {{u"8"_s, {}, u"Gone TV"_s}, true}};
             own.hiddenCategories[u"live"_s] = {{{u"3"_s, {}, u"XX | Adult"_s}, false}};
+            own.hiddenCategories[u"series"_s] = {{{u"5"_s, {}, u"Reality"_s}, false}};
+            own.hiddenCategories[u"movie"_s] = {{{u"4"_s, {}, u"Horor"_s}, false}};
             return true;
         };
         await(lists->update(account, std::move(hide)));
@@ -289,18 +291,25 @@ private slots:
             return QStringList{map.value("name").toString(), map.value("kind").toString(),
                                map.value("missing").toBool() ? "missing" : ""};
         };
-        QCOMPARE(state->hidden().size(), 3);
-        QCOMPARE(entry(0), (QStringList{"XX | Adult", "Category", ""}));
-        QCOMPARE(entry(1), (QStringList{"Shop 24", "Channel", ""}));
-        QCOMPARE(entry(2), (QStringList{"Gone TV", "Channel", "missing"}));
+        QCOMPARE(state->hidden().size(), 5);
+        QCOMPARE(entry(0), (QStringList{"XX | Adult", "Live TV category", ""}));
+        QCOMPARE(entry(1), (QStringList{"Horor", "Movie category", ""}));
+        QCOMPARE(entry(2), (QStringList{"Reality", "Series category", ""}));
+        QCOMPARE(entry(3), (QStringList{"Shop 24", "Live TV channel", ""}));
+        QCOMPARE(entry(4), (QStringList{"Gone TV", "Live TV channel", "missing"}));
 
         await(state->showAgain(0));
+        QTRY_COMPARE(state->hidden().size(), 4);
+        await(state->showAgain(0)); // the movie category
+        QTRY_COMPARE(state->hidden().size(), 3);
+        await(state->showAgain(2)); // the missing one: removed
         QTRY_COMPARE(state->hidden().size(), 2);
-        await(state->showAgain(1)); // the missing one: removed
-        QTRY_COMPARE(state->hidden().size(), 1);
-        QCOMPARE(entry(0).first(), u"Shop 24"_s);
+        QCOMPARE(entry(0).first(), u"Reality"_s);
+        QCOMPARE(entry(1).first(), u"Shop 24"_s);
         const OwnLists stored = await(lists->read(account));
         QVERIFY(stored.hiddenCategories.value(u"live"_s).isEmpty());
+        QVERIFY(stored.hiddenCategories.value(u"movie"_s).isEmpty());
+        QCOMPARE(stored.hiddenCategories.value(u"series"_s).size(), 1);
         QCOMPARE(stored.hiddenChannels.size(), 1);
         QCOMPARE(await(lists->read(u"ben@tv"_s)).hiddenChannels.size(), 1);
     }
