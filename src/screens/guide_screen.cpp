@@ -62,12 +62,21 @@ void GuideScreenState::setGuideKeeper(GuideKeeper* keeper) {
 void GuideScreenState::setLive(LiveTvScreenState* live) {
     if (m_live == live)
         return;
-    if (m_live)
+    if (m_live) {
         disconnect(m_live->channelModel(), nullptr, this, nullptr);
+        disconnect(m_live, nullptr, this, nullptr);
+    }
     m_live = live;
-    if (m_live)
+    if (m_live) {
         connect(m_live->channelModel(), &RecordListModel::rowsReplaced, this,
                 &GuideScreenState::forget);
+        // A channel hidden or shown again: the search finds its programmes, or no more.
+        connect(m_live, &LiveTvScreenState::hiddenChanged, this, [this] {
+            m_placesOf.reset();
+            if (!m_searchText.trimmed().isEmpty())
+                _search(m_searchText);
+        });
+    }
     forget();
     emit liveChanged();
 }
@@ -172,7 +181,9 @@ std::optional<ProviderRecord> GuideScreenState::channelOfGuide(const QString& ep
         m_placesOf = all;
         m_placeOfGuide.clear();
         for (qsizetype place = qsizetype(all->records.size()) - 1; place >= 0; --place)
-            m_placeOfGuide.insert(textForm(all->records[size_t(place)], "epg_channel_id"), place);
+            if (const ProviderRecord& channel = all->records[size_t(place)];
+                !m_live->hidden(channel)) // the user hid it: its programmes are not found
+                m_placeOfGuide.insert(textForm(channel, "epg_channel_id"), place);
     }
     const qsizetype place = m_placeOfGuide.value(epg, -1);
     if (place < 0)

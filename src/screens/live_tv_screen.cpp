@@ -28,8 +28,8 @@ const QString liveKind = QStringLiteral("live");
 bool rematchLive(OwnLists& lists, const SharedRecords& channels, const SharedRecords& categories) {
     bool changed = channels && lists.rematchChannels(identitiesOf(channels, "stream_id", "name"));
     if (categories)
-        changed = lists.rematchCategories(liveKind,
-                                          identitiesOf(categories, "category_id", "category_name")) ||
+        changed = lists.rematchCategories(
+                      liveKind, identitiesOf(categories, "category_id", "category_name")) ||
                   changed;
     return changed;
 }
@@ -286,6 +286,7 @@ void LiveTvScreenState::takeOwnLists(OwnLists lists) {
     m_hiddenCategories = std::move(categories);
     setCategories(m_browser->categories());
     setChannels(m_showingFavorites ? favoriteChannels() : m_browser->items());
+    emit hiddenChanged(); // once the lists are made without them
     // A channel that went from the list does not go on playing in the preview.
     if (const std::optional<ProviderRecord>& previewed = m_preview->channel();
         previewed && hidden(*previewed)) {

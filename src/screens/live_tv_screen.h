@@ -82,6 +82,8 @@ public:
         return !m_showingFavorites && !m_browser->selectedCategoryId();
     }
     int favoriteCount() const { return int(m_favoriteKeys.size()); }
+    // The user hid the channel, or its category (the own lists): it is in no list or search.
+    bool hidden(const ProviderRecord& channel) const;
     // The preview's: see LivePreview.
     bool autoplay() const { return m_preview->autoplay(); }
     void setAutoplay(bool on);
@@ -133,6 +135,8 @@ signals:
     void channelQueryChanged();
     void listShownChanged();
     void favoritesChanged();
+    // What `hidden` says of some channel changed.
+    void hiddenChanged();
     // The channel changed to on the player page is back in the preview, or the page opened on
     // the channel watched last: the list shows `row`.
     void returnedTo(int row);
@@ -153,7 +157,6 @@ private:
     QCoro::Task<> rematchOwnLists(SharedRecords channels, SharedRecords categories);
     QCoro::Task<> hide(bool category, ProviderRecord record);
     OwnListStore* ownListStore() const { return m_ownLists ? m_ownLists : &OwnListStore::shared(); }
-    bool hidden(const ProviderRecord& channel) const;
     SharedRecords favoriteChannels() const;
     void navigatorSet() override;
     QCoro::Task<ProviderRecords> loadCategories();

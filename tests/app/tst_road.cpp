@@ -1,3 +1,4 @@
+#include "catalog_screen.h"
 #include "diagnostics_screen.h"
 #include "fake_provider.h"
 #include "guide_keeper.h"
@@ -820,6 +821,20 @@ private slots:
         key(Qt::Key_Space);
         WAIT_FOR_PLAYER_PAGE_CLOSED();
 
+        // A movie category hidden from its chip's menu leaves the chips.
+        auto* movies = state<CatalogScreenState>("movieCatalogState");
+        QVERIFY(movies);
+        const int movieChips = movies->categoryModel()->rowCount();
+        QVERIFY(tabTo(u"chip0"_s));
+        key(Qt::Key_Menu);
+        QObject* chipMenu = movies->parent()->findChild<QObject*>(u"categoryMenu"_s);
+        QVERIFY(chipMenu);
+        QTRY_VERIFY(chipMenu->property("opened").toBool());
+        key(Qt::Key_Down);
+        key(Qt::Key_Return); // "Hide category"
+        QTRY_COMPARE(movies->categoryModel()->rowCount(), movieChips - 1);
+        QTRY_VERIFY(item("chipAll")->hasActiveFocus());
+
         // Series: the second season opened, its episode played.
         QVERIFY(tabTo(u"destination_series"_s));
         key(Qt::Key_Return);
@@ -867,7 +882,7 @@ private slots:
         key(Qt::Key_Space);
         QVERIFY(!settings->hardware());
         QVERIFY(tabTo(u"hiddenRow"_s));
-        QTRY_COMPARE(item("hiddenRow")->property("detail").toString(), QStringLiteral("1 hidden"));
+        QTRY_COMPARE(item("hiddenRow")->property("detail").toString(), QStringLiteral("2 hidden"));
         key(Qt::Key_Return);
         QObject* hiddenDialog = window->findChild<QObject*>(u"hiddenDialog"_s);
         QVERIFY(hiddenDialog);
@@ -876,7 +891,9 @@ private slots:
         QVERIFY(hiddenList);
         QTRY_VERIFY(hiddenList->hasActiveFocus());
         checkAccessibleNames(u"hidden categories and channels"_s);
-        key(Qt::Key_Return); // "Show" on the one hidden
+        key(Qt::Key_Return); // "Show" on the movie category, listed first
+        QTRY_COMPARE(settings->hidden().size(), 1);
+        key(Qt::Key_Return); // and on the channel
         QTRY_COMPARE(settings->hidden().size(), 0);
         key(Qt::Key_Escape);
         QTRY_VERIFY(!hiddenDialog->property("opened").toBool());

@@ -4,6 +4,7 @@
 #include "guide_screen.h"
 #include "live_tv_screen.h"
 #include "media_layer.h"
+#include "own_list_store.h"
 #include "recorder.h"
 #include "recording_navigator.h"
 #include "test_media.h"
@@ -56,6 +57,7 @@ class TestGuideScreen : public QObject {
     std::unique_ptr<XtreamApi> api;
     std::unique_ptr<RecordingNavigator> navigator;
     std::unique_ptr<LiveTvScreenState> live;
+    std::unique_ptr<OwnListStore> ownLists;
     std::unique_ptr<GuideKeeper> keeper;
     std::unique_ptr<GuideScreenState> state;
     // The hour the guide is written around: programmes an hour long, from a day back to a day
@@ -105,6 +107,9 @@ private slots:
         live->setNavigator(navigator.get());
         live->setSession(session());
         live->setApi(api.get());
+        QFile::remove(dir.filePath(u"lists.sqlite"_s));
+        ownLists = std::make_unique<OwnListStore>(dir.filePath(u"lists.sqlite"_s));
+        live->setOwnListStore(ownLists.get());
         await(live->_loadInitial());
         keeper = std::make_unique<GuideKeeper>(dir.filePath(u"guide.sqlite"_s));
         writeGuide();
@@ -121,6 +126,7 @@ private slots:
         state.reset();
         keeper.reset();
         live.reset();
+        ownLists.reset();
         provider.reset();
         api.reset();
     }
@@ -278,6 +284,17 @@ private slots:
         QCOMPARE(titles(state->searchResults()).first(), u"C299 at 0"_s);
         QCOMPARE(state->searchResults().size(), 23);
         QCOMPARE(state->rowOfGuide(u"c299"_s), 299);
+
+        // A channel the user hid is not found, nor its programmes; shown again, they are.
+        state->setSearchText(u"c299 opis"_s); // as typed: searched again when that changes
+        QTRY_COMPARE(state->searchResults().size(), 23);
+        await(live->_hideChannel(ownedCopy(live->allChannels()->records[299])));
+        QTRY_VERIFY(state->searchResults().isEmpty());
+        await(ownLists->update(live->session().session().historyAccount(), [](OwnLists& lists) {
+            lists.hiddenChannels.clear();
+            return true;
+        }));
+        QTRY_COMPARE(state->searchResults().size(), 23);
     }
 };
 
