@@ -7,7 +7,7 @@ import Zelvo
 // The live page's first column: a search over the categories, All channels, Favorites, the
 // provider's categories and, with a parental PIN set, the way to show the locked ones. Up and Down
 // walk the entries; each is a Tab stop. The Menu key (or Shift+F10, or a right click) on a
-// category offers to hide it.
+// category offers to move it up or down (the user's order, kept) or to hide it.
 ColumnLayout {
     id: pane
     required property LiveTvScreenState live
@@ -74,6 +74,20 @@ ColumnLayout {
             categoryMenu.popup(anchor, 0, anchor.height)
         }
 
+        // Not among a search's answers: there a place means nothing.
+        MenuItem {
+            objectName: "moveCategoryUp"
+            text: "Move up"
+            enabled: categoryMenu.row > 0 && pane.live._categoryQuery === ""
+            onTriggered: pane.live.moveCategoryAt(categoryMenu.row, -1)
+        }
+        MenuItem {
+            objectName: "moveCategoryDown"
+            text: "Move down"
+            enabled: categoryMenu.row >= 0 && categoryMenu.row < categories.count - 1
+                     && pane.live._categoryQuery === ""
+            onTriggered: pane.live.moveCategoryAt(categoryMenu.row, 1)
+        }
         MenuItem {
             objectName: "hideCategory"
             text: "Hide category"
@@ -81,6 +95,16 @@ ColumnLayout {
                 categoryMenu.above.forceActiveFocus(Qt.TabFocusReason)
                 pane.live.hideCategoryAt(categoryMenu.row)
             }
+        }
+    }
+
+    // The moved category keeps the keyboard at its new place.
+    Connections {
+        target: pane.live
+        function onCategoryMoved(row: int) {
+            const moved = categories.itemAt(row)
+            if (moved)
+                moved.forceActiveFocus(Qt.TabFocusReason)
         }
     }
 
@@ -163,7 +187,7 @@ ColumnLayout {
                     Layout.rightMargin: 8
                     iconName: "folder"
                     label: name
-                    Accessible.description: "Menu key: hide"
+                    Accessible.description: "Menu key: move or hide"
                     TapHandler {
                         acceptedButtons: Qt.RightButton
                         onTapped: categoryMenu.openFor(category, category.index)

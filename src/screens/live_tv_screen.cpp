@@ -268,9 +268,26 @@ void LiveTvScreenState::setChannels(SharedRecords channels) {
 
 void LiveTvScreenState::setCategories(SharedRecords categories) {
     std::vector<int> shown;
-    for (size_t i = 0; categories && i < categories->records.size(); ++i)
-        if (!m_hiddenCategories.contains(textForm(categories->records[i], "category_id")))
-            shown.push_back(int(i));
+    if (categories) {
+        // The ones the user placed first, in that order; the rest as the provider lists them.
+        QHash<QString, int> placeOf;
+        for (size_t i = 0; i < categories->records.size(); ++i) {
+            const QString id = textForm(categories->records[i], "category_id");
+            if (!m_hiddenCategories.contains(id) && !placeOf.contains(id))
+                placeOf.insert(id, int(i));
+        }
+        QSet<int> placed;
+        for (const QString& id : m_categoryOrder)
+            if (const auto it = placeOf.constFind(id);
+                it != placeOf.cend() && !placed.contains(*it)) {
+                shown.push_back(*it);
+                placed.insert(*it);
+            }
+        for (size_t i = 0; i < categories->records.size(); ++i)
+            if (!placed.contains(int(i)) &&
+                !m_hiddenCategories.contains(textForm(categories->records[i], "category_id")))
+                shown.push_back(int(i));
+    }
     m_categoryModel->setRecords(std::move(categories), std::move(shown));
 }
 
@@ -278,6 +295,14 @@ void LiveTvScreenState::takeOwnLists(OwnLists lists) {
     m_favoritesAdopted = lists.favoritesAdopted;
     if (lists.favoritesAdopted)
         setFavoriteKeys(favoriteKeysOf(lists.favorites));
+    QStringList order;
+    for (const OwnEntry& entry : lists.categoryOrder.value(liveKind))
+        if (!entry.missing)
+            order.append(entry.item.id);
+    if (order != m_categoryOrder) {
+        m_categoryOrder = std::move(order);
+        setCategories(m_browser->categories());
+    }
     QSet<QString> channels = offeredIds(lists.hiddenChannels);
     QSet<QString> categories = offeredIds(lists.hiddenCategories.value(liveKind));
     if (channels == m_hiddenChannels && categories == m_hiddenCategories)
@@ -614,6 +639,50 @@ void LiveTvScreenState::toggleFavoriteAt(int row) {
 void LiveTvScreenState::hideChannelAt(int row) {
     if (const ProviderRecord* channel = m_channelModel->recordAt(row))
         _hideChannel(ownedCopy(*channel));
+}
+
+void LiveTvScreenState::moveCategoryAt(int row, int by) {
+    _moveCategory(row, by);
+}
+
+QCoro::Task<> LiveTvScreenState::_moveCategory(int row, int by) {
+    QPointer<LiveTvScreenState> self(this);
+    const int rows = m_categoryModel->rowCount();
+    const int to = row + by;
+    // Within the whole list only: among a search's answers a place means nothing.
+    if (!session().isValid() || !m_categoryQuery.isEmpty() || row < 0 || row >= rows || to < 0 ||
+        to >= rows)
+        co_return;
+    ProviderRecords shown;
+    for (int at = 0; at < rows; ++at)
+        shown.push_back(ownedCopy(*m_categoryModel->recordAt(at)));
+    std::swap(shown[size_t(row)], shown[size_t(to)]);
+    const QList<ItemIdentity> order =
+        identitiesOf(std::make_shared<const SearchableRecords>(std::move(shown)), "category_id",
+                     "category_name");
+    OwnListStore::Change change = [order](OwnLists& lists) {
+        QList<OwnEntry> placed;
+        QSet<QString> ids;
+        for (const ItemIdentity& category : order) {
+            placed.append({category, false});
+            ids.insert(category.id);
+        }
+        // One placed before and not in the list now (hidden, locked, or no longer offered) stays
+        // placed, after these, rather than being dropped.
+        for (const OwnEntry& entry : lists.categoryOrder.value(liveKind))
+            if (!ids.contains(entry.item.id))
+                placed.append(entry);
+        if (placed == lists.categoryOrder.value(liveKind))
+            return false;
+        lists.categoryOrder[liveKind] = std::move(placed);
+        return true;
+    };
+    OwnLists lists =
+        co_await ownListStore()->update(session().session().historyAccount(), std::move(change));
+    if (!self)
+        co_return;
+    takeOwnLists(std::move(lists));
+    emit categoryMoved(to);
 }
 
 void LiveTvScreenState::hideCategoryAt(int row) {

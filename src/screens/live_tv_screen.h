@@ -128,6 +128,10 @@ public:
     Q_INVOKABLE bool isFavoriteAt(int row) const;
     Q_INVOKABLE void hideChannelAt(int row);
     Q_INVOKABLE void hideCategoryAt(int row);
+    // Moves the category of the row as shown `by` places (-1 up, 1 down) in the user's order,
+    // kept with the own lists; the categories not placed follow in the provider's order.
+    Q_INVOKABLE void moveCategoryAt(int row, int by);
+    QCoro::Task<> _moveCategory(int row, int by);
     Q_INVOKABLE void fullScreen();
 
 signals:
@@ -137,6 +141,8 @@ signals:
     void favoritesChanged();
     // What `hidden` says of some channel changed.
     void hiddenChanged();
+    // A category moved: it is now at `row` of the list as shown.
+    void categoryMoved(int row);
     // The channel changed to on the player page is back in the preview, or the page opened on
     // the channel watched last: the list shows `row`.
     void returnedTo(int row);
@@ -194,6 +200,7 @@ private:
     bool m_favoritesAdopted = false;
     OwnListStore* m_ownLists = nullptr;                 // none: the run's
     QSet<QString> m_hiddenChannels, m_hiddenCategories; // ids, of the entries the provider offers
+    QStringList m_categoryOrder; // ids of the categories the user placed, in that order
     QString m_categoryQuery;
     QString m_channelQuery;
     bool m_showingFavorites = false;

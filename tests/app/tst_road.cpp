@@ -785,6 +785,23 @@ private slots:
         key(Qt::Key_Return); // "Hide channel"
         QTRY_COMPARE(item("channelList")->property("count").toInt(), 0);
 
+        // The second category moved up from its menu: first now, and still with the keyboard.
+        const QString second = live->categoryModel()
+                                   ->data(live->categoryModel()->index(1),
+                                          live->categoryModel()->roleNames().key("name"))
+                                   .toString();
+        QVERIFY(tabTo(u"category1"_s));
+        key(Qt::Key_Menu);
+        QObject* categoryMenu = window->findChild<QObject*>(u"categoryMenu"_s);
+        QVERIFY(categoryMenu);
+        QTRY_VERIFY(categoryMenu->property("opened").toBool());
+        key(Qt::Key_Down);
+        key(Qt::Key_Return); // "Move up"
+        QTRY_COMPARE(live->categoryModel()->data(live->categoryModel()->index(0),
+                                                 live->categoryModel()->roleNames().key("name")),
+                     QVariant(second));
+        QTRY_VERIFY(item("category0")->hasActiveFocus());
+
         // Movies.
         QVERIFY(tabTo(u"destination_movies"_s));
         key(Qt::Key_Return);

@@ -504,6 +504,54 @@ private slots:
         QCOMPARE(flags(*state->channelModel(), "favorite").count(true), 0);
     }
 
+    // Categories moved up and down keep the user's order: kept with the own lists, read by the
+    // next page, and found again when the provider renumbers them; one the provider adds comes
+    // after the placed ones.
+    void categoriesKeepTheUsersOrder() {
+        loadedPage();
+        QSignalSpy moved(state.get(), &LiveTvScreenState::categoryMoved);
+        await(state->_moveCategory(2, -1));
+        QCOMPARE(names(*state->categoryModel()),
+                 (QStringList{"DE ➾ Sport", "Country", "Hrvatska"}));
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(moved.first().first().toInt(), 1);
+        await(state->_moveCategory(0, 1));
+        QCOMPARE(names(*state->categoryModel()),
+                 (QStringList{"Country", "DE ➾ Sport", "Hrvatska"}));
+        // Past either end, or among a search's answers: nothing moves.
+        await(state->_moveCategory(0, -1));
+        await(state->_moveCategory(2, 1));
+        state->setCategoryQuery("s");
+        await(state->_moveCategory(1, 1));
+        state->setCategoryQuery({});
+        QCOMPARE(names(*state->categoryModel()),
+                 (QStringList{"Country", "DE ➾ Sport", "Hrvatska"}));
+        QCOMPARE(moved.size(), 2);
+
+        makePage(dir.filePath("prefs.ini"));
+        await(state->_loadInitial());
+        QTRY_COMPARE(names(*state->categoryModel()),
+                     (QStringList{"Country", "DE ➾ Sport", "Hrvatska"}));
+
+        provider->on("get_live_categories", json(R"([
+            {"category_id":"11","category_name":"DE ➾ Sport"},
+            {"category_id":"12","category_name":"Neu"},
+            {"category_id":"15","category_name":"HRVATSKA"},
+            {"category_id":"7"}])"));
+        makePage(dir.filePath("prefs.ini"));
+        await(state->_loadInitial());
+        QTRY_COMPARE(names(*state->categoryModel()),
+                     (QStringList{"Country", "DE ➾ Sport", "HRVATSKA", "Neu"}));
+        // Hidden, a placed one leaves the list and stays in the order, after the others.
+        await(state->_hideCategory(state->categories()->records[0]));
+        QCOMPARE(names(*state->categoryModel()), (QStringList{"Country", "HRVATSKA", "Neu"}));
+        await(state->_moveCategory(2, -1));
+        QCOMPARE(names(*state->categoryModel()), (QStringList{"Country", "Neu", "HRVATSKA"}));
+        const QList<OwnEntry> order = await(ownLists->read(account())).categoryOrder.value("live");
+        QCOMPARE(order.size(), 4);
+        QCOMPARE(order.last().item.id, u"11"_s);
+    }
+
     // The provider renumbers its list: the favourites are found again by their guide id or
     // their name, and one it no longer offers stays counted until the user removes it.
     void favouritesSurviveARenumberedList() {
