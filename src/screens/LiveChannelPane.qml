@@ -41,20 +41,66 @@ ColumnLayout {
         }
     }
 
-    SearchField {
-        objectName: "channelSearch"
+    RowLayout {
         Layout.fillWidth: true
         Layout.margins: 12
+        Layout.rightMargin: 4
         Layout.bottomMargin: 0
-        hint: "Search live channels"
-        // The answers are shown from their first.
-        onQueryChanged: query => {
-            pane.live._channelQuery = query
-            channelList.currentIndex = -1
-            channelList.forceLayout() // the rows changed in place: laid out before it moves
-            channelList.contentY = channelList.originY - channelList.topMargin
+        spacing: 4
+        SearchField {
+            objectName: "channelSearch"
+            Layout.fillWidth: true
+            hint: "Search live channels"
+            // The answers are shown from their first.
+            onQueryChanged: query => {
+                pane.live._channelQuery = query
+                channelList.currentIndex = -1
+                channelList.forceLayout() // the rows changed in place: laid out before it moves
+                channelList.contentY = channelList.originY - channelList.topMargin
+            }
+            Keys.onDownPressed: channelList.forceActiveFocus()
         }
-        Keys.onDownPressed: channelList.forceActiveFocus()
+        // The list's sort, kept for each list (all, Favorites, each category).
+        ToolButton {
+            id: sortButton
+            objectName: "sortChannels"
+            Accessible.name: "Sort channels"
+            Accessible.description: sortMenu.label(pane.live.channelSort)
+            ToolTip.visible: hovered
+            ToolTip.text: "Sort channels: " + sortMenu.label(pane.live.channelSort)
+            contentItem: Icon { name: "sort" }
+            onClicked: sortMenu.popup(sortButton, 0, sortButton.height)
+            Keys.onReturnPressed: clicked()
+        }
+    }
+    Menu {
+        id: sortMenu
+        objectName: "sortMenu"
+        title: "Sort channels"
+        function label(sort: string): string {
+            return sort === "number" ? "By number" : sort === "name" ? "By name" : "Provider's order"
+        }
+        MenuItem {
+            objectName: "sort_provider"
+            text: sortMenu.label("provider")
+            checkable: true
+            checked: pane.live.channelSort === "provider"
+            onTriggered: pane.live.sortChannels("provider")
+        }
+        MenuItem {
+            objectName: "sort_number"
+            text: sortMenu.label("number")
+            checkable: true
+            checked: pane.live.channelSort === "number"
+            onTriggered: pane.live.sortChannels("number")
+        }
+        MenuItem {
+            objectName: "sort_name"
+            text: sortMenu.label("name")
+            checkable: true
+            checked: pane.live.channelSort === "name"
+            onTriggered: pane.live.sortChannels("name")
+        }
     }
     Item {
         Layout.fillWidth: true

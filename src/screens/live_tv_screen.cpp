@@ -2,7 +2,10 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <QCollator>
+
 #include <algorithm>
+#include <limits>
 
 #include "catalog_rules.h"
 #include "failures.h"
@@ -57,6 +60,34 @@ bool adoptFavorites(OwnLists& lists, const QStringList& legacy, const SharedReco
                                                        : OwnEntry{{id, {}, {}}, true});
     }
     return true;
+}
+
+// Orders `rows` (places in `channels`) by number (those without one last) or by name (as the
+// user's language sorts, digits as numbers), the provider's order among equals.
+void sortChannelRows(const SearchableRecords& channels, std::vector<int>& rows,
+                     const QString& sort) {
+    if (sort == u"number") {
+        std::vector<double> numbers(channels.records.size());
+        for (const int row : rows) {
+            bool ok = false;
+            const double number = channelNumber(channels.records[size_t(row)]).toDouble(&ok);
+            numbers[size_t(row)] = ok ? number : std::numeric_limits<double>::infinity();
+        }
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](int a, int b) { return numbers[size_t(a)] < numbers[size_t(b)]; });
+    } else if (sort == u"name") {
+        // The system's language; without one (the C locale compares bytes), English.
+        QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English)
+                                                              : QLocale());
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<std::optional<QCollatorSortKey>> keys(channels.records.size());
+        for (const int row : rows)
+            keys[size_t(row)] = collator.sortKey(channelName(channels.records[size_t(row)]));
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            return keys[size_t(a)]->compare(*keys[size_t(b)]) < 0;
+        });
+    }
 }
 
 QSet<QString> favoriteKeysOf(const QList<OwnEntry>& favorites) {
@@ -253,17 +284,57 @@ bool LiveTvScreenState::hidden(const ProviderRecord& channel) const {
 }
 
 void LiveTvScreenState::setChannels(SharedRecords channels) {
-    if (channels && (!m_hiddenChannels.isEmpty() || !m_hiddenCategories.isEmpty())) {
+    const QString sort = channelSort();
+    if (channels &&
+        (!m_hiddenChannels.isEmpty() || !m_hiddenCategories.isEmpty() || sort != u"provider")) {
         std::vector<int> shown;
         shown.reserve(channels->records.size());
         for (size_t i = 0; i < channels->records.size(); ++i)
             if (!hidden(channels->records[i]))
                 shown.push_back(int(i));
+        sortChannelRows(*channels, shown, sort);
         m_channelModel->setRecords(channels, std::move(shown));
     } else {
         m_channelModel->setRecords(channels);
     }
     replaceRecords(m_channels, std::move(channels));
+    emit channelSortChanged();
+}
+
+QString LiveTvScreenState::listKey() const {
+    if (m_showingFavorites)
+        return QStringLiteral("live:favorites");
+    if (const std::optional<QString>& category = m_browser->selectedCategoryId())
+        return QStringLiteral("live:") + *category;
+    return QStringLiteral("live:all");
+}
+
+QString LiveTvScreenState::channelSort() const {
+    const QString sort = m_sorts.value(listKey());
+    return sort == u"number" || sort == u"name" ? sort : QStringLiteral("provider");
+}
+
+void LiveTvScreenState::sortChannels(const QString& sort) {
+    _sortChannels(sort);
+}
+
+QCoro::Task<> LiveTvScreenState::_sortChannels(QString sort) {
+    QPointer<LiveTvScreenState> self(this);
+    if (!session().isValid() || (sort != u"provider" && sort != u"number" && sort != u"name"))
+        co_return;
+    OwnListStore::Change change = [key = listKey(), sort](OwnLists& lists) {
+        if (lists.sorts.value(key, QStringLiteral("provider")) == sort)
+            return false;
+        if (sort == u"provider")
+            lists.sorts.remove(key); // the provider's order needs no entry
+        else
+            lists.sorts.insert(key, sort);
+        return true;
+    };
+    OwnLists lists =
+        co_await ownListStore()->update(session().session().historyAccount(), std::move(change));
+    if (self)
+        takeOwnLists(std::move(lists));
 }
 
 void LiveTvScreenState::setCategories(SharedRecords categories) {
@@ -302,6 +373,10 @@ void LiveTvScreenState::takeOwnLists(OwnLists lists) {
     if (order != m_categoryOrder) {
         m_categoryOrder = std::move(order);
         setCategories(m_browser->categories());
+    }
+    if (lists.sorts != m_sorts) {
+        m_sorts = lists.sorts;
+        setChannels(m_showingFavorites ? favoriteChannels() : m_browser->items());
     }
     QSet<QString> channels = offeredIds(lists.hiddenChannels);
     QSet<QString> categories = offeredIds(lists.hiddenCategories.value(liveKind));

@@ -37,6 +37,9 @@ class LiveTvScreenState : public ProviderPage {
     Q_PROPERTY(bool _showingFavorites READ showingFavorites NOTIFY listShownChanged)
     Q_PROPERTY(bool allChannelsSelected READ allChannelsSelected NOTIFY listShownChanged)
     Q_PROPERTY(int favoriteCount READ favoriteCount NOTIFY favoritesChanged)
+    // How the list shown is sorted: "provider" (the provider's order), "number" or "name"; the
+    // user's choice, kept per list (all, Favorites, each category) with the own lists.
+    Q_PROPERTY(QString channelSort READ channelSort NOTIFY channelSortChanged)
     Q_PROPERTY(
         bool hardwareDecoding READ hardwareDecoding WRITE setHardwareDecoding NOTIFY inputsChanged)
     Q_PROPERTY(bool autoplay READ autoplay WRITE setAutoplay NOTIFY inputsChanged)
@@ -84,6 +87,8 @@ public:
     int favoriteCount() const { return int(m_favoriteKeys.size()); }
     // The user hid the channel, or its category (the own lists): it is in no list or search.
     bool hidden(const ProviderRecord& channel) const;
+    // The key the own lists keep the sort of the list shown under.
+    QString listKey() const;
     // The preview's: see LivePreview.
     bool autoplay() const { return m_preview->autoplay(); }
     void setAutoplay(bool on);
@@ -131,6 +136,9 @@ public:
     // Moves the category of the row as shown `by` places (-1 up, 1 down) in the user's order,
     // kept with the own lists; the categories not placed follow in the provider's order.
     Q_INVOKABLE void moveCategoryAt(int row, int by);
+    QString channelSort() const;
+    Q_INVOKABLE void sortChannels(const QString& sort);
+    QCoro::Task<> _sortChannels(QString sort);
     QCoro::Task<> _moveCategory(int row, int by);
     Q_INVOKABLE void fullScreen();
 
@@ -143,6 +151,7 @@ signals:
     void hiddenChanged();
     // A category moved: it is now at `row` of the list as shown.
     void categoryMoved(int row);
+    void channelSortChanged();
     // The channel changed to on the player page is back in the preview, or the page opened on
     // the channel watched last: the list shows `row`.
     void returnedTo(int row);
@@ -200,7 +209,8 @@ private:
     bool m_favoritesAdopted = false;
     OwnListStore* m_ownLists = nullptr;                 // none: the run's
     QSet<QString> m_hiddenChannels, m_hiddenCategories; // ids, of the entries the provider offers
-    QStringList m_categoryOrder; // ids of the categories the user placed, in that order
+    QStringList m_categoryOrder;     // ids of the categories the user placed, in that order
+    QHash<QString, QString> m_sorts; // the own lists' sorts: a list's key → its sort
     QString m_categoryQuery;
     QString m_channelQuery;
     bool m_showingFavorites = false;

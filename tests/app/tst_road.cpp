@@ -802,6 +802,17 @@ private slots:
                      QVariant(second));
         QTRY_VERIFY(item("category0")->hasActiveFocus());
 
+        // The channels sorted by name from the sort button's menu.
+        QVERIFY(tabTo(u"sortChannels"_s));
+        key(Qt::Key_Return);
+        QObject* sortMenu = window->findChild<QObject*>(u"sortMenu"_s);
+        QVERIFY(sortMenu);
+        QTRY_VERIFY(sortMenu->property("opened").toBool());
+        for (int i = 0; i < 3; ++i)
+            key(Qt::Key_Down); // past the provider's order and the number
+        key(Qt::Key_Return); // "By name"
+        QTRY_COMPARE(live->channelSort(), u"name"_s);
+
         // Movies.
         QVERIFY(tabTo(u"destination_movies"_s));
         key(Qt::Key_Return);

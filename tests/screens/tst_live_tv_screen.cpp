@@ -504,6 +504,50 @@ private slots:
         QCOMPARE(flags(*state->channelModel(), "favorite").count(true), 0);
     }
 
+    // A list sorted by number or by name stays so: each list its own sort, kept with the own
+    // lists; the search answers in that order; the provider's order again needs no entry.
+    void channelSortsAreKeptPerList() {
+        provider->on("get_live_streams", json(R"([
+            {"stream_id":1,"num":3,"name":"Zeta","category_id":"5"},
+            {"stream_id":2,"num":1,"name":"alpha 10","category_id":"1"},
+            {"stream_id":3,"name":"Alpha 9","category_id":"1"},
+            {"stream_id":4,"num":"2","name":"Beta","category_id":"5"}])"));
+        provider->on("get_live_streams?category_id=5", json(R"([
+            {"stream_id":1,"num":3,"name":"Zeta","category_id":"5"},
+            {"stream_id":4,"num":"2","name":"Beta","category_id":"5"}])"));
+        loadedPage();
+        QCOMPARE(state->channelSort(), u"provider"_s);
+        await(state->_sortChannels(u"name"_s));
+        QCOMPARE(names(*state->channelModel()),
+                 (QStringList{"Alpha 9", "alpha 10", "Beta", "Zeta"}));
+        await(state->_sortChannels(u"number"_s));
+        QCOMPARE(state->channelSort(), u"number"_s);
+        // Without a number, last.
+        QCOMPARE(names(*state->channelModel()),
+                 (QStringList{"alpha 10", "Beta", "Zeta", "Alpha 9"}));
+        state->setChannelQuery("alpha");
+        QCOMPARE(names(*state->channelModel()), (QStringList{"alpha 10", "Alpha 9"}));
+        state->setChannelQuery({});
+
+        await(state->_selectCategory("5"));
+        QCOMPARE(state->channelSort(), u"provider"_s); // a list of its own
+        QCOMPARE(names(*state->channelModel()), (QStringList{"Zeta", "Beta"}));
+        await(state->_sortChannels(u"name"_s));
+        QCOMPARE(names(*state->channelModel()), (QStringList{"Beta", "Zeta"}));
+        await(state->_selectCategory(std::nullopt));
+        QCOMPARE(state->channelSort(), u"number"_s);
+
+        makePage(dir.filePath("prefs.ini"));
+        await(state->_loadInitial());
+        QTRY_COMPARE(names(*state->channelModel()),
+                     (QStringList{"alpha 10", "Beta", "Zeta", "Alpha 9"}));
+        await(state->_sortChannels(u"provider"_s));
+        QCOMPARE(names(*state->channelModel()),
+                 (QStringList{"Zeta", "alpha 10", "Alpha 9", "Beta"}));
+        QCOMPARE(await(ownLists->read(account())).sorts,
+                 (QHash<QString, QString>{{u"live:5"_s, u"name"_s}}));
+    }
+
     // Categories moved up and down keep the user's order: kept with the own lists, read by the
     // next page, and found again when the provider renumbers them; one the provider adds comes
     // after the placed ones.
