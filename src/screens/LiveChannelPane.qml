@@ -64,6 +64,9 @@ ColumnLayout {
         ToolButton {
             id: sortButton
             objectName: "sortChannels"
+            // As high as the search beside it, which keeps its place level with the categories'.
+            Layout.preferredHeight: 40
+            Layout.preferredWidth: 40
             Accessible.name: "Sort channels"
             Accessible.description: sortMenu.label(pane.live.channelSort)
             ToolTip.visible: hovered
