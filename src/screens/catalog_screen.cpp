@@ -133,13 +133,7 @@ QCoro::Task<> CatalogScreenState::_hideCategory(ProviderRecord category) {
         std::make_shared<const SearchableRecords>(ProviderRecords{std::move(category)});
     const ItemIdentity item = identitiesOf(one, "category_id", "category_name").value(0);
     OwnListStore::Change change = [item, kind = kind()](OwnLists& lists) {
-        QList<OwnEntry>& hidden = lists.hiddenCategories[kind];
-        for (const OwnEntry& entry : hidden)
-            if (entry.item.id == item.id && !entry.missing)
-                return false;
-        hidden.removeIf([&](const OwnEntry& entry) { return entry.item.id == item.id; });
-        hidden.append({item, false});
-        return true;
+        return addOnce(lists.hiddenCategories[kind], item);
     };
     const OwnLists lists =
         co_await ownListStore()->update(session().session().historyAccount(), std::move(change));

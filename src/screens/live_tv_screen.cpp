@@ -451,14 +451,7 @@ QCoro::Task<> LiveTvScreenState::hide(bool category, ProviderRecord record) {
     const ItemIdentity item = category ? identitiesOf(one, "category_id", "category_name").value(0)
                                        : identitiesOf(one, "stream_id", "name").value(0);
     OwnListStore::Change change = [item, category](OwnLists& lists) {
-        QList<OwnEntry>& hidden =
-            category ? lists.hiddenCategories[liveKind] : lists.hiddenChannels;
-        for (const OwnEntry& entry : hidden)
-            if (entry.item.id == item.id && !entry.missing)
-                return false;
-        hidden.removeIf([&](const OwnEntry& entry) { return entry.item.id == item.id; });
-        hidden.append({item, false});
-        return true;
+        return addOnce(category ? lists.hiddenCategories[liveKind] : lists.hiddenChannels, item);
     };
     OwnLists lists =
         co_await ownListStore()->update(session().session().historyAccount(), std::move(change));

@@ -113,6 +113,15 @@ QSet<QString> offeredIds(const QList<OwnEntry>& entries) {
     return ids;
 }
 
+bool addOnce(QList<OwnEntry>& list, const ItemIdentity& item) {
+    for (const OwnEntry& entry : list)
+        if (entry.item.id == item.id && !entry.missing)
+            return false;
+    list.removeIf([&](const OwnEntry& entry) { return entry.item.id == item.id; });
+    list.append({item, false});
+    return true;
+}
+
 bool OwnLists::rematchChannels(const QList<ItemIdentity>& channels) {
     ItemMatcher matcher(channels);
     bool changed = rematchList(favorites, matcher, channels);

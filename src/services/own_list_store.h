@@ -27,6 +27,10 @@ struct OwnEntry {
 // The ids of the entries the provider offers now.
 QSet<QString> offeredIds(const QList<OwnEntry>& entries);
 
+// Puts `item` in `list` (a hidden list): at the end, in place of an entry of the same id that was
+// missing. False when it is there already.
+bool addOnce(QList<OwnEntry>& list, const ItemIdentity& item);
+
 struct OwnGroup {
     QString name;
     QList<OwnEntry> channels; // in the user's order
