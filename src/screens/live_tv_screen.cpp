@@ -362,49 +362,45 @@ void LiveTvScreenState::setCategories(SharedRecords categories) {
     m_categoryModel->setRecords(std::move(categories), std::move(shown));
 }
 
+// Each list is made again once, whatever of the own lists changed: sorting 100k channels by name
+// takes a frame or three.
 void LiveTvScreenState::takeOwnLists(OwnLists lists) {
     m_favoritesAdopted = lists.favoritesAdopted;
-    if (lists.favoritesAdopted)
-        setFavoriteKeys(favoriteKeysOf(lists.favorites));
+    QSet<QString> favorites =
+        lists.favoritesAdopted ? favoriteKeysOf(lists.favorites) : m_favoriteKeys;
     QStringList order;
     for (const OwnEntry& entry : lists.categoryOrder.value(liveKind))
         if (!entry.missing)
             order.append(entry.item.id);
-    if (order != m_categoryOrder) {
-        m_categoryOrder = std::move(order);
-        setCategories(m_browser->categories());
-    }
-    if (lists.sorts != m_sorts) {
-        m_sorts = lists.sorts;
-        setChannels(m_showingFavorites ? favoriteChannels() : m_browser->items());
-    }
     QSet<QString> channels = offeredIds(lists.hiddenChannels);
     QSet<QString> categories = offeredIds(lists.hiddenCategories.value(liveKind));
-    if (channels == m_hiddenChannels && categories == m_hiddenCategories)
-        return;
+    const bool favoritesNew = favorites != m_favoriteKeys;
+    const bool orderNew = order != m_categoryOrder;
+    const bool sortsNew = lists.sorts != m_sorts;
+    const bool hiddenNew = channels != m_hiddenChannels || categories != m_hiddenCategories;
+    m_favoriteKeys = std::move(favorites);
+    m_categoryOrder = std::move(order);
+    m_sorts = std::move(lists.sorts);
     m_hiddenChannels = std::move(channels);
     m_hiddenCategories = std::move(categories);
-    setCategories(m_browser->categories());
-    setChannels(m_showingFavorites ? favoriteChannels() : m_browser->items());
-    emit hiddenChanged(); // once the lists are made without them
-    // A channel that went from the list does not go on playing in the preview.
-    if (const std::optional<ProviderRecord>& previewed = m_preview->channel();
-        previewed && hidden(*previewed)) {
-        m_preview->unselect();
-        m_preview->player()->stop();
-    }
-    emit favoritesChanged();
-}
 
-void LiveTvScreenState::setFavoriteKeys(QSet<QString> keys) {
-    if (keys == m_favoriteKeys)
-        return;
-    m_favoriteKeys = std::move(keys);
-    if (m_showingFavorites)
-        setChannels(favoriteChannels());
-    else
+    if (orderNew || hiddenNew)
+        setCategories(m_browser->categories());
+    if (hiddenNew || sortsNew || (favoritesNew && m_showingFavorites))
+        setChannels(m_showingFavorites ? favoriteChannels() : m_browser->items());
+    else if (favoritesNew)
         m_channelModel->refresh("favorite");
-    emit favoritesChanged();
+    if (hiddenNew) {
+        emit hiddenChanged(); // once the lists are made without them
+        // A channel that went from the list does not go on playing in the preview.
+        if (const std::optional<ProviderRecord>& previewed = m_preview->channel();
+            previewed && hidden(*previewed)) {
+            m_preview->unselect();
+            m_preview->player()->stop();
+        }
+    }
+    if (favoritesNew || hiddenNew)
+        emit favoritesChanged();
 }
 
 void LiveTvScreenState::ownListsChanged(const QString& account) {

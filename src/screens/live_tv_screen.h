@@ -163,8 +163,6 @@ private:
     void setCategories(SharedRecords categories);
     // The account's own lists as the store gave them last: the lists shown follow.
     void takeOwnLists(OwnLists lists);
-    // The favourites changed: the hearts, Favorites and its count follow.
-    void setFavoriteKeys(QSet<QString> keys);
     // Reads them again (another page changed them), or matches them against the channels and
     // categories just loaded when the provider may have renumbered them.
     QCoro::Task<> readOwnLists();
