@@ -54,3 +54,30 @@ std::vector<int> RecordSearch::matching(const QString& query) const {
     }
     return rows;
 }
+
+RecordFinds findRecords(const SearchableRecords& list, const QString& query, int limit,
+                        const std::vector<char>& leftOut) {
+    RecordFinds finds;
+    for (const int at : list.search.matching(query)) {
+        if (size_t(at) < leftOut.size() && leftOut[size_t(at)])
+            continue;
+        if (++finds.count <= limit)
+            finds.first.push_back(ownedCopy(list.records[size_t(at)]));
+    }
+    return finds;
+}
+
+const std::vector<char>& LeftOutPlaces::of(const SharedRecords& list, const Rule& rule) {
+    if (!list) {
+        m_places.clear();
+        m_of.reset();
+        return m_places;
+    }
+    if (m_of.lock() != list) {
+        m_places.assign(list->records.size(), 0);
+        for (size_t i = 0; i < m_places.size(); ++i)
+            m_places[i] = rule(list->records[i]) ? 1 : 0;
+        m_of = list;
+    }
+    return m_places;
+}

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,3 +40,29 @@ struct SearchableRecords {
     RecordSearch search;
 };
 using SharedRecords = std::shared_ptr<const SearchableRecords>;
+
+// What one search of a list found: how many, and copies of the first few, in list order.
+struct RecordFinds {
+    int count = 0;
+    ProviderRecords first;
+};
+
+// Searches `list` for `query`, leaving out the places `leftOut` marks (empty: none) and keeping
+// copies of the first `limit` found.
+RecordFinds findRecords(const SearchableRecords& list, const QString& query, int limit,
+                        const std::vector<char>& leftOut);
+
+// Which places of a list a page leaves out of its searches (what the user hid), worked out once
+// per list and per change of the rule rather than on every keystroke.
+class LeftOutPlaces {
+public:
+    using Rule = std::function<bool(const ProviderRecord&)>;
+    // The rule changed: the places are worked out again at the next use.
+    void forget() { m_of.reset(); }
+    // Empty when `list` is none; a place is 1 when `rule` leaves its record out.
+    const std::vector<char>& of(const SharedRecords& list, const Rule& rule);
+
+private:
+    std::weak_ptr<const SearchableRecords> m_of; // never keeps a list the page let go
+    std::vector<char> m_places;
+};

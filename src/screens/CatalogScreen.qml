@@ -14,6 +14,7 @@ Page {
     required property XtreamApi api
     required property int type
     required property string icon
+    readonly property alias catalogState: catalogState
 
     background: Rectangle { color: Theme.pageBackground }
 

@@ -15,6 +15,7 @@ Page {
     required property XtreamApi api
     // Whose channels, as it shows them, are the rows.
     required property LiveTvScreenState live
+    readonly property alias guideState: guideState
 
     background: Rectangle { color: Theme.pageBackground }
 

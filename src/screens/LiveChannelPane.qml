@@ -48,6 +48,7 @@ ColumnLayout {
         Layout.bottomMargin: 0
         spacing: 4
         SearchField {
+            id: channelSearch
             objectName: "channelSearch"
             Layout.fillWidth: true
             hint: "Search live channels"
@@ -59,6 +60,14 @@ ColumnLayout {
                 channelList.contentY = channelList.originY - channelList.topMargin
             }
             Keys.onDownPressed: channelList.forceActiveFocus()
+            // Emptied by the page (a channel opened from the one search that it left out).
+            Connections {
+                target: pane.live
+                function onChannelQueryChanged() {
+                    if (channelSearch.text !== pane.live._channelQuery)
+                        channelSearch.text = pane.live._channelQuery
+                }
+            }
         }
         // The list's sort, kept for each list (all, Favorites, each category).
         ToolButton {

@@ -30,6 +30,26 @@ Page {
         session: page.session
     }
 
+    GlobalSearchState {
+        id: searchState
+        objectName: "globalSearchState"
+        live: livePage.liveTvState
+        guide: guidePage.guideState
+        movies: moviesPage.catalogState
+        series: seriesPage.catalogState
+        shell: shellState
+    }
+    GlobalSearch {
+        id: globalSearch
+        searchState: searchState
+    }
+    // From any of the shell's pages; "/" only outside a text field, which takes it as a letter.
+    Shortcut {
+        sequences: ["Ctrl+F", "/"]
+        enabled: page.visible && !globalSearch.opened
+        onActivated: globalSearch.show(page.Window.activeFocusItem)
+    }
+
     RowLayout {
         anchors.fill: parent
         spacing: 0
@@ -91,6 +111,7 @@ Page {
                 api: shellState._api
             }
             GuideScreen {
+                id: guidePage
                 objectName: "guidePage"
                 title: ZelvoTexts.text(shellState._language, "guide")
                 navigator: page.navigator
@@ -99,6 +120,7 @@ Page {
                 live: livePage.liveTvState
             }
             CatalogScreen {
+                id: moviesPage
                 objectName: "moviesPage"
                 navigator: page.navigator
                 session: page.session
@@ -108,6 +130,7 @@ Page {
                 icon: "movie"
             }
             CatalogScreen {
+                id: seriesPage
                 objectName: "seriesPage"
                 navigator: page.navigator
                 session: page.session

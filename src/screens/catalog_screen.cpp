@@ -67,6 +67,8 @@ void CatalogScreenState::showCategories() {
 
 void CatalogScreenState::showItems() {
     const SharedRecords& items = m_browser->items();
+    if (!m_browser->selectedCategoryId())
+        replaceRecords(m_allItems, items);
     if (!items || m_hiddenCategories.isEmpty()) {
         m_itemModel->setRecords(items);
         return;
@@ -84,6 +86,7 @@ void CatalogScreenState::takeOwnLists(const OwnLists& lists) {
     if (hidden == m_hiddenCategories)
         return;
     m_hiddenCategories = std::move(hidden);
+    m_searchLeftOut.forget();
     showCategories();
     showItems();
     _loadHistory();
@@ -148,6 +151,15 @@ QCoro::Task<> CatalogScreenState::_hideCategory(ProviderRecord category) {
 void CatalogScreenState::hideCategoryAt(int row) {
     if (const ProviderRecord* category = m_categoryModel->recordAt(row))
         _hideCategory(ownedCopy(*category));
+}
+
+RecordFinds CatalogScreenState::findItems(const QString& query, int limit) {
+    if (!m_allItems || query.isEmpty())
+        return {};
+    const LeftOutPlaces::Rule rule = [this](const ProviderRecord& item) { return hidden(item); };
+    static const std::vector<char> none;
+    return findRecords(*m_allItems, query, limit,
+                       m_hiddenCategories.isEmpty() ? none : m_searchLeftOut.of(m_allItems, rule));
 }
 
 QString CatalogScreenState::historyKey(const ProviderRecord& record) const {
@@ -251,6 +263,7 @@ void CatalogScreenState::keepGone() {
 
 CatalogScreenState::~CatalogScreenState() {
     replaceRecords(m_continue, {});
+    replaceRecords(m_allItems, {});
 }
 
 void CatalogScreenState::setType(Kind type) {

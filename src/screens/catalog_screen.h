@@ -93,6 +93,9 @@ public:
     // search and the "Continue watching" row, until shown again on the settings page.
     Q_INVOKABLE void hideCategoryAt(int row);
     QCoro::Task<> _hideCategory(ProviderRecord category);
+    // The items whose name holds `query` among all the provider's, without those of categories
+    // the user hid or the lock hides: how many, and the first `limit`.
+    RecordFinds findItems(const QString& query, int limit);
     Q_INVOKABLE void openItemAt(int row);
     Q_INVOKABLE void openContinueAt(int row);
     Q_INVOKABLE int columnsFor(qreal gridWidth) const;
@@ -142,7 +145,11 @@ private:
     CategoryBrowser* m_browser;
     QString m_search;
     QString m_goneTitle;
-    QString m_goneItem; // its history item ("movie:<id>")
+    QString m_goneItem;                 // its history item ("movie:<id>")
     OwnListStore* m_ownLists = nullptr; // none: the run's
     QSet<QString> m_hiddenCategories;   // ids, of the ones the provider offers
+    // Every item, as the latest list of all brought them (none before one came): what the one
+    // search reads whichever category is chosen.
+    SharedRecords m_allItems;
+    LeftOutPlaces m_searchLeftOut; // of m_allItems, what the user hid
 };

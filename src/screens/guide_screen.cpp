@@ -294,15 +294,24 @@ void GuideScreenState::setSearchText(const QString& text) {
 QCoro::Task<> GuideScreenState::_search(QString text) {
     QPointer<GuideScreenState> self(this);
     const int request = ++m_searchRequest;
+    QVariantList found = co_await findProgrammes(std::move(text), searchLimit);
+    if (!self || request != m_searchRequest)
+        co_return;
+    m_searchResults = std::move(found);
+    emit searchChanged();
+}
+
+QCoro::Task<QVariantList> GuideScreenState::findProgrammes(QString text, int limit) {
+    QPointer<GuideScreenState> self(this);
     QList<GuideProgramme> found;
     if (m_keeper && !text.trimmed().isEmpty()) {
         QCoro::Task<QList<GuideProgramme>> search =
-            m_keeper->store()->search(text, QDateTime::currentSecsSinceEpoch(), searchLimit * 2);
+            m_keeper->store()->search(text, QDateTime::currentSecsSinceEpoch(), limit * 2);
         found = co_await std::move(search);
     }
-    if (!self || request != m_searchRequest)
-        co_return;
-    m_searchResults.clear();
+    QVariantList results;
+    if (!self)
+        co_return results;
     // What is on now or later, the soonest first: what a search is for, mostly; the grid holds the
     // past. A programme of a channel no stream names is not shown: more are asked for than are
     // shown.
@@ -310,16 +319,16 @@ QCoro::Task<> GuideScreenState::_search(QString text) {
         const std::optional<ProviderRecord> channel = channelOfGuide(programme.channel);
         if (!channel)
             continue;
-        if (m_searchResults.size() == searchLimit)
+        if (results.size() == limit)
             break;
         QVariantMap result = programmeMap(programme);
         result[u"channel"_s] = channelTitle(*channel);
         result[u"times"_s] =
             QLocale::system().toString(shown(programme.start).date(), u"ddd d MMM"_s) + u", "_s +
             Programme{programme.title, shown(programme.start), shown(programme.stop)}.times(zone());
-        m_searchResults.append(result);
+        results.append(result);
     }
-    emit searchChanged();
+    co_return results;
 }
 
 void GuideScreenState::openDetails(const QVariantMap& programme, int row) {

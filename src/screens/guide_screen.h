@@ -135,6 +135,10 @@ public:
     // The running tasks, for tests.
     QCoro::Task<> _view(int firstRow, int lastRow, qint64 from, qint64 to);
     QCoro::Task<> _search(QString text);
+    // The programmes on now or later whose words begin with `text`'s, the soonest first, of the
+    // channels the live page lists (none the user hid or the lock hides), as the search's
+    // answers: at most `limit`.
+    QCoro::Task<QVariantList> findProgrammes(QString text, int limit);
     QCoro::Task<> _catchup();
 
 signals:

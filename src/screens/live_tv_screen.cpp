@@ -383,6 +383,8 @@ void LiveTvScreenState::takeOwnLists(OwnLists lists) {
     m_sorts = std::move(lists.sorts);
     m_hiddenChannels = std::move(channels);
     m_hiddenCategories = std::move(categories);
+    if (hiddenNew)
+        m_searchLeftOut.forget();
 
     if (orderNew || hiddenNew)
         setCategories(m_browser->categories());
@@ -670,6 +672,35 @@ QCoro::Task<> LiveTvScreenState::_previewThenFullScreen(ProviderRecord channel) 
     if (!self || (playback() && playback()->playerPagesOpened() != opened))
         co_return;
     co_await _fullScreen();
+}
+
+RecordFinds LiveTvScreenState::findChannels(const QString& query, int limit) {
+    if (!m_allChannels || query.isEmpty())
+        return {};
+    const LeftOutPlaces::Rule rule = [this](const ProviderRecord& channel) {
+        return hidden(channel);
+    };
+    static const std::vector<char> none;
+    return findRecords(*m_allChannels, query, limit,
+                       m_hiddenChannels.isEmpty() && m_hiddenCategories.isEmpty()
+                           ? none
+                           : m_searchLeftOut.of(m_allChannels, rule));
+}
+
+QCoro::Task<> LiveTvScreenState::_showChannel(ProviderRecord channel) {
+    QPointer<LiveTvScreenState> self(this);
+    if (hidden(channel))
+        co_return;
+    if (rowOf(channel) < 0 && !m_channelQuery.isEmpty())
+        setChannelQuery({});
+    if (rowOf(channel) < 0) {
+        co_await _selectCategory(std::nullopt);
+        if (!self)
+            co_return;
+    }
+    if (const int row = rowOf(channel); row >= 0)
+        emit returnedTo(row);
+    co_await _preview(std::move(channel));
 }
 
 void LiveTvScreenState::chooseAllChannels() {

@@ -117,6 +117,12 @@ public:
     QCoro::Task<> _fullScreen();
     // The whole preview, then full screen on the channel selected by then.
     QCoro::Task<> _previewThenFullScreen(ProviderRecord channel);
+    // The channels whose name holds `query` among all the provider's, without what the user hid
+    // or the lock hides: how many, and the first `limit`.
+    RecordFinds findChannels(const QString& query, int limit);
+    // Previews `channel`, found elsewhere (the one search), as a click in the list would, with
+    // the list showing it: one without it gives way to all channels, a search to none.
+    QCoro::Task<> _showChannel(ProviderRecord channel);
     // The channel of a reminder's Watch (by its stream id), full screen; a player page open
     // closes first. A channel no longer listed opens nothing.
     QCoro::Task<> _watchReminded(QString channelId);
@@ -209,6 +215,7 @@ private:
     QSet<QString> m_hiddenChannels, m_hiddenCategories; // ids, of the entries the provider offers
     QStringList m_categoryOrder;     // ids of the categories the user placed, in that order
     QHash<QString, QString> m_sorts; // the own lists' sorts: a list's key → its sort
+    LeftOutPlaces m_searchLeftOut;   // of all channels, what the user hid
     QString m_categoryQuery;
     QString m_channelQuery;
     bool m_showingFavorites = false;

@@ -269,6 +269,78 @@ private slots:
         QTRY_VERIFY(!item("stack")->property("busy").toBool());
     }
 
+    // "/" in a text field is a letter there; elsewhere it opens the one search, as Ctrl+F does
+    // from any page. Its answers come grouped, the keys walk them past the headings, Return
+    // opens one as its own page would, and Escape gives the keyboard back.
+    void oneSearch() {
+        auto* shell = state<ShellScreenState>("shellState");
+        QObject* popup = window->findChild<QObject*>("globalSearch");
+        QVERIFY(popup);
+        QQuickItem* seriesSearch = findItem(item("seriesPage"), QStringLiteral("search"));
+        click(seriesSearch);
+        type("/");
+        QCOMPARE(seriesSearch->property("text").toString(), QStringLiteral("/"));
+        QVERIFY(!popup->property("opened").toBool());
+        QTest::keyClick(window, Qt::Key_Backspace);
+
+        QQuickItem* rail = item("destination_series");
+        rail->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(rail->hasActiveFocus());
+        type("/");
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QQuickItem* field = item("globalSearchField");
+        QTRY_VERIFY(field->hasActiveFocus());
+        type("sport");
+        QQuickItem* answers = item("globalSearchAnswers");
+        QTRY_COMPARE(answers->property("count").toInt(), 3); // the heading and two channels
+        QTRY_VERIFY(item("answer0"));
+        QCOMPARE(item("answer0")->property("title").toString(), QStringLiteral("Live TV channels"));
+        QCOMPARE(item("answer0")->property("detail").toString(), QStringLiteral("2"));
+        QCOMPARE(item("answer1")->property("title").toString(), QStringLiteral("Sport Eins"));
+        QCOMPARE(item("globalSearchSummary")->property("text").toString(),
+                 QStringLiteral("2 channels"));
+        QTest::keyClick(window, Qt::Key_Down);
+        QTRY_VERIFY(answers->hasActiveFocus());
+        QCOMPARE(answers->property("currentIndex").toInt(), 1);
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Down); // no further
+        QCOMPARE(answers->property("currentIndex").toInt(), 2);
+        QTest::keyClick(window, Qt::Key_Up);
+        QTest::keyClick(window, Qt::Key_Up); // past the heading, back to the field
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!popup->property("opened").toBool());
+        QTRY_VERIFY(rail->hasActiveFocus());
+        QCOMPARE(shell->selectedIndex(), 3);
+
+        // A channel previews on the live page, the search's field there emptied to show it.
+        QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QTRY_VERIFY(field->hasActiveFocus());
+        QCOMPARE(field->property("text").toString(), QString()); // each search begins anew
+        type("nachr");
+        QTRY_COMPARE(answers->property("count").toInt(), 2);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(!popup->property("opened").toBool());
+        QTRY_COMPARE(shell->selectedIndex(), 0);
+        QTRY_COMPARE(item("previewTitle")->property("text").toString(),
+                     QStringLiteral("Nachrichten"));
+        QCOMPARE(item("channelSearch")->property("text").toString(), QString());
+
+        // A series opens its page.
+        QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QTRY_VERIFY(field->hasActiveFocus());
+        type("serij");
+        QTRY_COMPARE(answers->property("count").toInt(), 2);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(item("seriesTitle"));
+        QTRY_VERIFY(!item("stack")->property("busy").toBool());
+        click(item("back"));
+        QTRY_VERIFY(!item("seriesTitle"));
+        QTRY_VERIFY(!item("stack")->property("busy").toBool());
+    }
+
     void destinationsAndLanguage() {
         auto* shell = state<ShellScreenState>("shellState");
         QCOMPARE(item("destination_movies")->property("label").toString(),
