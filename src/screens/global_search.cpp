@@ -190,7 +190,7 @@ void GlobalSearchState::search() {
     if (text.isEmpty()) {
         ++m_guideRequest;
         m_programmes = {};
-        m_guideQuery = text;
+        m_guidePending = false;
     } else {
         searchGuide(text);
     }
@@ -200,6 +200,7 @@ void GlobalSearchState::search() {
 QCoro::Task<> GlobalSearchState::searchGuide(QString query) {
     QPointer<GlobalSearchState> self(this);
     const int request = ++m_guideRequest;
+    m_guidePending = true;
     QVariantList programmes;
     if (m_guide)
         programmes = co_await m_guide->findProgrammes(query, guideLimit);
@@ -218,7 +219,7 @@ QCoro::Task<> GlobalSearchState::searchGuide(QString query) {
         found.first.push_back(std::move(row));
     }
     m_programmes = std::move(found);
-    m_guideQuery = query;
+    m_guidePending = false;
     showRows();
 }
 

@@ -95,7 +95,7 @@ public:
     QAbstractItemModel* answers() const { return m_model; }
     const std::vector<SearchRow>& rows() const { return m_model->rows(); }
     int answerCount() const;
-    bool complete() const { return m_guideQuery == m_query.trimmed(); }
+    bool complete() const { return !m_guidePending; }
     QString summary() const;
 
     // The answer `step` rows from `row` (1 down, -1 up), past the headings; -1 when there is
@@ -131,6 +131,6 @@ private:
         std::vector<SearchRow> first;
     };
     Found m_channels, m_programmes, m_movieItems, m_seriesItems;
-    QString m_guideQuery; // what the guide's answers shown answer
     int m_guideRequest = 0;
+    bool m_guidePending = false; // the guide's answer to the latest words is still to come
 };
