@@ -17,6 +17,7 @@
 // two seconds later.
 #include "bench_support.h"
 #include "catalog_screen.h"
+#include "catalogue_answer.h"
 #include "fake_provider.h"
 #include "image_cache.h"
 #include "media_layer.h"
@@ -46,43 +47,6 @@ namespace {
 
 constexpr int movieCount = 100000;
 constexpr int posterCount = 60;
-
-// Records as a reseller panel sends them: long names in several scripts, numbers as texts.
-QByteArray catalogue(const QString& base) {
-    static const QStringList titles{
-        QStringLiteral("Ljeto na Savi"),          QStringLiteral("Kraj puta: Povratak kući"),
-        QStringLiteral("Ночной поезд до Москвы"), QStringLiteral("Η τελευταία νύχτα"),
-        QStringLiteral("Die Brücke am Fluss"),    QStringLiteral("الطريق إلى البيت"),
-        QStringLiteral("Zvijezde nad Unom"),      QStringLiteral("The Last River Crossing")};
-    static const QStringList tags{QStringLiteral("[4K]"), QStringLiteral("[HR PREVOD]"),
-                                  QStringLiteral("ᴴᴰ"), QStringLiteral("|EX-YU|"), QString()};
-    QByteArray json;
-    json.reserve(movieCount * 420);
-    json += '[';
-    for (int i = 0; i < movieCount; ++i) {
-        if (i)
-            json += ',';
-        const QString name = QStringLiteral("%1 %2 %3 (%4)")
-                                 .arg(tags[i % tags.size()], titles[i % titles.size()])
-                                 .arg(i / titles.size() + 1)
-                                 .arg(1970 + i % 55);
-        json += QStringLiteral(
-                    R"({"num":%1,"name":"%2","stream_type":"movie","stream_id":%3,)"
-                    R"("stream_icon":"%4/posters/%5.png","rating":"7.%6","rating_5based":3.6,)"
-                    R"("added":"1700000000","is_adult":"0","category_id":"%7",)"
-                    R"("container_extension":"mkv","custom_sid":"","direct_source":""})")
-                    .arg(i + 1)
-                    .arg(name)
-                    .arg(100000 + i)
-                    .arg(base)
-                    .arg(i % posterCount)
-                    .arg(i % 10)
-                    .arg(1 + i % 40)
-                    .toUtf8();
-    }
-    json += ']';
-    return json;
-}
 
 QByteArray poster(int n) {
     QImage picture(300, 450, QImage::Format_RGB32);
@@ -115,7 +79,7 @@ int main(int argc, char** argv) {
     };
     provider.on("", json(R"({"user_info":{"auth":1,"username":"bench"}})"));
     provider.on("get_vod_categories", json(R"([{"category_id":"1","category_name":"Film"}])"));
-    const QByteArray answer = catalogue(provider.baseUrl());
+    const QByteArray answer = catalogueAnswer(provider.baseUrl(), movieCount, posterCount);
     FakeProvider::Reply movies = json(answer);
     movies.held = true; // sent once the user is on the Movies page
     provider.on("get_vod_streams", movies);

@@ -244,8 +244,17 @@ Page {
                 font.pixelSize: Theme.headlineSmall
             }
             SearchField {
+                id: searchField
                 objectName: "search"
                 Layout.preferredWidth: 320
+                // Set by the page (the one search's "Show all" puts its words here).
+                Connections {
+                    target: catalogState
+                    function onSearchChanged() {
+                        if (searchField.text !== catalogState._search)
+                            searchField.text = catalogState._search
+                    }
+                }
                 hint: "Pretraži…"
                 // The answers are shown from their first.
                 onQueryChanged: query => {

@@ -145,9 +145,11 @@ Popup {
                 required property int index
                 required property string kind
                 required property bool heading
+                required property bool more
                 required property string title
                 required property string detail
-                readonly property string glyph: kind === "channel" ? "live_tv"
+                readonly property string glyph: more ? "chevron_right"
+                                               : kind === "channel" ? "live_tv"
                                                : kind === "programme" ? "event_note"
                                                : kind === "movie" ? "movie" : "video_library"
                 objectName: "answer" + index
@@ -178,7 +180,7 @@ Popup {
                             elide: Text.ElideRight
                             font.pixelSize: row.heading ? Theme.bodySmall : Theme.bodyMedium
                             font.weight: row.heading ? Font.DemiBold : Font.Normal
-                            color: row.heading ? Theme.primary : Theme.textOnSurface
+                            color: row.heading || row.more ? Theme.primary : Theme.textOnSurface
                         }
                         PlainLabel {
                             Layout.fillWidth: true

@@ -53,6 +53,14 @@ Page {
                 Layout.preferredWidth: 320
                 hint: "Search the guide"
                 onQueryChanged: query => guideState.searchText = query
+                // Set by the page (the one search's "Show all" puts its words here).
+                Connections {
+                    target: guideState
+                    function onSearchChanged() {
+                        if (search.text !== guideState.searchText)
+                            search.text = guideState.searchText
+                    }
+                }
                 Keys.onDownPressed: if (results.list.count > 0) results.list.forceActiveFocus()
                 Keys.onEscapePressed: text = ""
             }

@@ -15,6 +15,8 @@ namespace {
 // The shell's destinations an answer shows in.
 constexpr int liveDestination = 0;
 constexpr int guideDestination = 1;
+constexpr int moviesDestination = 2;
+constexpr int seriesDestination = 3;
 
 QString kindName(SearchRow::Kind kind) {
     switch (kind) {
@@ -44,6 +46,20 @@ QString heading(SearchRow::Kind kind) {
     return {};
 }
 
+QString showAllText(SearchRow::Kind kind) {
+    switch (kind) {
+    case SearchRow::Kind::channel:
+        return u"Show all channels found"_s;
+    case SearchRow::Kind::programme:
+        return u"Show all programmes found"_s;
+    case SearchRow::Kind::movie:
+        return u"Show all movies found"_s;
+    case SearchRow::Kind::series:
+        return u"Show all series found"_s;
+    }
+    return {};
+}
+
 // "50+" where the guide was read no further.
 QString countText(int count, bool more) {
     return QLocale::system().toString(count) + (more ? u"+"_s : QString());
@@ -62,9 +78,22 @@ void SearchRowModel::setRows(std::vector<SearchRow> rows) {
         m_rows.insert(m_rows.end(), rows.begin() + qsizetype(before), rows.end());
         endInsertRows();
     }
+    // Only rows that show something else: a frame is drawn for what changed, and a late answer
+    // of the guide that changes nothing draws none.
+    const size_t kept = std::min(before, after);
+    const auto same = [](const SearchRow& a, const SearchRow& b) {
+        return a.kind == b.kind && a.heading == b.heading && a.more == b.more &&
+               a.title == b.title && a.detail == b.detail;
+    };
+    size_t first = kept, last = 0;
+    for (size_t i = 0; i < kept; ++i)
+        if (!same(m_rows[i], rows[i])) {
+            first = std::min(first, i);
+            last = i;
+        }
     m_rows = std::move(rows);
-    if (const size_t kept = std::min(before, after))
-        emit dataChanged(index(0), index(int(kept) - 1));
+    if (first < kept)
+        emit dataChanged(index(int(first)), index(int(last)));
 }
 
 int SearchRowModel::rowCount(const QModelIndex& parent) const {
@@ -80,6 +109,8 @@ QVariant SearchRowModel::data(const QModelIndex& index, int role) const {
         return kindName(row.kind);
     case headingRole:
         return row.heading;
+    case moreRole:
+        return row.more;
     case titleRole:
         return row.title;
     case detailRole:
@@ -89,12 +120,31 @@ QVariant SearchRowModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> SearchRowModel::roleNames() const {
-    return {
-        {kindRole, "kind"}, {headingRole, "heading"}, {titleRole, "title"}, {detailRole, "detail"}};
+    return {{kindRole, "kind"},
+            {headingRole, "heading"},
+            {moreRole, "more"},
+            {titleRole, "title"},
+            {detailRole, "detail"}};
 }
 
 GlobalSearchState::GlobalSearchState(QObject* parent)
     : QObject(parent), m_model(new SearchRowModel(this)) {}
+
+LiveTvScreenState* GlobalSearchState::live() const {
+    return m_live;
+}
+GuideScreenState* GlobalSearchState::guide() const {
+    return m_guide;
+}
+CatalogScreenState* GlobalSearchState::movies() const {
+    return m_movies;
+}
+CatalogScreenState* GlobalSearchState::series() const {
+    return m_series;
+}
+ShellScreenState* GlobalSearchState::shell() const {
+    return m_shell;
+}
 
 void GlobalSearchState::setLive(LiveTvScreenState* live) {
     if (m_live == live)
@@ -234,6 +284,12 @@ void GlobalSearchState::showRows() {
         head.detail = countText(kind->count, more);
         rows.push_back(std::move(head));
         rows.insert(rows.end(), kind->first.begin(), kind->first.end());
+        if (kind->count > int(kind->first.size())) {
+            SearchRow all{kind->first.front().kind};
+            all.more = true;
+            all.title = showAllText(all.kind);
+            rows.push_back(std::move(all));
+        }
     }
     m_model->setRows(std::move(rows));
     emit answered();
@@ -261,6 +317,37 @@ QString GlobalSearchState::summary() const {
     return parts.join(u", "_s);
 }
 
+void GlobalSearchState::showAll(SearchRow::Kind kind) {
+    const QString words = m_query.trimmed();
+    const auto show = [this](int destination) {
+        if (m_shell)
+            m_shell->setSelectedIndex(destination);
+    };
+    switch (kind) {
+    case SearchRow::Kind::channel:
+        if (m_live) {
+            show(liveDestination);
+            m_live->chooseAllChannels();
+            m_live->setChannelQuery(words);
+        }
+        break;
+    case SearchRow::Kind::programme:
+        if (m_guide) {
+            show(guideDestination);
+            m_guide->setSearchText(words);
+        }
+        break;
+    case SearchRow::Kind::movie:
+    case SearchRow::Kind::series:
+        if (CatalogScreenState* page = kind == SearchRow::Kind::movie ? m_movies : m_series) {
+            show(kind == SearchRow::Kind::movie ? moviesDestination : seriesDestination);
+            page->chooseAll();
+            page->setSearch(words);
+        }
+        break;
+    }
+}
+
 int GlobalSearchState::nextAnswer(int row, int step) const {
     const std::vector<SearchRow>& shown = rows();
     for (int at = row + step; at >= 0 && size_t(at) < shown.size(); at += step)
@@ -273,6 +360,10 @@ QCoro::Task<> GlobalSearchState::_open(int row) {
     if (row < 0 || size_t(row) >= rows().size() || rows()[size_t(row)].heading)
         co_return;
     const SearchRow answer = rows()[size_t(row)];
+    if (answer.more) {
+        showAll(answer.kind);
+        co_return;
+    }
     switch (answer.kind) {
     case SearchRow::Kind::channel:
         if (m_live) {

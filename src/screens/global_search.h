@@ -21,12 +21,14 @@ Q_MOC_INCLUDE("guide_screen.h")
 Q_MOC_INCLUDE("live_tv_screen.h")
 Q_MOC_INCLUDE("shell_screen.h")
 
-// One row of the search's answers: a kind's heading with its count, or an answer of that kind.
+// One row of the search's answers: a kind's heading with its count, an answer of that kind, or,
+// after its first few, the way to all of them on that kind's page (`more`).
 // (Every member has an initializer: a row names only what it has.)
 struct SearchRow {
     enum class Kind { channel, programme, movie, series };
     Kind kind = Kind::channel;
     bool heading = false;
+    bool more = false;
     QString title = {};
     QString detail = {};
     ProviderRecord record = {}; // a channel, movie or series
@@ -38,7 +40,7 @@ struct SearchRow {
 class SearchRowModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { kindRole = Qt::UserRole, headingRole, titleRole, detailRole };
+    enum Role { kindRole = Qt::UserRole, headingRole, moreRole, titleRole, detailRole };
     using QAbstractListModel::QAbstractListModel;
     void setRows(std::vector<SearchRow> rows);
     const std::vector<SearchRow>& rows() const { return m_rows; }
@@ -79,15 +81,15 @@ public:
 
     explicit GlobalSearchState(QObject* parent = nullptr);
 
-    LiveTvScreenState* live() const { return m_live; }
+    LiveTvScreenState* live() const;
     void setLive(LiveTvScreenState* live);
-    GuideScreenState* guide() const { return m_guide; }
+    GuideScreenState* guide() const;
     void setGuide(GuideScreenState* guide);
-    CatalogScreenState* movies() const { return m_movies; }
+    CatalogScreenState* movies() const;
     void setMovies(CatalogScreenState* movies);
-    CatalogScreenState* series() const { return m_series; }
+    CatalogScreenState* series() const;
     void setSeries(CatalogScreenState* series);
-    ShellScreenState* shell() const { return m_shell; }
+    ShellScreenState* shell() const;
     void setShell(ShellScreenState* shell);
 
     const QString& query() const { return m_query; }
@@ -102,7 +104,8 @@ public:
     // none that way. From -1 down, the first.
     Q_INVOKABLE int nextAnswer(int row, int step) const;
     // Opens the answer of `row` as its page would: a channel previews on the live page, a
-    // programme shows its details in the guide, a movie plays, a series shows its seasons.
+    // programme shows its details in the guide, a movie plays, a series shows its seasons. A
+    // "Show all" row shows that kind's page searching for the same words.
     Q_INVOKABLE void open(int row) { _open(row); }
     QCoro::Task<> _open(int row);
 
@@ -114,6 +117,7 @@ signals:
 
 private:
     void search();
+    void showAll(SearchRow::Kind kind);
     // The lists searched changed (new ones came, something was hidden): the answers follow.
     void searchAgain();
     QCoro::Task<> searchGuide(QString query);

@@ -39,14 +39,16 @@ QByteArray channels() {
                  R"({"stream_id":9,"name":"Sport Nacht","epg_channel_id":"x","category_id":"2"}])";
 }
 
-// "kind:title" of each row, headings as "kind=count".
+// "kind:title" of each row, headings as "kind=count", the way to all as "kind+".
 QStringList shown(const GlobalSearchState& search) {
     QStringList out;
     const QAbstractItemModel& model = *search.answers();
     for (int i = 0; i < model.rowCount(); ++i) {
         const QString kind = model.data(model.index(i, 0), SearchRowModel::kindRole).toString();
         const SearchRow& row = search.rows()[size_t(i)];
-        out << (row.heading ? kind + u'=' + row.detail : kind + u':' + row.title);
+        out << (row.heading ? kind + u'=' + row.detail
+                : row.more  ? kind + u'+'
+                            : kind + u':' + row.title);
     }
     return out;
 }
@@ -189,20 +191,32 @@ private slots:
         search->setQuery(u"sport"_s);
         QCOMPARE(shown(*search).first(), u"channel=8"_s); // at once, before the guide answers
         QTRY_VERIFY(search->complete());
-        QCOMPARE(shown(*search),
-                 QStringList({u"channel=8"_s, u"channel:Sport 1"_s, u"channel:Sport 2"_s,
-                              u"channel:Sport 3"_s, u"channel:Sport 4"_s, u"channel:Sport 5"_s,
-                              u"programme=16"_s, u"programme:Sportski pregled"_s,
-                              u"programme:Sportski pregled"_s, u"programme:Sportski pregled"_s,
-                              u"programme:Sportski pregled"_s, u"programme:Sportski pregled"_s,
-                              u"movie=3"_s, u"movie:Sportski film"_s, u"movie:Sportska komedija"_s,
-                              u"movie:Sport noću"_s, u"series=1"_s, u"series:Sportski klub"_s}));
+        QCOMPARE(shown(*search), QStringList({u"channel=8"_s,
+                                              u"channel:Sport 1"_s,
+                                              u"channel:Sport 2"_s,
+                                              u"channel:Sport 3"_s,
+                                              u"channel:Sport 4"_s,
+                                              u"channel:Sport 5"_s,
+                                              u"channel+"_s,
+                                              u"programme=16"_s,
+                                              u"programme:Sportski pregled"_s,
+                                              u"programme:Sportski pregled"_s,
+                                              u"programme:Sportski pregled"_s,
+                                              u"programme:Sportski pregled"_s,
+                                              u"programme:Sportski pregled"_s,
+                                              u"programme+"_s,
+                                              u"movie=3"_s,
+                                              u"movie:Sportski film"_s,
+                                              u"movie:Sportska komedija"_s,
+                                              u"movie:Sport noću"_s,
+                                              u"series=1"_s,
+                                              u"series:Sportski klub"_s}));
         QCOMPARE(search->answerCount(), 28);
         QCOMPARE(search->summary(), u"8 channels, 16 programmes, 3 movies, 1 series"_s);
-        QVERIFY(search->rows()[7].detail.startsWith(u"Sport "_s)); // with its channel
+        QVERIFY(search->rows()[8].detail.startsWith(u"Sport "_s)); // with its channel
         QCOMPARE(search->nextAnswer(-1, 1), 1);
-        QCOMPARE(search->nextAnswer(5, 1), 7); // past the guide's heading
-        QCOMPARE(search->nextAnswer(7, -1), 5);
+        QCOMPARE(search->nextAnswer(6, 1), 8); // past the guide's heading
+        QCOMPARE(search->nextAnswer(8, -1), 6);
         QCOMPARE(search->nextAnswer(1, -1), -1);
 
         searchFor(u"vijesti"_s);
@@ -276,6 +290,17 @@ private slots:
         QTRY_VERIFY(!navigator->calls.isEmpty() && navigator->calls.last().page == u"PlayerScreen");
         QCOMPARE(navigator->calls.last().request().title, u"Sportski film"_s);
         navigator->closeTop();
+
+        // Past the first few, each kind's own page searches for the same words.
+        searchFor(u" sport"_s);
+        await(search->_open(6));
+        QCOMPARE(shell->selectedIndex(), 0);
+        QTRY_VERIFY(live->allChannelsSelected() && !live->loading());
+        QCOMPARE(live->channelQuery(), u"sport"_s);
+        QCOMPARE(live->channelModel()->rowCount(), 8);
+        await(search->_open(13));
+        QCOMPARE(shell->selectedIndex(), 1);
+        QCOMPARE(guide->searchText(), u"sport"_s);
 
         searchFor(u"klub"_s);
         search->open(1);
