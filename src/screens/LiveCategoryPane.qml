@@ -5,13 +5,25 @@ import QtQuick.Layouts
 import Zelvo
 
 // The live page's first column: a search over the categories, All channels, Favorites, the
-// provider's categories and, with a parental PIN set, the way to show the locked ones. Up and Down
-// walk the entries; each is a Tab stop. The Menu key (or Shift+F10, or a right click) on a
-// category offers to move it up or down (the user's order, kept) or to hide it.
+// user's groups, the provider's categories and, with a parental PIN set, the way to show the
+// locked ones. Up and Down walk the entries; each is a Tab stop. The Menu key (or Shift+F10, or a
+// right click) on a category offers to move it up or down (the user's order, kept) or to hide
+// it, on a group to delete it.
 ColumnLayout {
     id: pane
     required property LiveTvScreenState live
     spacing: 8
+    // The entry above the first category.
+    function lastOwnEntry() {
+        return groupEntries.count > 0 ? groupEntries.itemAt(groupEntries.count - 1) : favorites
+    }
+
+    function focusBelowOwnLists() {
+        if (categories.count > 0)
+            categories.itemAt(0).forceActiveFocus(Qt.TabFocusReason)
+        else if (showLocked.visible)
+            showLocked.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     // One entry of the pane.
     component CategoryEntry: ItemDelegate {
@@ -70,7 +82,7 @@ ColumnLayout {
 
         function openFor(anchor: Item, at: int) {
             categoryMenu.row = at
-            categoryMenu.above = at === 0 ? favorites : categories.itemAt(at - 1)
+            categoryMenu.above = at === 0 ? pane.lastOwnEntry() : categories.itemAt(at - 1)
             categoryMenu.popup(anchor, 0, anchor.height)
         }
 
@@ -94,6 +106,27 @@ ColumnLayout {
             onTriggered: {
                 categoryMenu.above.forceActiveFocus(Qt.TabFocusReason)
                 pane.live.hideCategoryAt(categoryMenu.row)
+            }
+        }
+    }
+
+    Menu {
+        id: groupMenu
+        objectName: "groupMenu"
+        title: "Group actions"
+        property string group
+
+        function openFor(anchor: Item, name: string) {
+            groupMenu.group = name
+            groupMenu.popup(anchor, 0, anchor.height)
+        }
+
+        MenuItem {
+            objectName: "deleteGroup"
+            text: "Delete group"
+            onTriggered: {
+                favorites.forceActiveFocus(Qt.TabFocusReason) // the group leaves the list
+                pane.live.deleteGroup(groupMenu.group)
             }
         }
     }
@@ -167,10 +200,52 @@ ColumnLayout {
                 onActiveFocusChanged: if (activeFocus) categoryPane.reveal(favorites)
                 Keys.onUpPressed: allChannels.forceActiveFocus(Qt.TabFocusReason)
                 Keys.onDownPressed: {
-                    if (categories.count > 0)
-                        categories.itemAt(0).forceActiveFocus(Qt.TabFocusReason)
-                    else if (showLocked.visible)
-                        showLocked.forceActiveFocus(Qt.TabFocusReason)
+                    if (groupEntries.count > 0)
+                        groupEntries.itemAt(0).forceActiveFocus(Qt.TabFocusReason)
+                    else
+                        pane.focusBelowOwnLists()
+                }
+            }
+            Repeater {
+                id: groupEntries
+                model: pane.live.groups
+                CategoryEntry {
+                    id: group
+                    required property int index
+                    required property var modelData
+                    objectName: "group" + index
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 8
+                    Layout.rightMargin: 8
+                    iconName: "label"
+                    label: modelData.name
+                    trailing: String(modelData.count)
+                    selected: pane.live.shownGroup === modelData.name
+                    Accessible.description: "Group. Menu key: delete"
+                    onClicked: pane.live.chooseGroup(modelData.name)
+                    onActiveFocusChanged: if (activeFocus) categoryPane.reveal(group)
+                    TapHandler {
+                        acceptedButtons: Qt.RightButton
+                        onTapped: groupMenu.openFor(group, group.modelData.name)
+                    }
+                    Keys.onPressed: event => {
+                        if (event.key === Qt.Key_Menu
+                                || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier) !== 0)) {
+                            event.accepted = true
+                            groupMenu.openFor(group, group.modelData.name)
+                        }
+                    }
+                    Keys.onUpPressed: {
+                        const above = group.index === 0 ? favorites : groupEntries.itemAt(group.index - 1)
+                        above.forceActiveFocus(Qt.TabFocusReason)
+                    }
+                    Keys.onDownPressed: {
+                        const below = groupEntries.itemAt(group.index + 1)
+                        if (below)
+                            below.forceActiveFocus(Qt.TabFocusReason)
+                        else
+                            pane.focusBelowOwnLists()
+                    }
                 }
             }
             Repeater {
@@ -205,7 +280,7 @@ ColumnLayout {
                     // comes into view; the list was laid out while its channels were asked for.
                     onSelectedChanged: if (selected) categoryPane.reveal(category)
                     Keys.onUpPressed: {
-                        const above = category.index === 0 ? favorites : categories.itemAt(category.index - 1)
+                        const above = category.index === 0 ? pane.lastOwnEntry() : categories.itemAt(category.index - 1)
                         above.forceActiveFocus(Qt.TabFocusReason)
                     }
                     Keys.onDownPressed: {
@@ -230,7 +305,7 @@ ColumnLayout {
                 onClicked: pinDialog.openFor("unlock")
                 onActiveFocusChanged: if (activeFocus) categoryPane.reveal(showLocked)
                 Keys.onUpPressed: {
-                    const above = categories.count > 0 ? categories.itemAt(categories.count - 1) : favorites
+                    const above = categories.count > 0 ? categories.itemAt(categories.count - 1) : pane.lastOwnEntry()
                     above.forceActiveFocus(Qt.TabFocusReason)
                 }
             }

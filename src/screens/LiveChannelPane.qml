@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Zelvo
 
 // The live page's second column: a search over the channels and the list of the category chosen
-// (or all, or the favourites). Return previews a channel; the Menu key (or Shift+F10, or a right
-// click) offers full screen, the favourite and hiding it, as the long press and the heart do.
+// (or all, the favourites or a group). Return previews a channel; the Menu key (or Shift+F10, or a
+// right click) offers full screen, the favourite, the groups and hiding it.
 ColumnLayout {
     id: pane
     required property LiveTvScreenState live
@@ -19,10 +19,12 @@ ColumnLayout {
         title: "Channel actions" // what a screen reader names the open menu
         property int row: -1
         property bool favorite
+        property string channel
 
         function openFor(anchor: Item, at: int, isFavorite: bool) {
             channelMenu.row = at
             channelMenu.favorite = isFavorite
+            channelMenu.channel = anchor.Accessible.name
             channelMenu.popup(anchor, 0, anchor.height)
         }
 
@@ -35,10 +37,28 @@ ColumnLayout {
             onTriggered: pane.live.toggleFavoriteAt(channelMenu.row)
         }
         MenuItem {
+            objectName: "addToGroup"
+            text: "Add to group…"
+            onTriggered: groupDialog.openFor(channelMenu.row, channelMenu.channel, channelList)
+        }
+        // Only on a group's list.
+        MenuItem {
+            objectName: "removeFromGroup"
+            text: "Remove from group"
+            visible: pane.live.shownGroup !== ""
+            enabled: visible // the keys pass over it
+            height: visible ? implicitHeight : 0
+            onTriggered: pane.live.removeFromGroupAt(channelMenu.row)
+        }
+        MenuItem {
             objectName: "hideChannel"
             text: "Hide channel"
             onTriggered: pane.live.hideChannelAt(channelMenu.row)
         }
+    }
+    GroupDialog {
+        id: groupDialog
+        live: pane.live
     }
 
     RowLayout {
@@ -184,7 +204,7 @@ ColumnLayout {
                 rightPadding: 4
                 focusPolicy: Qt.NoFocus
                 Accessible.name: name
-                Accessible.description: "Menu key: full screen, favorites, hide"
+                Accessible.description: "Menu key: full screen, favorites, groups, hide"
                 background: Rectangle {
                     color: row.selected ? Theme.secondaryContainer
                                         : row.hovered || (row.ListView.isCurrentItem && channelList.activeFocus)

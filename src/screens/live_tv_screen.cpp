@@ -13,6 +13,8 @@
 #include "shared_records.h"
 #include "xtream_api.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString favoritePrefix = QStringLiteral("live:");
@@ -113,9 +115,7 @@ LiveTvScreenState::LiveTvScreenState(MediaPlayerOptions playerOptions, QObject* 
                  return textFormOr(r, {"category_name"}, QStringLiteral("Country"));
              }},
             {"selected",
-             [this](const ProviderRecord& r) {
-                 return !m_showingFavorites && m_browser->isChosen(r);
-             }},
+             [this](const ProviderRecord& r) { return !ownListShown() && m_browser->isChosen(r); }},
         },
         this);
     m_channelModel = new RecordListModel(
@@ -156,7 +156,7 @@ LiveTvScreenState::LiveTvScreenState(MediaPlayerOptions playerOptions, QObject* 
     connect(m_browser, &CategoryBrowser::categoriesChanged, this,
             [this] { setCategories(m_browser->categories()); });
     connect(m_browser, &CategoryBrowser::itemsChanged, this, [this] {
-        if (!m_showingFavorites)
+        if (!ownListShown())
             setChannels(m_browser->items());
     });
 }
@@ -265,6 +265,7 @@ void LiveTvScreenState::setParentalLock(ParentalLock* lock) {
 // the favourites and the preview change with the lock too.
 void LiveTvScreenState::lockChanged() {
     m_showingFavorites = false;
+    m_shownGroup.clear();
     if (m_browser->lock()->locked()) {
         m_preview->clear();
         replaceRecords(m_allChannels, std::make_shared<const SearchableRecords>(ProviderRecords{}));
@@ -304,6 +305,8 @@ void LiveTvScreenState::setChannels(SharedRecords channels) {
 QString LiveTvScreenState::listKey() const {
     if (m_showingFavorites)
         return QStringLiteral("live:favorites");
+    if (!m_shownGroup.isEmpty())
+        return QStringLiteral("live:group:") + m_shownGroup;
     if (const std::optional<QString>& category = m_browser->selectedCategoryId())
         return QStringLiteral("live:") + *category;
     return QStringLiteral("live:all");
@@ -374,6 +377,11 @@ void LiveTvScreenState::takeOwnLists(OwnLists lists) {
             order.append(entry.item.id);
     QSet<QString> channels = offeredIds(lists.hiddenChannels);
     QSet<QString> categories = offeredIds(lists.hiddenCategories.value(liveKind));
+    QList<Group> groups;
+    for (const OwnGroup& group : std::as_const(lists.groups))
+        groups.append({group.name, offeredIds(group.channels), int(group.channels.size())});
+    const bool groupsNew = groups != m_groups;
+    m_groups = std::move(groups);
     const bool favoritesNew = favorites != m_favoriteKeys;
     const bool orderNew = order != m_categoryOrder;
     const bool sortsNew = lists.sorts != m_sorts;
@@ -388,8 +396,9 @@ void LiveTvScreenState::takeOwnLists(OwnLists lists) {
 
     if (orderNew || hiddenNew)
         setCategories(m_browser->categories());
-    if (hiddenNew || sortsNew || (favoritesNew && m_showingFavorites))
-        setChannels(m_showingFavorites ? favoriteChannels() : m_browser->items());
+    if (hiddenNew || sortsNew || (favoritesNew && m_showingFavorites) ||
+        (groupsNew && !m_shownGroup.isEmpty()))
+        setChannels(ownListShown() ? ownListChannels() : m_browser->items());
     else if (favoritesNew)
         m_channelModel->refresh("favorite");
     if (hiddenNew) {
@@ -403,6 +412,8 @@ void LiveTvScreenState::takeOwnLists(OwnLists lists) {
     }
     if (favoritesNew || hiddenNew)
         emit favoritesChanged();
+    if (groupsNew)
+        emit groupsChanged();
 }
 
 void LiveTvScreenState::ownListsChanged(const QString& account) {
@@ -466,7 +477,7 @@ QCoro::Task<> LiveTvScreenState::_hideCategory(ProviderRecord category) {
     QPointer<LiveTvScreenState> self(this);
     co_await hide(true, std::move(category));
     // The category shown went: all channels show instead.
-    if (self && chosen && !m_showingFavorites)
+    if (self && chosen && !ownListShown())
         co_await _selectCategory(std::nullopt);
 }
 
@@ -477,6 +488,103 @@ SharedRecords LiveTvScreenState::favoriteChannels() const {
             if (m_favoriteKeys.contains(favoriteKey(channel)) && !hidden(channel))
                 favorites.push_back(ownedCopy(channel));
     return std::make_shared<const SearchableRecords>(std::move(favorites), channelName);
+}
+
+SharedRecords LiveTvScreenState::groupChannels(const QString& name) const {
+    ProviderRecords channels;
+    const auto group = std::find_if(m_groups.cbegin(), m_groups.cend(),
+                                    [&](const Group& g) { return g.name == name; });
+    if (group != m_groups.cend() && m_allChannels)
+        for (const ProviderRecord& channel : m_allChannels->records)
+            if (group->ids.contains(textForm(channel, "stream_id")) && !hidden(channel))
+                channels.push_back(ownedCopy(channel));
+    return std::make_shared<const SearchableRecords>(std::move(channels), channelName);
+}
+
+QVariantList LiveTvScreenState::groups() const {
+    QVariantList list;
+    for (const Group& group : m_groups)
+        list.append(QVariantMap{{u"name"_s, group.name}, {u"count"_s, group.count}});
+    return list;
+}
+
+void LiveTvScreenState::_showGroup(QString name) {
+    m_showingFavorites = false;
+    m_shownGroup = std::move(name);
+    m_preview->unselect();
+    setChannels(groupChannels(m_shownGroup));
+    m_categoryModel->refresh("selected");
+    emit listShownChanged();
+    m_preview->player()->stop();
+}
+
+QCoro::Task<> LiveTvScreenState::_addToGroup(ProviderRecord channel, QString name) {
+    QPointer<LiveTvScreenState> self(this);
+    name = name.simplified();
+    if (!session().isValid() || name.isEmpty())
+        co_return;
+    const SharedRecords one =
+        std::make_shared<const SearchableRecords>(ProviderRecords{std::move(channel)});
+    const ItemIdentity item = identitiesOf(one, "stream_id", "name").value(0);
+    OwnListStore::Change change = [item, name](OwnLists& lists) {
+        auto group = std::find_if(lists.groups.begin(), lists.groups.end(), [&](const OwnGroup& g) {
+            return g.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (group == lists.groups.end()) {
+            lists.groups.append({name, {}});
+            group = lists.groups.end() - 1;
+        }
+        return addOnce(group->channels, item);
+    };
+    OwnLists lists =
+        co_await ownListStore()->update(session().session().historyAccount(), std::move(change));
+    if (self)
+        takeOwnLists(std::move(lists));
+}
+
+QCoro::Task<> LiveTvScreenState::_removeFromGroup(ProviderRecord channel, QString name) {
+    QPointer<LiveTvScreenState> self(this);
+    if (!session().isValid())
+        co_return;
+    OwnListStore::Change change = [id = textForm(channel, "stream_id"), name](OwnLists& lists) {
+        for (OwnGroup& group : lists.groups)
+            if (group.name == name)
+                return group.channels.removeIf(
+                           [&](const OwnEntry& entry) { return entry.item.id == id; }) > 0;
+        return false;
+    };
+    OwnLists lists =
+        co_await ownListStore()->update(session().session().historyAccount(), std::move(change));
+    if (self)
+        takeOwnLists(std::move(lists));
+}
+
+QCoro::Task<> LiveTvScreenState::_deleteGroup(QString name) {
+    QPointer<LiveTvScreenState> self(this);
+    if (!session().isValid())
+        co_return;
+    OwnListStore::Change change = [name](OwnLists& lists) {
+        lists.sorts.remove(u"live:group:"_s + name);
+        return lists.groups.removeIf([&](const OwnGroup& group) { return group.name == name; }) > 0;
+    };
+    OwnLists lists =
+        co_await ownListStore()->update(session().session().historyAccount(), std::move(change));
+    if (!self)
+        co_return;
+    takeOwnLists(std::move(lists));
+    if (m_shownGroup == name)
+        co_await _selectCategory(std::nullopt);
+}
+
+void LiveTvScreenState::addToGroupAt(int row, const QString& name) {
+    if (const ProviderRecord* channel = m_channelModel->recordAt(row))
+        _addToGroup(ownedCopy(*channel), name);
+}
+
+void LiveTvScreenState::removeFromGroupAt(int row) {
+    if (const ProviderRecord* channel = m_channelModel->recordAt(row);
+        channel && !m_shownGroup.isEmpty())
+        _removeFromGroup(ownedCopy(*channel), m_shownGroup);
 }
 
 QCoro::Task<ProviderRecords> LiveTvScreenState::loadCategories() {
@@ -519,8 +627,8 @@ QCoro::Task<> LiveTvScreenState::_loadInitial() {
             m_favoriteKeys = QSet<QString>(favorites.begin(), favorites.end());
     }
     const CategoryBrowser::End end = m_browser->show(std::move(answer));
-    if (latest && m_showingFavorites)
-        setChannels(favoriteChannels()); // favourites were chosen before the list arrived
+    if (latest && ownListShown())
+        setChannels(ownListChannels()); // chosen before the list arrived
     if (end.latest)
         finishLoad(end.failure);
     if (latest) {
@@ -556,7 +664,7 @@ QCoro::Task<> LiveTvScreenState::rememberChannel(ProviderRecord channel) {
 }
 
 bool LiveTvScreenState::untouched() const {
-    return !m_preview->channel() && !m_showingFavorites && !m_browser->selectedCategoryId() &&
+    return !m_preview->channel() && !ownListShown() && !m_browser->selectedCategoryId() &&
            m_categoryQuery.isEmpty() && m_channelQuery.isEmpty();
 }
 
@@ -585,7 +693,7 @@ QCoro::Task<> LiveTvScreenState::openLastChannel() {
     } else if (last->list == LastChannel::List::Category &&
                listedIn(m_browser->categories(), "category_id", last->categoryId)) {
         co_await _selectCategory(last->categoryId);
-        if (!self || m_showingFavorites || m_browser->selectedCategoryId() != last->categoryId ||
+        if (!self || ownListShown() || m_browser->selectedCategoryId() != last->categoryId ||
             m_preview->channel())
             co_return; // the user chose meanwhile
     }
@@ -608,6 +716,7 @@ QCoro::Task<> LiveTvScreenState::openLastChannel() {
 QCoro::Task<> LiveTvScreenState::_selectCategory(std::optional<QString> categoryId) {
     QPointer<LiveTvScreenState> self(this);
     m_showingFavorites = false;
+    m_shownGroup.clear();
     startLoad();
     m_preview->unselect();
     const CategoryBrowser::Choice choice = m_browser->choose(std::move(categoryId));
@@ -623,6 +732,7 @@ QCoro::Task<> LiveTvScreenState::_selectCategory(std::optional<QString> category
 // A category load under way still ends the busy state, but its channels are not shown.
 void LiveTvScreenState::_showFavorites() {
     m_showingFavorites = true;
+    m_shownGroup.clear();
     m_preview->unselect();
     setChannels(favoriteChannels());
     m_categoryModel->refresh("selected");

@@ -33,8 +33,13 @@ class LiveTvScreenState : public ProviderPage {
                    categoryQueryChanged)
     Q_PROPERTY(
         QString _channelQuery READ channelQuery WRITE setChannelQuery NOTIFY channelQueryChanged)
-    // Which list shows: all channels, a category's or the favourites.
+    // Which list shows: all channels, a category's, the favourites or a group (its name; empty
+    // while none shows).
     Q_PROPERTY(bool _showingFavorites READ showingFavorites NOTIFY listShownChanged)
+    Q_PROPERTY(QString shownGroup READ shownGroup NOTIFY listShownChanged)
+    // The user's groups of channels, in the order made: {name, count}. The count, as the
+    // favourites', holds those the provider offers no more.
+    Q_PROPERTY(QVariantList groups READ groups NOTIFY groupsChanged)
     Q_PROPERTY(bool allChannelsSelected READ allChannelsSelected NOTIFY listShownChanged)
     Q_PROPERTY(int favoriteCount READ favoriteCount NOTIFY favoritesChanged)
     // How the list shown is sorted: "provider" (the provider's order), "number" or "name"; the
@@ -74,16 +79,16 @@ public:
     const QSet<QString>& favoriteKeys() const { return m_favoriteKeys; }
     // None while the favourites show.
     std::optional<QString> selectedCategoryId() const {
-        return m_showingFavorites ? std::nullopt : m_browser->selectedCategoryId();
+        return ownListShown() ? std::nullopt : m_browser->selectedCategoryId();
     }
     const QString& categoryQuery() const { return m_categoryQuery; }
     void setCategoryQuery(const QString& query);
     const QString& channelQuery() const { return m_channelQuery; }
     void setChannelQuery(const QString& query);
     bool showingFavorites() const { return m_showingFavorites; }
-    bool allChannelsSelected() const {
-        return !m_showingFavorites && !m_browser->selectedCategoryId();
-    }
+    const QString& shownGroup() const { return m_shownGroup; }
+    bool allChannelsSelected() const { return !ownListShown() && !m_browser->selectedCategoryId(); }
+    QVariantList groups() const;
     int favoriteCount() const { return int(m_favoriteKeys.size()); }
     // The user hid the channel, or its category (the own lists): it is in no list or search.
     bool hidden(const ProviderRecord& channel) const;
@@ -106,6 +111,14 @@ public:
     // No category: every channel.
     QCoro::Task<> _selectCategory(std::optional<QString> categoryId);
     void _showFavorites();
+    // Shows the group of that name (the user's own list of channels).
+    void _showGroup(QString name);
+    // Puts `channel` in the group of that name (case aside), made at the end of the groups when
+    // there is none; a name of spaces alone is none.
+    QCoro::Task<> _addToGroup(ProviderRecord channel, QString name);
+    QCoro::Task<> _removeFromGroup(ProviderRecord channel, QString name);
+    // The group goes, not its channels; shown, all channels show instead.
+    QCoro::Task<> _deleteGroup(QString name);
     QCoro::Task<> _toggleFavorite(ProviderRecord channel);
     // Leaves the channel, or the category and its channels, out of every list and search of the
     // page, and out of changing channels, until shown again on the settings page.
@@ -132,6 +145,11 @@ public:
     // What the view's rows and buttons ask for; rows are rows of the models as shown.
     Q_INVOKABLE void chooseAllChannels();
     Q_INVOKABLE void chooseFavorites();
+    Q_INVOKABLE void chooseGroup(const QString& name) { _showGroup(name); }
+    // On the rows of the list as shown.
+    Q_INVOKABLE void addToGroupAt(int row, const QString& name);
+    Q_INVOKABLE void removeFromGroupAt(int row);
+    Q_INVOKABLE void deleteGroup(const QString& name) { _deleteGroup(name); }
     Q_INVOKABLE void chooseCategory(int row);
     Q_INVOKABLE void clickChannel(int row);
     Q_INVOKABLE void longPressChannel(int row);
@@ -153,6 +171,7 @@ signals:
     void channelQueryChanged();
     void listShownChanged();
     void favoritesChanged();
+    void groupsChanged();
     // What `hidden` says of some channel changed.
     void hiddenChanged();
     // A category moved: it is now at `row` of the list as shown.
@@ -177,6 +196,12 @@ private:
     QCoro::Task<> hide(bool category, ProviderRecord record);
     OwnListStore* ownListStore() const { return m_ownLists ? m_ownLists : &OwnListStore::shared(); }
     SharedRecords favoriteChannels() const;
+    SharedRecords groupChannels(const QString& name) const;
+    // The favourites or a group show, not the browser's list.
+    bool ownListShown() const { return m_showingFavorites || !m_shownGroup.isEmpty(); }
+    SharedRecords ownListChannels() const {
+        return m_showingFavorites ? favoriteChannels() : groupChannels(m_shownGroup);
+    }
     void navigatorSet() override;
     QCoro::Task<ProviderRecords> loadCategories();
     QCoro::Task<ProviderRecords> loadChannels(std::optional<QString> categoryId);
@@ -219,4 +244,12 @@ private:
     QString m_categoryQuery;
     QString m_channelQuery;
     bool m_showingFavorites = false;
+    struct Group {
+        QString name;
+        QSet<QString> ids; // of the channels the provider offers
+        int count = 0;
+        bool operator==(const Group&) const = default;
+    };
+    QList<Group> m_groups; // as the own lists last said
+    QString m_shownGroup;
 };

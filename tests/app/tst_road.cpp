@@ -776,13 +776,36 @@ private slots:
         key(Qt::Key_Escape);
         WAIT_FOR_PLAYER_PAGE_CLOSED();
 
-        // Hidden from its menu, the channel leaves the list (the settings page shows it again).
+        // Put in a new group from its menu: the group follows Favorites and shows the channel.
         QVERIFY(tabTo(u"channelList"_s));
         key(Qt::Key_Menu);
         QTRY_VERIFY(menu->property("opened").toBool());
         for (int i = 0; i < 3; ++i)
             key(Qt::Key_Down);
-        key(Qt::Key_Return); // "Hide channel"
+        key(Qt::Key_Return); // "Add to group…"
+        QObject* groupDialog = window->findChild<QObject*>(u"groupDialog"_s);
+        QVERIFY(groupDialog);
+        QTRY_VERIFY(groupDialog->property("opened").toBool());
+        QTRY_VERIFY(shownPopupItem("newGroupName") &&
+                    shownPopupItem("newGroupName")->hasActiveFocus()); // no group yet
+        type("Abends");
+        key(Qt::Key_Return);
+        QTRY_VERIFY(!groupDialog->property("visible").toBool());
+        QTRY_VERIFY(item("channelList")->hasActiveFocus());
+        QTRY_VERIFY(item("group0"));
+        QCOMPARE(item("group0")->property("label").toString(), u"Abends"_s);
+        QVERIFY(tabTo(u"group0"_s));
+        key(Qt::Key_Return);
+        QTRY_COMPARE(live->shownGroup(), u"Abends"_s);
+        QTRY_COMPARE(item("channelList")->property("count").toInt(), 1);
+
+        // Hidden from its menu, the channel leaves the list (the settings page shows it again).
+        QVERIFY(tabTo(u"channelList"_s));
+        key(Qt::Key_Menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        for (int i = 0; i < 5; ++i)
+            key(Qt::Key_Down);
+        key(Qt::Key_Return); // "Hide channel", past "Remove from group" (a group is shown)
         QTRY_COMPARE(item("channelList")->property("count").toInt(), 0);
 
         // The second category moved up from its menu: first now, and still with the keyboard.
@@ -810,7 +833,7 @@ private slots:
         QTRY_VERIFY(sortMenu->property("opened").toBool());
         for (int i = 0; i < 3; ++i)
             key(Qt::Key_Down); // past the provider's order and the number
-        key(Qt::Key_Return); // "By name"
+        key(Qt::Key_Return);   // "By name"
         QTRY_COMPARE(live->channelSort(), u"name"_s);
 
         // Movies.

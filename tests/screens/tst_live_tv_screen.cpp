@@ -598,6 +598,54 @@ private slots:
 
     // The provider renumbers its list: the favourites are found again by their guide id or
     // their name, and one it no longer offers stays counted until the user removes it.
+    // "Add to group…" makes a group, or adds to the one of that name (case aside), once; the
+    // groups follow Favorites with their counts, each shows its channels with a sort of its own,
+    // finds them again after the provider renumbers, loses one removed from it and, deleted,
+    // leaves its channels where they were.
+    void groupsKeepTheirChannels() {
+        loadedPage();
+        QSignalSpy changed(state.get(), &LiveTvScreenState::groupsChanged);
+        await(state->_addToGroup(ownedCopy(channel(3)), u"  Kids "_s));
+        await(state->_addToGroup(ownedCopy(channel(0)), u"kids"_s));
+        await(state->_addToGroup(ownedCopy(channel(0)), u"Kids"_s));
+        await(state->_addToGroup(ownedCopy(channel(2)), u"Football"_s));
+        await(state->_addToGroup(ownedCopy(channel(2)), u"   "_s));
+        const auto group = [](const char* name, int count) {
+            return QVariant(QVariantMap{{u"name"_s, QString::fromUtf8(name)}, {u"count"_s, count}});
+        };
+        QCOMPARE(state->groups(), (QVariantList{group("Kids", 2), group("Football", 1)}));
+        QCOMPARE(changed.size(), 3);
+        state->_showGroup(u"Kids"_s);
+        QCOMPARE(state->shownGroup(), u"Kids"_s);
+        QVERIFY(!state->allChannelsSelected() && !state->showingFavorites());
+        QCOMPARE(names(*state->channelModel()),
+                 (QStringList{"Sport Eins", "Sport Eins [text id]", "News Drei"}));
+        await(state->_sortChannels(u"name"_s));
+        QCOMPARE(names(*state->channelModel()),
+                 (QStringList{"News Drei", "Sport Eins", "Sport Eins [text id]"}));
+        QCOMPARE(await(ownLists->read(account())).sorts.value(u"live:group:Kids"_s), u"name"_s);
+        state->removeFromGroupAt(0);
+        QTRY_COMPARE(names(*state->channelModel()),
+                     (QStringList{"Sport Eins", "Sport Eins [text id]"}));
+        state->_showFavorites();
+        QCOMPARE(state->shownGroup(), QString());
+
+        provider->on("get_live_streams", json(R"([
+            {"stream_id":101,"name":"Sport 1","epg_channel_id":"eins.de"},
+            {"stream_id":102,"name":"HRT 1 Šport"}])"));
+        makePage(dir.filePath("prefs.ini"));
+        await(state->_loadInitial());
+        QTRY_COMPARE(await(ownLists->read(account())).groups.value(1).channels.value(0).item.id,
+                     u"102"_s);
+        QTRY_COMPARE(state->groups(), (QVariantList{group("Kids", 1), group("Football", 1)}));
+        state->_showGroup(u"Football"_s);
+        QCOMPARE(names(*state->channelModel()), QStringList{"HRT 1 Šport"});
+        await(state->_deleteGroup(u"Football"_s));
+        QVERIFY(state->allChannelsSelected());
+        QCOMPARE(state->groups(), QVariantList{group("Kids", 1)});
+        QCOMPARE(state->channelModel()->rowCount(), 2);
+    }
+
     void favouritesSurviveARenumberedList() {
         loadedPage();
         await(state->_toggleFavorite(channel(0))); // Sport Eins, eins.de
@@ -761,6 +809,8 @@ private slots:
         QTest::newRow("favorites")
             << "favorites" << QStringList{"Sport Eins", "Sport Eins [text id]", "News Drei"};
         QTest::newRow("category") << "category" << QStringList{"HRT 1 ŠPORT", "RTL"};
+        QTest::newRow("group") << "group"
+                               << QStringList{"Sport Eins", "Sport Eins [text id]", "News Drei"};
     }
     void fullScreenChangesChannelsOverTheListAsShown() {
         QFETCH(QString, list);
@@ -775,6 +825,11 @@ private slots:
         }
         if (list == u"category")
             await(state->_selectCategory(QStringLiteral("5")));
+        if (list == u"group") {
+            await(state->_addToGroup(ownedCopy(channel(3)), u"Abends"_s));
+            await(state->_addToGroup(ownedCopy(channel(0)), u"Abends"_s));
+            state->_showGroup(u"Abends"_s);
+        }
         await(state->_preview(ownedCopy(*state->channelModel()->recordAt(0))));
         auto full = state->_fullScreen();
         QTRY_COMPARE(navigator->calls.size(), 1);
@@ -793,7 +848,8 @@ private slots:
         const ProviderRecord second = ownedCopy(*zap->shown());
         QCOMPARE(played.first().at(1).toUrl(),
                  credentials().liveStreamUri(textForm(second, "stream_id")));
-        // The channel changed to is the one watched last, in the list it was changed over.
+        // The channel changed to is the one watched last, in the list it was changed over (of a
+        // group, in all channels).
         QStringList kept{account(), textForm(second, "stream_id"),
                          list == u"favorites"  ? u"favorites"_s
                          : list == u"category" ? u"category"_s
