@@ -1,5 +1,6 @@
 #pragma once
 
+#include "failures.h"
 #include "history_store.h"
 #include "own_list_store.h"
 #include "recording_store.h"
@@ -13,7 +14,6 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
-#include <stdexcept>
 #include <variant>
 
 class PreferenceStore;
@@ -49,17 +49,18 @@ UserDataCounts countsOf(const UserData& data);
 const QStringList& userSettingNames();
 
 // Why a file is not taken; its text says so to the user and that nothing changed.
-struct UserDataRefused : std::runtime_error {
+class UserDataRefused : public ZelvoFailure {
+public:
     enum class Reason { unreadable, tooLarge, damaged, foreign, newer };
-    UserDataRefused(Reason reason, const QString& text)
-        : std::runtime_error(text.toStdString()), reason(reason) {}
+    UserDataRefused(Reason reason, QString text) : ZelvoFailure(std::move(text)), reason(reason) {}
     Reason reason;
 };
 
 // A store that could not be read or written, or a file that could not be written; the text is
 // the user's.
-struct UserDataFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
+class UserDataFailure : public ZelvoFailure {
+public:
+    using ZelvoFailure::ZelvoFailure;
 };
 
 // The file: UTF-8 JSON, an object whose "format" is `marker` and whose "version" is at most
@@ -122,8 +123,7 @@ public:
     // Imports `file` (already parsed) into the account: what is there is read first and kept;
     // when one store cannot be written, those written before get back what they held. Gives how
     // many reminders and recordings were left out as passed. Throws UserDataFailure.
-    QCoro::Task<PassedCounts> apply(QString account, UserData file, ImportMode mode,
-                                    QDateTime now);
+    QCoro::Task<PassedCounts> apply(QString account, UserData file, ImportMode mode, QDateTime now);
 
 private:
     Stores m_stores;
