@@ -589,7 +589,7 @@ UserData combined(const UserData& here, const UserData& file, ImportMode mode) {
     return data;
 }
 
-QCoro::Task<UserData> UserDataTransfer::collect(QString account, QString password) {
+QCoro::Task<UserData> UserDataTransfer::collect(QString account, QString password) const {
     UserData data;
     try {
         data.lists = co_await m_stores.lists->read(account);
@@ -635,7 +635,7 @@ QCoro::Task<UserData> UserDataTransfer::collect(QString account, QString passwor
 }
 
 QCoro::Task<PassedCounts> UserDataTransfer::apply(QString account, UserData file, ImportMode mode,
-                                                  QDateTime now) {
+                                                  QDateTime now) const {
     // All that is here, read first: a store that cannot be read is never written over, and a
     // write that fails is undone from this.
     UserData here;

@@ -119,11 +119,12 @@ public:
 
     // The account's data. `password` is the signed-in one: a provider record kept with the
     // history that carries it (a stream address) is left out. Throws UserDataFailure.
-    QCoro::Task<UserData> collect(QString account, QString password);
+    QCoro::Task<UserData> collect(QString account, QString password) const;
     // Imports `file` (already parsed) into the account: what is there is read first and kept;
     // when one store cannot be written, those written before get back what they held. Gives how
     // many reminders and recordings were left out as passed. Throws UserDataFailure.
-    QCoro::Task<PassedCounts> apply(QString account, UserData file, ImportMode mode, QDateTime now);
+    QCoro::Task<PassedCounts> apply(QString account, UserData file, ImportMode mode,
+                                    QDateTime now) const;
 
 private:
     Stores m_stores;
