@@ -764,10 +764,8 @@ Page {
         }
         onOpened: importAdd.forceActiveFocus(Qt.TabFocusReason)
         // Escape or a click beside it is Cancel.
-        onClosed: {
-            settingsState._cancelImport()
-            importRow.forceActiveFocus(Qt.TabFocusReason)
-        }
+        onAboutToHide: settingsState._cancelImport()
+        onClosed: importRow.forceActiveFocus(Qt.TabFocusReason)
     }
 
     // The notice, at the foot of the page for its four seconds.
