@@ -533,18 +533,17 @@ private slots:
         QCOMPARE(state->importLines().value(0), u"1 favourite"_s);
         QCOMPARE(state->importLines().value(3), u"2 history entries"_s);
         QCOMPARE(state->importPassed(), QString());
-        QCOMPARE(await(lists->read(account)), OwnLists{});  // only asked so far
-                 QStringList{everything(account).first()}); // asked only
+        QCOMPARE(await(lists->read(account)), OwnLists{}); // only asked so far
 
-                 QSignalSpy chosen(state.get(), &SettingsScreenState::languageChosen);
-                 await(state->applyImport(replace));
-                 QCOMPARE(state->notice(), u"Your data was imported."_s);
-                 QVERIFY(state->importPreview().isEmpty());
-                 QCOMPARE(everything(account), before);
-                 QVERIFY(!state->autoplay()); // the page, and every page, follows at once
-                 QCOMPARE(chosen.size(), 1);
-                 QCOMPARE(chosen[0][0].toString(), u"de"_s);
-                 QTRY_COMPARE(state->hidden().size(), 2);
+        QSignalSpy chosen(state.get(), &SettingsScreenState::languageChosen);
+        await(state->applyImport(replace));
+        QCOMPARE(state->notice(), u"Your data was imported."_s);
+        QVERIFY(state->importPreview().isEmpty());
+        QCOMPARE(everything(account), before);
+        QVERIFY(!state->autoplay()); // the page, and every page, follows at once
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen[0][0].toString(), u"de"_s);
+        QTRY_COMPARE(state->hidden().size(), 2);
     }
 
     // A damaged file, another program's and one of a newer version are refused, saying which,
