@@ -138,6 +138,31 @@ QCoro::Task<> PreferenceStore::remove(const QString& key) {
     co_return;
 }
 
+QCoro::Task<> PreferenceStore::setAll(QList<std::pair<QString, QVariant>> values) {
+    QList<std::pair<QString, QVariant>> before;
+    for (const auto& [key, value] : values) {
+        before.append({key, m_settings->value(key)});
+        if (value.isValid())
+            m_settings->setValue(key, value);
+        else
+            m_settings->remove(key);
+    }
+    try {
+        store();
+    } catch (const StorageFailure&) {
+        // The file was not replaced (QSettings writes a new one and renames it): only the loaded
+        // copy is to be put back.
+        for (const auto& [key, value] : before) {
+            if (value.isValid())
+                m_settings->setValue(key, value);
+            else
+                m_settings->remove(key);
+        }
+        throw;
+    }
+    co_return;
+}
+
 // The copy of a damaged file holds what that file held (the user name, the favourites): a
 // clear that left it would keep them.
 QCoro::Task<> PreferenceStore::clear() {

@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <QCoro/QCoroTask>
 
@@ -33,6 +34,9 @@ public:
     QCoro::Task<> setTextList(const QString& key, const QStringList& value);
     QCoro::Task<> setBoolean(const QString& key, bool value);
     QCoro::Task<> remove(const QString& key);
+    // Stores every value (a text or a boolean; an invalid one removes its key) in one write: all
+    // of them, or, when it throws StorageFailure, none (the values read are the earlier ones).
+    QCoro::Task<> setAll(QList<std::pair<QString, QVariant>> values);
     QCoro::Task<> clear();
 
 private:

@@ -60,6 +60,11 @@ Recorder::Recorder(RecordingStore* store, QObject* parent, std::function<QDateTi
     m_nextEnd.setSingleShot(true);
     m_nextEnd.setTimerType(Qt::PreciseTimer);
     connect(&m_nextEnd, &QTimer::timeout, this, &Recorder::check);
+    // A schedule put in place whole (an import) runs from what is stored then.
+    connect(m_store, &RecordingStore::scheduleReplaced, this, [this](const QString& account) {
+        if (!m_account.isEmpty() && account == m_account)
+            readSchedule();
+    });
 }
 
 Recorder::~Recorder() {
@@ -173,15 +178,22 @@ QCoro::Task<> Recorder::follow(QString account, std::function<std::optional<QUrl
         co_return;
     m_account = account;
     m_schedule.clear();
-    const int follows = ++m_follows;
+    ++m_follows; // a schedule still being read is for the account before
     if (account.isEmpty())
         co_return;
+    co_await readSchedule();
+}
+
+QCoro::Task<> Recorder::readSchedule() {
+    const QString account = m_account;
+    const int follows = m_follows;
     QPointer<Recorder> self(this);
     const QList<RecordingEntry> entries = co_await m_store->entries(account);
     if (!self || follows != m_follows)
         co_return;
+    m_schedule.clear();
     for (const RecordingEntry& entry : entries)
-        if (entry.state == RecordingEntry::State::scheduled)
+        if (entry.state == RecordingEntry::State::scheduled && !m_starting.contains(entry.id))
             m_schedule.append(entry);
     // Passed while the program was not running: missed, said so on the recordings page.
     const QDateTime now = m_now();

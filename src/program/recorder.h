@@ -108,6 +108,8 @@ private:
     QDateTime windowStart(const RecordingEntry& entry) const;
     QDateTime windowEnd(const RecordingEntry& entry) const;
     QCoro::Task<> startScheduled(RecordingEntry entry);
+    // The followed account's scheduled recordings, as stored now.
+    QCoro::Task<> readSchedule();
     void setScheduledState(RecordingEntry entry, RecordingEntry::State state, QString reason);
 
     RecordingStore* m_store;

@@ -25,6 +25,11 @@ Reminders::Reminders(RecordingStore* store, QObject* parent, std::function<QDate
       m_now(now ? std::move(now) : [] { return QDateTime::currentDateTime(); }) {
     m_watch.setInterval(5000);
     connect(&m_watch, &QTimer::timeout, this, &Reminders::check);
+    // Those put in place whole (an import) are the ones to tell; one telling now stays.
+    connect(m_store, &RecordingStore::scheduleReplaced, this, [this](const QString& account) {
+        if (!m_account.isEmpty() && account == m_account)
+            readPending();
+    });
 }
 
 QCoro::Task<> Reminders::follow(QString account) {
@@ -35,15 +40,22 @@ QCoro::Task<> Reminders::follow(QString account) {
     m_told.clear();
     if (std::exchange(m_due, std::nullopt))
         emit dueChanged();
-    const int follows = ++m_follows;
+    ++m_follows; // reminders still being read are the account's before
     if (account.isEmpty()) {
         m_watch.stop();
         co_return;
     }
+    co_await readPending();
+}
+
+QCoro::Task<> Reminders::readPending() {
+    const QString account = m_account;
+    const int follows = m_follows;
     QPointer<Reminders> self(this);
     const QList<Reminder> kept = co_await m_store->reminders(account);
     if (!self || follows != m_follows)
         co_return;
+    m_pending.clear();
     const QDateTime now = m_now();
     for (const Reminder& reminder : kept) {
         if (reminder.start <= now)

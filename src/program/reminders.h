@@ -49,6 +49,8 @@ signals:
 
 private:
     void tellNext();
+    // The followed account's reminders, as stored now.
+    QCoro::Task<> readPending();
 
     RecordingStore* m_store;
     std::function<QDateTime()> m_now;

@@ -441,6 +441,40 @@ Page {
                 }
                 Divider {}
                 SettingRow {
+                    id: exportRow
+                    objectName: "exportDataRow"
+                    acts: true
+                    iconName: "save_alt"
+                    title: "Export my data"
+                    detail: "Favourites, groups, hidden items, history, reminders and settings in one file"
+                    onClicked: exportDialog.open()
+                    BusyIndicator {
+                        visible: settingsState._dataAction === "export"
+                        running: visible
+                        Layout.preferredWidth: 24
+                        Layout.preferredHeight: 24
+                        padding: 0
+                    }
+                }
+                Divider {}
+                SettingRow {
+                    id: importRow
+                    objectName: "importDataRow"
+                    acts: true
+                    iconName: "settings_backup_restore"
+                    title: "Import my data"
+                    detail: "Add them from a file exported before, or replace what is here"
+                    onClicked: importFileDialog.open()
+                    BusyIndicator {
+                        visible: settingsState._dataAction === "import"
+                        running: visible
+                        Layout.preferredWidth: 24
+                        Layout.preferredHeight: 24
+                        padding: 0
+                    }
+                }
+                Divider {}
+                SettingRow {
                     objectName: "clearCacheRow"
                     acts: true
                     iconName: "autorenew"
@@ -448,8 +482,8 @@ Page {
                     detail: "EPG, images and playback history"
                     onClicked: settingsState._clearLocalCache()
                     BusyIndicator {
-                        visible: settingsState._busy
-                        running: settingsState._busy
+                        visible: settingsState._busy && settingsState._dataAction === ""
+                        running: visible
                         Layout.preferredWidth: 24
                         Layout.preferredHeight: 24
                         padding: 0
@@ -623,6 +657,115 @@ Page {
         title: "Recordings folder"
         currentFolder: ZelvoSettings.recordingsFolderAddress
         onAccepted: ZelvoSettings.chooseRecordingsFolder(selectedFolder)
+    }
+
+    FileDialog {
+        id: exportDialog
+        objectName: "exportDialog"
+        title: exportRow.title
+        fileMode: FileDialog.SaveFile
+        defaultSuffix: "json"
+        nameFilters: ["ZELVO data (*.json)", "All files (*)"]
+        onAccepted: settingsState._exportData(selectedFile)
+    }
+
+    FileDialog {
+        id: importFileDialog
+        objectName: "importFileDialog"
+        title: importRow.title
+        fileMode: FileDialog.OpenFile
+        nameFilters: ["ZELVO data (*.json)", "All files (*)"]
+        onAccepted: settingsState._readImport(selectedFile)
+    }
+
+    // What the chosen file holds, and whether to add it to what is here or to replace that.
+    Dialog {
+        id: importDialog
+        objectName: "importDialog"
+        readonly property var lines: settingsState._importLines
+        readonly property string passed: settingsState._importPassed
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(520, page.width - 48)
+        modal: true
+        focus: true
+        title: importRow.title
+        Connections {
+            target: settingsState
+            function onImportPreviewChanged() {
+                if (importDialog.lines.length > 0)
+                    importDialog.open()
+                else
+                    importDialog.close()
+            }
+        }
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 8
+            PlainLabel {
+                text: "This file holds:"
+            }
+            Repeater {
+                model: importDialog.lines
+                PlainLabel {
+                    required property string modelData
+                    Layout.leftMargin: 12
+                    text: modelData
+                    color: Theme.textOnSurfaceVariant
+                }
+            }
+            PlainLabel {
+                objectName: "importPassed"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: importDialog.passed
+                wrapMode: Text.Wrap
+            }
+            PlainLabel {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                text: "Add it to what is here, or replace your lists, history, reminders, scheduled recordings and settings with it?"
+                wrapMode: Text.Wrap
+            }
+        }
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button {
+                id: importAdd
+                objectName: "importAdd"
+                flat: true
+                text: "Add to what is here"
+                Accessible.name: text
+                onClicked: settingsState._applyImport(false)
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+            }
+            Button {
+                objectName: "importReplace"
+                flat: true
+                text: "Replace"
+                Accessible.name: text
+                onClicked: settingsState._applyImport(true)
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+            }
+            Button {
+                objectName: "importCancel"
+                flat: true
+                text: "Cancel"
+                Accessible.name: text
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 8
+                onClicked: settingsState._cancelImport()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+            }
+        }
+        onOpened: importAdd.forceActiveFocus(Qt.TabFocusReason)
+        // Escape or a click beside it is Cancel.
+        onAboutToHide: settingsState._cancelImport()
+        onClosed: importRow.forceActiveFocus(Qt.TabFocusReason)
     }
 
     // The notice, at the foot of the page for its four seconds.

@@ -5,6 +5,10 @@
 #include "history_store.h"
 #include "image_cache.h"
 #include "preference_store.h"
+#include "recording_store.h"
+
+#include <QFileInfo>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -226,6 +230,172 @@ QCoro::Task<> SettingsScreenState::clearLocalCache() {
     if (pinLost)
         notice.append(u"The parental PIN could not be kept."_s);
     showNotice(notice.isEmpty() ? u"Local cache cleared"_s : notice.join(u' '));
+}
+
+UserDataTransfer SettingsScreenState::transfer() const {
+    return UserDataTransfer({ownListStore(), m_history ? m_history : &HistoryStore::shared(),
+                             m_recordings ? m_recordings : &RecordingStore::shared(),
+                             m_preferences});
+}
+
+void SettingsScreenState::setDataAction(const QString& action) {
+    m_dataAction = action;
+    if (m_busy == !action.isEmpty())
+        emit busyChanged(); // the action changed under a busy page
+    setBusy(!action.isEmpty());
+}
+
+namespace {
+QString counted(int count, const QString& one, const QString& many) {
+    return QString::number(count) + u' ' + (count == 1 ? one : many);
+}
+
+// "1 reminder and 2 scheduled recordings", or empty for none.
+QString passedText(const PassedCounts& passed) {
+    QStringList parts;
+    if (passed.reminders > 0)
+        parts << counted(passed.reminders, u"reminder"_s, u"reminders"_s);
+    if (passed.recordings > 0)
+        parts << counted(passed.recordings, u"scheduled recording"_s, u"scheduled recordings"_s);
+    return parts.join(u" and "_s);
+}
+} // namespace
+
+void SettingsScreenState::setImport(std::optional<UserData> data) {
+    m_import = std::move(data);
+    m_importPreview.clear();
+    if (m_import) {
+        const UserDataCounts counts = countsOf(*m_import);
+        UserData future = *m_import;
+        const PassedCounts passed = dropPassed(future, QDateTime::currentDateTimeUtc());
+        m_importPreview = {
+            {u"favorites"_s, counts.favorites},
+            {u"groups"_s, counts.groups},
+            {u"hidden"_s, counts.hidden},
+            {u"history"_s, counts.history},
+            {u"reminders"_s, counts.reminders},
+            {u"recordings"_s, counts.recordings},
+            {u"settings"_s, counts.settings},
+            {u"lines"_s,
+             QStringList{
+                 counted(counts.favorites, u"favourite"_s, u"favourites"_s),
+                 counted(counts.groups, u"group"_s, u"groups"_s),
+                 counted(counts.hidden, u"hidden channel or category"_s,
+                         u"hidden channels and categories"_s),
+                 counted(counts.history, u"history entry"_s, u"history entries"_s),
+                 counted(counts.reminders, u"reminder"_s, u"reminders"_s),
+                 counted(counts.recordings, u"scheduled recording"_s, u"scheduled recordings"_s),
+                 counted(counts.settings, u"setting"_s, u"settings"_s),
+             }},
+            {u"passed"_s, passedText(passed).isEmpty()
+                              ? QString()
+                              : passedText(passed) + u" whose time has passed will be left out."_s},
+        };
+    }
+    emit importPreviewChanged();
+}
+
+QCoro::Task<> SettingsScreenState::exportData(QString path) {
+    if (m_busy || !m_session.isValid() || path.isEmpty())
+        co_return;
+    QPointer<SettingsScreenState> self(this);
+    const QString account = m_session.session().historyAccount();
+    const QString password = m_session.session().credentials().password();
+    const UserDataTransfer stores = transfer();
+    setDataAction(u"export"_s);
+    QString notice = u"Your data was exported to %1."_s.arg(QFileInfo(path).fileName());
+    try {
+        UserData data = co_await stores.collect(account, password);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        co_await UserDataFile::save(path, std::move(data), now);
+    } catch (const ZelvoFailure& failure) {
+        notice = failure.text();
+    }
+    if (!self)
+        co_return;
+    setDataAction({});
+    showNotice(notice);
+}
+
+QCoro::Task<> SettingsScreenState::readImport(QString path) {
+    if (m_busy || !m_session.isValid() || path.isEmpty())
+        co_return;
+    QPointer<SettingsScreenState> self(this);
+    setImport(std::nullopt);
+    setDataAction(u"import"_s);
+    std::optional<UserData> read;
+    QString refused;
+    try {
+        read = co_await UserDataFile::load(path);
+    } catch (const UserDataRefused& refusal) {
+        refused = refusal.text();
+    }
+    if (!self)
+        co_return;
+    setDataAction({});
+    if (read)
+        setImport(std::move(read));
+    else
+        showNotice(refused);
+}
+
+void SettingsScreenState::_cancelImport() {
+    if (m_import)
+        setImport(std::nullopt);
+}
+
+QCoro::Task<> SettingsScreenState::applyImport(bool replace) {
+    if (m_busy || !m_import || !m_session.isValid())
+        co_return;
+    QPointer<SettingsScreenState> self(this);
+    UserData file = std::move(*m_import);
+    setImport(std::nullopt);
+    const QString account = m_session.session().historyAccount();
+    const UserDataTransfer stores = transfer();
+    const ImportMode mode = replace ? ImportMode::replace : ImportMode::add;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    setDataAction(u"import"_s);
+    QString notice;
+    std::optional<PassedCounts> passed;
+    try {
+        passed = co_await stores.apply(account, std::move(file), mode, now);
+    } catch (const ZelvoFailure& failure) {
+        notice = failure.text();
+    }
+    if (!self)
+        co_return;
+    if (passed) {
+        // Every page follows the settings as they are stored now, the labels too.
+        co_await m_settings->load();
+        if (!self)
+            co_return;
+        PreferenceStore* prefs = co_await PreferenceStore::obtain(m_preferences);
+        if (!self)
+            co_return;
+        emit languageChosen(prefs->text(languageKey).value_or(u"en"_s));
+        emit languageChoiceSettled();
+        notice = u"Your data was imported."_s;
+        if (const QString left = passedText(*passed); !left.isEmpty())
+            notice += u' ' + left + u" whose time had passed "_s +
+                      (passed->reminders + passed->recordings == 1 ? u"was"_s : u"were"_s) +
+                      u" left out."_s;
+    }
+    setDataAction({});
+    showNotice(notice);
+}
+
+void SettingsScreenState::_exportData(const QUrl& file) {
+    if (file.isLocalFile())
+        exportData(file.toLocalFile());
+    else
+        showNotice(u"Choose a file on this computer."_s);
+}
+
+void SettingsScreenState::_readImport(const QUrl& file) {
+    if (file.isLocalFile())
+        readImport(file.toLocalFile());
+    else
+        showNotice(u"Choose a file on this computer."_s);
 }
 
 // A user can always end the session: when the vault keeps the password, the sign-in page says

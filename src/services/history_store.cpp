@@ -31,6 +31,15 @@ HistoryEntry entryOf(const Statement& row) {
     entry.source = row.text(7).toUtf8();
     return entry;
 }
+
+// As save() stamps and marks an entry.
+HistoryEntry kept(HistoryEntry entry) {
+    if (!entry.watched.isValid())
+        entry.watched = QDateTime::currentDateTimeUtc();
+    entry.finished =
+        entry.duration > 0 && entry.position >= entry.duration * HistoryStore::finishedShare;
+    return entry;
+}
 } // namespace
 
 // Lives on the store's one thread; shared with the jobs so that one still queued at the store's
@@ -67,34 +76,74 @@ struct HistoryStore::Worker {
         return found.begin().value();
     }
 
-    bool save(const HistoryEntry& entry) {
-        if (!ready() || !run(db, "BEGIN IMMEDIATE"))
-            return false;
+    bool insert(const HistoryEntry& entry) {
         Statement write(db,
                         "INSERT OR REPLACE INTO history VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-        bool written = bool(write);
-        if (written) {
-            write.bind(1, entry.account);
-            write.bind(2, entry.item);
-            write.bind(3, entry.title);
-            write.bind(4, entry.position);
-            write.bind(5, entry.duration);
-            write.bind(6, entry.watched.toMSecsSinceEpoch());
-            write.bind(7, qint64(entry.finished));
-            write.bind(8, QString::fromUtf8(entry.source));
-            written = sqlite3_step(write.get()) == SQLITE_DONE;
-        }
-        // The oldest beyond the bound go in the same transaction.
+        if (!write)
+            return false;
+        write.bind(1, entry.account);
+        write.bind(2, entry.item);
+        write.bind(3, entry.title);
+        write.bind(4, entry.position);
+        write.bind(5, entry.duration);
+        write.bind(6, entry.watched.toMSecsSinceEpoch());
+        write.bind(7, qint64(entry.finished));
+        write.bind(8, QString::fromUtf8(entry.source));
+        return sqlite3_step(write.get()) == SQLITE_DONE;
+    }
+
+    // The oldest beyond the bound go in the writing transaction.
+    bool trim() {
         Statement trim(db, "DELETE FROM history WHERE rowid IN (SELECT rowid FROM history "
                            "ORDER BY watched DESC LIMIT -1 OFFSET ?1)");
-        if (written && trim) {
-            trim.bind(1, qint64(capacity));
-            written = sqlite3_step(trim.get()) == SQLITE_DONE;
-        }
+        if (!trim)
+            return false;
+        trim.bind(1, qint64(capacity));
+        return sqlite3_step(trim.get()) == SQLITE_DONE;
+    }
+
+    bool commitOrRollBack(bool written) {
         if (written && run(db, "COMMIT"))
             return true;
         run(db, "ROLLBACK");
         return false;
+    }
+
+    bool save(const HistoryEntry& entry) {
+        if (!ready() || !run(db, "BEGIN IMMEDIATE"))
+            return false;
+        return commitOrRollBack(insert(entry) && trim());
+    }
+
+    bool replace(const QString& account, const QList<HistoryEntry>& entries) {
+        if (!ready() || !run(db, "BEGIN IMMEDIATE"))
+            return false;
+        Statement drop(db, "DELETE FROM history WHERE account = ?1");
+        bool written = bool(drop);
+        if (written) {
+            drop.bind(1, account);
+            written = sqlite3_step(drop.get()) == SQLITE_DONE;
+        }
+        for (qsizetype i = 0; written && i < entries.size(); ++i)
+            written = insert(entries[i]);
+        return commitOrRollBack(written && trim());
+    }
+
+    std::optional<QList<HistoryEntry>> all(const QString& account) {
+        if (!ready())
+            return std::nullopt;
+        Statement rows(db, "SELECT account, item, title, position, duration, watched, finished, "
+                           "source FROM history WHERE account = ?1 ORDER BY watched DESC");
+        if (!rows)
+            return std::nullopt;
+        rows.bind(1, account);
+        QList<HistoryEntry> entries;
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(rows.get())) == SQLITE_ROW)
+            entries.append(entryOf(rows));
+        if (step != SQLITE_DONE)
+            return std::nullopt;
+        return entries;
     }
 
     QList<HistoryEntry> unfinished(const QString& account, int limit) {
@@ -184,14 +233,36 @@ QCoro::Task<std::optional<HistoryEntry>> HistoryStore::find(QString account, QSt
 }
 
 QCoro::Task<> HistoryStore::save(HistoryEntry entry) {
-    if (!entry.watched.isValid())
-        entry.watched = QDateTime::currentDateTimeUtc();
-    entry.finished = entry.duration > 0 && entry.position >= entry.duration * finishedShare;
+    entry = kept(std::move(entry));
     QFuture<bool> saved =
         QtConcurrent::run(&m_pool, [worker = m_worker, entry] { return worker->save(entry); });
     QPointer<HistoryStore> self(this);
     const bool written = co_await saved;
     if (!written)
+        throw HistoryFailure("The playback history could not be written.");
+    if (self)
+        emit changed();
+}
+
+QCoro::Task<QList<HistoryEntry>> HistoryStore::all(QString account) {
+    QFuture<std::optional<QList<HistoryEntry>>> read =
+        QtConcurrent::run(&m_pool, [worker = m_worker, account] { return worker->all(account); });
+    std::optional<QList<HistoryEntry>> entries = co_await read;
+    if (!entries)
+        throw HistoryFailure("The playback history could not be read.");
+    co_return std::move(*entries);
+}
+
+QCoro::Task<> HistoryStore::replace(QString account, QList<HistoryEntry> entries) {
+    for (HistoryEntry& entry : entries) {
+        entry = kept(std::move(entry));
+        entry.account = account;
+    }
+    QFuture<bool> replaced = QtConcurrent::run(&m_pool, [worker = m_worker, account, entries] {
+        return worker->replace(account, entries);
+    });
+    QPointer<HistoryStore> self(this);
+    if (!co_await replaced)
         throw HistoryFailure("The playback history could not be written.");
     if (self)
         emit changed();

@@ -54,6 +54,13 @@ public:
     QCoro::Task<QList<HistoryEntry>> unfinished(QString account, int limit);
     // The account's entries of these items, by item; those never left are missing.
     QCoro::Task<QHash<QString, HistoryEntry>> entries(QString account, QStringList items);
+    // Every entry of the account, the last left first. Throws HistoryFailure when they cannot be
+    // read (an empty list is an account without history, never a store that failed).
+    QCoro::Task<QList<HistoryEntry>> all(QString account);
+    // Puts `entries` (finished from their positions) in place of all of the account's, in one
+    // transaction, the bound applied as by save(). Throws HistoryFailure when it could not, and
+    // then the account's history is as it was.
+    QCoro::Task<> replace(QString account, QList<HistoryEntry> entries);
     // Removes the account's entry of the item. Throws HistoryFailure when it could not.
     QCoro::Task<> remove(QString account, QString item);
     // Removes every entry of every account. Throws HistoryFailure when it could not.

@@ -135,10 +135,12 @@ struct RecordingStore::Worker {
     qint64 add(const RecordingEntry& entry) {
         if (!ready())
             return 0;
-        Statement row(db, "INSERT INTO recordings VALUES (NULL, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
+        Statement row(db, "INSERT INTO recordings VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
                           "?10, ?11, ?12)");
         if (!row)
             return 0;
+        if (entry.id > 0)
+            row.bind(1, entry.id);
         bindEntry(row, entry);
         return sqlite3_step(row.get()) == SQLITE_DONE ? sqlite3_last_insert_rowid(db) : 0;
     }
@@ -171,33 +173,94 @@ struct RecordingStore::Worker {
         return found;
     }
 
+    // An id of 0 is the database's to give.
     qint64 addReminder(const Reminder& reminder) {
         if (!ready())
             return 0;
-        Statement row(db, "INSERT INTO reminders VALUES (NULL, ?1, ?2, ?3, ?4, ?5)");
+        Statement row(db, "INSERT INTO reminders VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
         if (!row)
             return 0;
-        row.bind(1, reminder.account);
-        row.bind(2, reminder.channelId);
-        row.bind(3, reminder.channel);
-        row.bind(4, reminder.title);
-        row.bind(5, msOf(reminder.start));
+        if (reminder.id > 0)
+            row.bind(1, reminder.id);
+        row.bind(2, reminder.account);
+        row.bind(3, reminder.channelId);
+        row.bind(4, reminder.channel);
+        row.bind(5, reminder.title);
+        row.bind(6, msOf(reminder.start));
         return sqlite3_step(row.get()) == SQLITE_DONE ? sqlite3_last_insert_rowid(db) : 0;
     }
 
-    QList<Reminder> reminders(const QString& account) {
-        QList<Reminder> found;
+    // Nothing when they cannot be read.
+    std::optional<QList<Reminder>> readReminders(const QString& account) {
         if (!ready())
-            return found;
+            return std::nullopt;
         Statement rows(db, "SELECT id, account, channel_id, channel, title, starts FROM "
                            "reminders WHERE account = ?1 ORDER BY starts, id");
         if (!rows)
-            return found;
+            return std::nullopt;
         rows.bind(1, account);
-        while (sqlite3_step(rows.get()) == SQLITE_ROW)
+        QList<Reminder> found;
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(rows.get())) == SQLITE_ROW)
             found.append({sqlite3_column_int64(rows.get(), 0), rows.text(1), rows.text(2),
                           rows.text(3), rows.text(4), timeOf(sqlite3_column_int64(rows.get(), 5))});
+        if (step != SQLITE_DONE)
+            return std::nullopt;
         return found;
+    }
+
+    QList<Reminder> reminders(const QString& account) {
+        return readReminders(account).value_or(QList<Reminder>());
+    }
+
+    std::optional<RecordingSchedule> schedule(const QString& account) {
+        std::optional<QList<Reminder>> reminders = readReminders(account);
+        if (!reminders)
+            return std::nullopt;
+        Statement rows(db, "SELECT id, account, channel_id, channel, title, starts, ends, path, "
+                           "state, reason, gaps, stopped FROM recordings WHERE account = ?1 AND "
+                           "state = 'scheduled' ORDER BY starts DESC, id DESC");
+        if (!rows)
+            return std::nullopt;
+        rows.bind(1, account);
+        RecordingSchedule schedule{std::move(*reminders), {}};
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(rows.get())) == SQLITE_ROW)
+            schedule.recordings.append(entryOf(rows));
+        if (step != SQLITE_DONE)
+            return std::nullopt;
+        return schedule;
+    }
+
+    bool replaceSchedule(const QString& account, const RecordingSchedule& schedule) {
+        if (!ready() || !run(db, "BEGIN IMMEDIATE"))
+            return false;
+        bool written = true;
+        for (const char* sql :
+             {"DELETE FROM reminders WHERE account = ?1",
+              "DELETE FROM recordings WHERE account = ?1 AND state = 'scheduled'"}) {
+            Statement drop(db, sql);
+            written = written && drop;
+            if (written) {
+                drop.bind(1, account);
+                written = sqlite3_step(drop.get()) == SQLITE_DONE;
+            }
+        }
+        for (qsizetype i = 0; written && i < schedule.reminders.size(); ++i) {
+            Reminder reminder = schedule.reminders[i];
+            reminder.account = account;
+            written = addReminder(reminder) != 0;
+        }
+        for (qsizetype i = 0; written && i < schedule.recordings.size(); ++i) {
+            RecordingEntry entry = schedule.recordings[i];
+            entry.account = account;
+            entry.state = State::scheduled;
+            written = add(entry) != 0;
+        }
+        if (written && run(db, "COMMIT"))
+            return true;
+        run(db, "ROLLBACK");
+        return false;
     }
 
     bool remove(qint64 id, const char* sql) {
@@ -244,6 +307,7 @@ void RecordingStore::waitForWrites() {
 }
 
 QCoro::Task<qint64> RecordingStore::add(RecordingEntry entry) {
+    entry.id = 0; // a new entry: the database gives its id
     QFuture<qint64> added =
         QtConcurrent::run(&m_pool, [worker = m_worker, entry] { return worker->add(entry); });
     QPointer<RecordingStore> self(this);
@@ -282,6 +346,7 @@ QCoro::Task<> RecordingStore::remove(qint64 id) {
 }
 
 QCoro::Task<qint64> RecordingStore::addReminder(Reminder reminder) {
+    reminder.id = 0;
     QFuture<qint64> added = QtConcurrent::run(
         &m_pool, [worker = m_worker, reminder] { return worker->addReminder(reminder); });
     const qint64 id = co_await added;
@@ -294,6 +359,29 @@ QCoro::Task<QList<Reminder>> RecordingStore::reminders(QString account) {
     QFuture<QList<Reminder>> found = QtConcurrent::run(
         &m_pool, [worker = m_worker, account] { return worker->reminders(account); });
     co_return co_await found;
+}
+
+QCoro::Task<RecordingSchedule> RecordingStore::schedule(QString account) {
+    QFuture<std::optional<RecordingSchedule>> read = QtConcurrent::run(
+        &m_pool, [worker = m_worker, account] { return worker->schedule(account); });
+    std::optional<RecordingSchedule> schedule = co_await read;
+    if (!schedule)
+        throw RecordingStoreFailure("The reminders and scheduled recordings could not be read.");
+    co_return std::move(*schedule);
+}
+
+QCoro::Task<> RecordingStore::replaceSchedule(QString account, RecordingSchedule schedule) {
+    QFuture<bool> replaced =
+        QtConcurrent::run(&m_pool, [worker = m_worker, account, schedule = std::move(schedule)] {
+            return worker->replaceSchedule(account, schedule);
+        });
+    QPointer<RecordingStore> self(this);
+    if (!co_await replaced)
+        throw RecordingStoreFailure("The reminders and scheduled recordings could not be written.");
+    if (!self)
+        co_return;
+    emit changed();
+    emit scheduleReplaced(account);
 }
 
 QCoro::Task<> RecordingStore::removeReminder(qint64 id) {

@@ -47,6 +47,12 @@ struct Reminder {
     QDateTime start = {};
 };
 
+// What of an account's is still to come: its reminders and its scheduled recordings.
+struct RecordingSchedule {
+    QList<Reminder> reminders;        // by their start
+    QList<RecordingEntry> recordings; // each in state scheduled, the latest first
+};
+
 // The recordings (and reminders) of every account, in an SQLite database in the program's data
 // folder, read and written on a thread of its own. A recording whose program ended while it was
 // being written is found at the first use in the next run and becomes "stopped", at its file's last
@@ -73,10 +79,20 @@ public:
     QCoro::Task<qint64> addReminder(Reminder reminder);
     QCoro::Task<QList<Reminder>> reminders(QString account);
     QCoro::Task<> removeReminder(qint64 id);
+    // The account's reminders and scheduled recordings, read together. Throws
+    // RecordingStoreFailure when they cannot be read.
+    QCoro::Task<RecordingSchedule> schedule(QString account);
+    // Puts `schedule` in place of the account's reminders and scheduled recordings in one
+    // transaction; the recordings made or being made stay. An entry with an id keeps it (a
+    // schedule read before comes back as it was). Throws RecordingStoreFailure when it could not,
+    // and then nothing changed.
+    QCoro::Task<> replaceSchedule(QString account, RecordingSchedule schedule);
     void waitForWrites();
 
 signals:
     void changed();
+    // The account's schedule was put in place whole: what runs it reads it again.
+    void scheduleReplaced(const QString& account);
 
 private:
     struct Worker;

@@ -107,6 +107,33 @@ private slots:
         QVERIFY(failureOf<StorageFailure>(prefs.setText("zelvo.username", "x")));
     }
 
+    // Many values in one write: all are stored (an invalid one removes its key), or, when the
+    // file cannot be written, none, in the file and in what is read.
+    void manyValuesAreStoredTogetherOrNotAtAll() {
+        const QString file = dir.filePath("together.ini");
+        {
+            PreferenceStore prefs(file);
+            await(prefs.setText("zelvo.language", "it"));
+            await(prefs.setBoolean("zelvo.clock", true));
+            await(prefs.setAll({{"zelvo.language", QString("de")},
+                                {"zelvo.clock", QVariant()},
+                                {"zelvo.autoplay", false}}));
+            QCOMPARE(prefs.text("zelvo.language"), QStringLiteral("de"));
+        }
+        PreferenceStore prefs(file);
+        QCOMPARE(prefs.text("zelvo.language"), QStringLiteral("de"));
+        QVERIFY(!prefs.boolean("zelvo.clock"));
+        QCOMPARE(prefs.boolean("zelvo.autoplay"), false);
+
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file)); // no write can succeed, even as root
+        QVERIFY(failureOf<StorageFailure>(
+            prefs.setAll({{"zelvo.language", QString("sl")}, {"zelvo.autoplay", QVariant()}})));
+        QCOMPARE(prefs.text("zelvo.language"), QStringLiteral("de"));
+        QCOMPARE(prefs.boolean("zelvo.autoplay"), false);
+        QVERIFY(QFileInfo(file).isDir());
+    }
+
     void sharedStoreIsOneForTheRun() {
         QStandardPaths::setTestModeEnabled(true);
         PreferenceStore* a = await(PreferenceStore::obtain());

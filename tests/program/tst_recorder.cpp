@@ -256,6 +256,32 @@ private slots:
         scheduler.stopAll();
     }
 
+    // A schedule put in the store whole (an import) is the one that runs from then on; another
+    // account's is not.
+    void aScheduleReplacedInTheStoreIsFollowed() {
+        const QDateTime later = QDateTime::currentDateTime().addDays(1);
+        Recorder scheduler(store.get());
+        followProvider(scheduler, 2);
+        QCOMPARE(await(scheduler.schedule(programme(0, later.addSecs(3600)), later)), QString());
+        const auto titles = [&] {
+            QStringList shown;
+            for (const RecordingEntry& entry : scheduler.scheduled())
+                shown << entry.title;
+            return shown;
+        };
+        QCOMPARE(titles(), QStringList{u"The Match"_s});
+        RecordingEntry imported{.channelId = u"1"_s,
+                                .channel = u"Sport 1"_s,
+                                .title = u"Imported"_s,
+                                .start = later.addDays(1),
+                                .end = later.addDays(1).addSecs(600)};
+        await(store->replaceSchedule(u"ben@tv.example"_s, {{}, {imported}}));
+        QTest::qWait(50);
+        QCOMPARE(titles(), QStringList{u"The Match"_s});
+        await(store->replaceSchedule(u"anna@tv.example"_s, {{}, {imported}}));
+        QTRY_COMPARE(titles(), QStringList{u"Imported"_s});
+    }
+
     // Never more streams at once than the account allows, the margins counted.
     void overlapsBeyondTheBudgetAreRefused_data() {
         QTest::addColumn<int>("budget");

@@ -77,6 +77,27 @@ private slots:
         await(reminders.follow({})); // signed out: none
         QVERIFY(reminders.pending().isEmpty());
     }
+
+    // Reminders put in the store whole (an import) are the ones told from then on; one telling
+    // stays on screen; another account's change nothing.
+    void remindersReplacedInTheStoreAreFollowed() {
+        RecordingStore store(dir.filePath(u"r.sqlite"_s));
+        QDateTime now = QDateTime::currentDateTime();
+        Reminders reminders(&store, nullptr, [&] { return now; });
+        await(reminders.follow(account));
+        QCOMPARE(await(reminders.remind(at(u"7"_s, u"Telling"_s, now.addSecs(30)))), QString());
+        QCOMPARE(await(reminders.remind(at(u"8"_s, u"Old"_s, now.addSecs(600)))), QString());
+        reminders.check();
+        QCOMPARE(reminders.due()->title, u"Telling"_s);
+        await(store.replaceSchedule(u"ben@tv.example"_s,
+                                    {{at(u"9"_s, u"Ben's"_s, now.addSecs(900))}, {}}));
+        QTest::qWait(50);
+        QCOMPARE(reminders.pending().size(), 1);
+        await(store.replaceSchedule(account, {{at(u"9"_s, u"New"_s, now.addSecs(900))}, {}}));
+        QTRY_COMPARE(reminders.pending().value(0).title, u"New"_s);
+        QCOMPARE(reminders.pending().size(), 1);
+        QCOMPARE(reminders.due()->title, u"Telling"_s);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestReminders)

@@ -4,7 +4,9 @@
 #include "navigator.h"
 #include "player_screen.h"
 #include "recent_programme.h"
+#include "settings_screen.h"
 #include "shell_screen.h"
+#include "user_data_file.h"
 #include "window_harness.h"
 
 #include <QAccessible>
@@ -14,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
@@ -370,6 +373,63 @@ private slots:
         QTRY_VERIFY(dialog->property("visible").toBool());
         QMetaObject::invokeMethod(dialog, "reject");
         QTRY_VERIFY(!dialog->property("visible").toBool());
+    }
+
+    // Export and import are two rows the keyboard reaches after the folder row, each named and
+    // opening its file dialog; what a chosen file holds is asked about in a dialog whose three
+    // named buttons take the keyboard, Escape cancelling and giving the row back its focus.
+    void myDataRowsByKeyboard() {
+        QTRY_VERIFY(item("recordingsFolderRow") && item("recordingsFolderRow")->isVisible());
+        QMetaObject::invokeMethod(item("recordingsFolderRow"), "forceActiveFocus");
+        QTRY_VERIFY(item("recordingsFolderRow")->hasActiveFocus());
+        const auto tabTo = [&](const char* name) {
+            for (int i = 0; i < 20 && !item(name)->hasActiveFocus(); ++i)
+                key(Qt::Key_Tab);
+            return item(name)->hasActiveFocus();
+        };
+        QVERIFY(tabTo("exportDataRow"));
+        QCOMPARE(spokenName(item("exportDataRow")), u"Export my data"_s);
+        key(Qt::Key_Tab);
+        QVERIFY(item("importDataRow")->hasActiveFocus());
+        QCOMPARE(spokenName(item("importDataRow")), u"Import my data"_s);
+        for (const char* row : {"exportDataRow", "importDataRow"}) {
+            QMetaObject::invokeMethod(item(row), "forceActiveFocus");
+            QTRY_VERIFY(item(row)->hasActiveFocus());
+            key(Qt::Key_Return);
+            QObject* dialog = window->findChild<QObject*>(
+                row == std::string_view("exportDataRow") ? "exportDialog" : "importFileDialog");
+            QVERIFY(dialog);
+            QTRY_VERIFY(dialog->property("visible").toBool());
+            QMetaObject::invokeMethod(dialog, "reject");
+            QTRY_VERIFY(!dialog->property("visible").toBool());
+        }
+
+        QTemporaryDir folder;
+        UserData data;
+        data.lists.favorites = {{{u"1"_s, {}, u"<b>Sport</b> Eins"_s}, false}};
+        data.settings = {{u"clock"_s, false}};
+        QFile file(folder.filePath(u"data.json"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(UserDataFile::write(data, QDateTime::currentDateTimeUtc()));
+        file.close();
+        auto* settings = state<SettingsScreenState>("settingsState");
+        QVERIFY(settings);
+        settings->_readImport(QUrl::fromLocalFile(file.fileName()));
+        QObject* dialog = window->findChild<QObject*>(u"importDialog"_s);
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTRY_VERIFY(item("importAdd")->hasActiveFocus());
+        for (const auto& [name, spoken] :
+             {std::pair{"importAdd", u"Add to what is here"_s},
+              std::pair{"importReplace", u"Replace"_s}, std::pair{"importCancel", u"Cancel"_s}}) {
+            QTRY_VERIFY2(item(name)->hasActiveFocus(), name);
+            QCOMPARE(spokenName(item(name)), spoken);
+            key(Qt::Key_Tab);
+        }
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("opened").toBool());
+        QVERIFY(settings->importPreview().isEmpty());
+        QTRY_VERIFY(item("importDataRow")->hasActiveFocus());
     }
 
     // Sign-out hands the sign-in page what it could not remove; the page shows it, readable by

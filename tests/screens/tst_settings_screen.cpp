@@ -9,10 +9,14 @@
 #include "parental_lock.h"
 #include "preference_store.h"
 #include "recording_navigator.h"
+#include "recording_store.h"
 #include "secret_store.h"
 #include "settings_screen.h"
+#include "sqlite_write_lock.h"
+#include "user_data_file.h"
 
 #include <QDir>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -45,6 +49,7 @@ class TestSettingsScreen : public QObject {
     HistoryStore unwritable{"/proc/zelvo-none/history.sqlite"};
     std::unique_ptr<GuideKeeper> guide;
     std::unique_ptr<OwnListStore> lists;
+    std::unique_ptr<RecordingStore> recordings;
 
     QString file() const { return dir.filePath("prefs.ini"); }
     CredentialStore credentials() { return CredentialStore(prefs.get(), &secrets); }
@@ -65,6 +70,68 @@ class TestSettingsScreen : public QObject {
         if (!lists)
             lists = std::make_unique<OwnListStore>(dir.filePath("lists.sqlite"));
         state->setOwnListStore(lists.get());
+        if (!recordings)
+            recordings = std::make_unique<RecordingStore>(dir.filePath("recordings.sqlite"));
+        state->setRecordingStore(recordings.get());
+    }
+    // The signed-in account whose data the page exports and imports.
+    SessionValue signedIn(const QString& password = u"pw"_s) {
+        const SessionValue session(ZelvoSession(ZelvoCredentials(u"anna"_s, password), {}));
+        state->setSession(session);
+        return session;
+    }
+    static QString accountOf(const SessionValue& session) {
+        return session.session().historyAccount();
+    }
+    // Lists, history, a reminder and a scheduled recording of the account, autoplay off, German
+    // labels and a 10-minute buffer.
+    void fill(const QString& account) {
+        OwnListStore::Change change = [](OwnLists& own) {
+            own.favorites = {{{u"8"_s, u"news.tv"_s, u"News"_s}, false}};
+            own.groups = {{u"Sport"_s, {{{u"9"_s, {}, u"Sport 1"_s}, false}}}};
+            own.hiddenChannels = {{{u"7"_s, {}, u"Shop"_s}, false}};
+            own.hiddenCategories[u"movie"_s] = {{{u"4"_s, {}, u"Horor"_s}, false}};
+            return true;
+        };
+        await(lists->update(account, std::move(change)));
+        const QDateTime left = QDateTime::fromSecsSinceEpoch(1'800'000'000);
+        await(history->save({account, "movie:3", "Film", 600, 6000, left, false, "{\"id\":3}"}));
+        await(
+            history->save({account, "episode:5", "Pilot", 60, 1200, left.addSecs(60), false, {}}));
+        const QDateTime soon =
+            QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()).addDays(1);
+        await(recordings->addReminder({0, account, u"8"_s, u"News"_s, u"Late news"_s, soon}));
+        await(recordings->add({.account = account,
+                               .channelId = u"9"_s,
+                               .channel = u"Sport 1"_s,
+                               .title = u"Final"_s,
+                               .start = soon,
+                               .end = soon.addSecs(5400)}));
+        state->_toggle("autoplay");
+        ZelvoSettings(prefs.get()).chooseLiveBuffer(10);
+        await(prefs->setText("zelvo.language", "de"));
+        QTest::qWait(50); // the switch's write runs on
+    }
+    // All of the account's data as the stores hold it, in words.
+    QStringList everything(const QString& account) {
+        QStringList all{QString::fromUtf8(
+            QJsonDocument(await(lists->read(account)).toJson()).toJson(QJsonDocument::Compact))};
+        for (const HistoryEntry& e : await(history->all(account)))
+            all << u"%1 %2 %3 %4 %5"_s.arg(e.item, e.title)
+                       .arg(e.position)
+                       .arg(e.watched.toMSecsSinceEpoch())
+                       .arg(QString::fromUtf8(e.source));
+        const RecordingSchedule schedule = await(recordings->schedule(account));
+        for (const Reminder& r : schedule.reminders)
+            all << u"%1 %2 %3"_s.arg(r.channelId, r.title, r.start.toString(Qt::ISODate));
+        for (const RecordingEntry& e : schedule.recordings)
+            all << u"%1 %2 %3 %4"_s.arg(e.channelId, e.title, e.start.toString(Qt::ISODate),
+                                        e.end.toString(Qt::ISODate));
+        const auto disk = reopened();
+        for (const char* key : {"zelvo.autoplay", "zelvo.liveBuffer", "zelvo.language"})
+            all << QString::fromLatin1(key) + u'=' +
+                       disk->text(QString::fromLatin1(key)).value_or(u"-"_s);
+        return all;
     }
     QList<bool> switches() const {
         return {state->autoplay(), state->resume(), state->hardware(), state->subtitles(),
@@ -105,8 +172,11 @@ private slots:
     void cleanup() {
         state.reset();
         lists.reset();
-        for (const char* name : {"lists.sqlite", "lists.sqlite-wal", "lists.sqlite-shm"})
-            QFile::remove(dir.filePath(name));
+        recordings.reset();
+        history.reset();
+        for (const char* name : {"lists.sqlite", "recordings.sqlite", "history.sqlite"})
+            for (const char* part : {"", "-wal", "-shm"})
+                QFile::remove(dir.filePath(QString::fromLatin1(name) + QLatin1StringView(part)));
         secrets.failing = false;
         QDir(file()).removeRecursively();
         QFile::remove(file());
@@ -423,6 +493,162 @@ private slots:
             QCOMPARE(disk->text("zelvo.language"), QStringLiteral("de"));
             QCOMPARE(disk->text("zelvo.username"), std::nullopt);
         }
+    }
+
+    // Moving to a new computer: exported, everything cleared, imported again, by adding or by
+    // replacing: the same lists, history, reminders, scheduled recordings and settings, none twice.
+    void exportedDataComesBackAfterClearing_data() {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("add to what is here") << false;
+        QTest::newRow("replace it") << true;
+    }
+    void exportedDataComesBackAfterClearing() {
+        QFETCH(bool, replace);
+        const QString account = accountOf(signedIn());
+        fill(account);
+        const QStringList before = everything(account);
+        const QString path = dir.filePath("my data.json");
+        QSignalSpy busy(state.get(), &SettingsScreenState::busyChanged);
+        await(state->exportData(path));
+        QCOMPARE(state->notice(), u"Your data was exported to my data.json."_s);
+        QVERIFY(busy.size() >= 2); // busy while it ran
+        QVERIFY(!state->busy());
+
+        await(state->clearLocalCache());
+        QCOMPARE(await(lists->read(account)), OwnLists{});
+        QVERIFY(await(history->all(account)).isEmpty());
+        QVERIFY(state->autoplay());
+
+        QSignalSpy asked(state.get(), &SettingsScreenState::importPreviewChanged);
+        await(state->readImport(path));
+        QCOMPARE(asked.size(), 2); // cleared, then filled
+        const QVariantMap preview = state->importPreview();
+        QCOMPARE(preview.value("favorites").toInt(), 1);
+        QCOMPARE(preview.value("groups").toInt(), 1);
+        QCOMPARE(preview.value("hidden").toInt(), 2);
+        QCOMPARE(preview.value("history").toInt(), 2);
+        QCOMPARE(preview.value("reminders").toInt(), 1);
+        QCOMPARE(preview.value("recordings").toInt(), 1);
+        QCOMPARE(preview.value("settings").toInt(), 3);
+        QCOMPARE(state->importLines().value(0), u"1 favourite"_s);
+        QCOMPARE(state->importLines().value(3), u"2 history entries"_s);
+        QCOMPARE(state->importPassed(), QString());
+        QCOMPARE(await(lists->read(account)), OwnLists{}); // only asked so far
+
+        QSignalSpy chosen(state.get(), &SettingsScreenState::languageChosen);
+        await(state->applyImport(replace));
+        QCOMPARE(state->notice(), u"Your data was imported."_s);
+        QVERIFY(state->importPreview().isEmpty());
+        QCOMPARE(everything(account), before);
+        QVERIFY(!state->autoplay()); // the page, and every page, follows at once
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen[0][0].toString(), u"de"_s);
+        QTRY_COMPARE(state->hidden().size(), 2);
+    }
+
+    // A damaged file, another program's and one of a newer version are refused, saying which,
+    // and nothing in any store changes; so does a store that fails midway.
+    void aFileNotToImportChangesNothing_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("damaged") << QByteArray(
+                                        "{\"format\":\"zelvo-user-data\",\"version\":1,\"hist")
+                                 << "This file is damaged: it cannot be read as ZELVO data. "
+                                    "Nothing was changed.";
+        QTest::newRow("another program's")
+            << QByteArray("{\"bookmarks\":[{\"url\":\"http://example.com\"}]}")
+            << "This is not a ZELVO data file: it was made by another program. Nothing was "
+               "changed.";
+        QTest::newRow("a newer version")
+            << QByteArray("{\"format\":\"zelvo-user-data\",\"version\":7,\"lists\":{\"new\":1}}")
+            << "This file was made by a newer version of ZELVO IPTV Player: update the program "
+               "to import it. Nothing was changed.";
+        QTest::newRow("the schedule's store fails midway")
+            << QByteArray() // an exported file, imported while the schedule cannot be written
+            << "Nothing was imported: the reminders and scheduled recordings could not be "
+               "written; everything is as it was.";
+    }
+    void aFileNotToImportChangesNothing() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, notice);
+        const QString account = accountOf(signedIn());
+        fill(account);
+        const QString path = dir.filePath("other.json");
+        QFile::remove(path);
+        std::optional<SqliteWriteLock> lock;
+        if (bytes.isEmpty()) {
+            UserData other;
+            other.lists.favorites = {{{u"1"_s, {}, u"One"_s}, false}};
+            other.history = {
+                {{}, u"movie:1"_s, u"One"_s, 1, 2, QDateTime::currentDateTimeUtc(), false, {}}};
+            other.reminders = {
+                {0, {}, u"1"_s, u"One"_s, u"Soon"_s, QDateTime::currentDateTimeUtc().addDays(2)}};
+            bytes = UserDataFile::write(other, QDateTime::currentDateTimeUtc());
+            lock.emplace(dir.filePath("recordings.sqlite"));
+            QVERIFY(lock->held());
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const QStringList before = everything(account);
+
+        await(state->readImport(path));
+        if (lock) {
+            QVERIFY(!state->importPreview().isEmpty());
+            await(state->applyImport(true));
+        }
+        QCOMPARE(state->notice(), notice);
+        QVERIFY(state->importPreview().isEmpty());
+        QVERIFY(!state->busy());
+        QCOMPARE(everything(account), before);
+    }
+
+    // Every form of the password and of the parental PIN stays out of the file, a stream
+    // address the provider put in a record kept with the history included.
+    void noSecretReachesTheFile() {
+        const QString password = u"Zq7/Lm!pass+ü w"_s;
+        const QString account = accountOf(signedIn(password));
+        await(credentials().save(ZelvoCredentials(u"anna"_s, password)));
+        ParentalLock lock(prefs.get());
+        await(lock.load());
+        QVERIFY(await(lock.setPin(u"9173"_s, u"9173"_s)));
+        const QString hash = prefs->text(u"zelvo.parentalPin"_s).value_or(QString());
+        QVERIFY(!hash.isEmpty());
+        fill(account);
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(password));
+        const QString plainAddress =
+            "{\"direct_source\":\"http://tv.example/movie/anna/" + password + "/11.mkv\"}";
+        const QString encodedAddress = "{\"stream_url\":\"http://tv.example/get.php?username=anna"
+                                       "&password=" +
+                                       encoded + "&type=m3u\"}";
+        await(history->save(
+            {account, "movie:11", "Eleven", 60, 6000, {}, false, plainAddress.toUtf8()}));
+        await(history->save(
+            {account, "movie:12", "Twelve", 60, 6000, {}, false, encodedAddress.toUtf8()}));
+        const QString path = dir.filePath("mine.json");
+        await(state->exportData(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.contains("\"movie:11\"")); // the entries stay, without the address
+        QVERIFY(bytes.contains("\"movie:12\""));
+        QVERIFY(bytes.contains("\"source\":\"{\\\"id\\\":3}\"")); // a record without one stays
+
+        QList<QByteArray> secrets;
+        for (const QString& secret : {password, u"9173"_s}) {
+            const QByteArray utf8 = secret.toUtf8();
+            secrets << utf8 << QUrl::toPercentEncoding(secret) << utf8.toBase64()
+                    << utf8.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+                    << utf8.toHex() << utf8.toHex().toUpper()
+                    << QJsonDocument::fromJson("[\"" + utf8 + "\"]").toJson().mid(1).trimmed();
+        }
+        secrets << hash.toUtf8();
+        for (const QString& part : hash.split(u'$'))
+            if (part.size() > 8) // the salt and the key
+                secrets << part.toUtf8();
+        for (const QByteArray& secret : secrets)
+            QVERIFY2(!bytes.contains(secret), secret.constData());
     }
 
     void signingOutLeavesOnlyTheSignInPage() {

@@ -1,5 +1,6 @@
 #include "await.h"
 #include "history_store.h"
+#include "sqlite_write_lock.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +100,50 @@ private slots:
         QVERIFY(!await(store.find(u"anna@tv.example"_s, u"episode:3"_s)));
         await(store.save(entry(u"episode:4"_s, 60, 1200))); // still usable
         QVERIFY(await(store.find(u"anna@tv.example"_s, u"episode:4"_s)));
+    }
+
+    // An account's whole history goes in at once (finished from each position, the bound kept),
+    // beside the other accounts' untouched; a write that fails leaves it as it was.
+    void anAccountsHistoryIsReplacedWhole() {
+        HistoryStore store(path(), 4);
+        const auto at = [](HistoryEntry e, qint64 seconds) {
+            e.watched = QDateTime::fromSecsSinceEpoch(1'800'000'000 + seconds);
+            return e;
+        };
+        await(store.save(at(entry(u"movie:1"_s, 60, 6000), 1)));
+        await(store.save(at(entry(u"movie:2"_s, 60, 6000), 2)));
+        await(store.save(at(entry(u"movie:1"_s, 60, 6000, u"other@tv.example"_s), 3)));
+        QSignalSpy changed(&store, &HistoryStore::changed);
+        // Whose they are is the call's to say, whatever an entry carries.
+        await(store.replace(u"anna@tv.example"_s,
+                            {at(entry(u"movie:3"_s, 5900, 6000, u"x@y"_s), 10),
+                             at(entry(u"episode:4"_s, 60, 1200), 12),
+                             at(entry(u"movie:5"_s, 60, 1200), 11),
+                             at(entry(u"movie:6"_s, 60, 1200), 0)})); // the oldest: beyond 4
+        QCOMPARE(changed.size(), 1);
+        const auto items = [&](const QString& account) {
+            QStringList found;
+            for (const HistoryEntry& e : await(store.all(account)))
+                found << e.account + u' ' + e.item + (e.finished ? u" finished"_s : QString());
+            return found;
+        };
+        QCOMPARE(items(u"anna@tv.example"_s),
+                 (QStringList{u"anna@tv.example episode:4"_s, u"anna@tv.example movie:5"_s,
+                              u"anna@tv.example movie:3 finished"_s}));
+        QCOMPARE(items(u"other@tv.example"_s), QStringList{u"other@tv.example movie:1"_s});
+
+        SqliteWriteLock lock(path());
+        QVERIFY(lock.held());
+        QVERIFY_THROWS_EXCEPTION(HistoryFailure, await(store.replace(u"anna@tv.example"_s, {})));
+        QCOMPARE(items(u"anna@tv.example"_s).size(), 3);
+    }
+
+    // Reading all is told apart from an empty history: a store that cannot be read says so.
+    void aHistoryThatCannotBeReadIsNoEmptyOne() {
+        HistoryStore nowhere(u"/proc/zelvo-none/history.sqlite"_s);
+        QVERIFY_THROWS_EXCEPTION(HistoryFailure, await(nowhere.all(u"anna@tv.example"_s)));
+        HistoryStore fresh(path());
+        QVERIFY(await(fresh.all(u"anna@tv.example"_s)).isEmpty());
     }
 
     // A file that is no database is kept aside, and the history starts again.

@@ -1,9 +1,11 @@
 #include "await.h"
 #include "recording_store.h"
+#include "sqlite_write_lock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +23,18 @@ RecordingEntry entry(const QString& account, const QString& title, const QDateTi
     made.end = start.addSecs(3600);
     made.state = State::recording;
     return made;
+}
+
+QStringList shown(const RecordingSchedule& schedule) {
+    QStringList lines;
+    for (const Reminder& r : schedule.reminders)
+        lines << u"reminder %1 %2 %3 %4 %5"_s.arg(r.id).arg(r.account, r.channelId, r.title,
+                                                            r.start.toString(Qt::ISODateWithMs));
+    for (const RecordingEntry& e : schedule.recordings)
+        lines << u"recording %1 %2 %3 %4 %5"_s.arg(e.id).arg(e.account, e.title,
+                                                             e.start.toString(Qt::ISODateWithMs),
+                                                             e.end.toString(Qt::ISODateWithMs));
+    return lines;
 }
 } // namespace
 
@@ -104,6 +118,59 @@ private slots:
         QCOMPARE(found[0].stoppedAt.toSecsSinceEpoch(), start.addSecs(1234).toSecsSinceEpoch());
         QCOMPARE(found[1].state, State::stopped);
         QCOMPARE(found[1].stoppedAt.toSecsSinceEpoch(), start.addSecs(-60).toSecsSinceEpoch());
+    }
+
+    // An account's reminders and scheduled recordings go in whole, its made recordings and the
+    // other accounts' stay; a schedule read before comes back with its ids; a write that fails
+    // changes nothing.
+    void aScheduleIsReplacedWhole() {
+        const QString anna = u"anna@tv.example"_s, ben = u"ben@tv.example"_s;
+        const QDateTime soon =
+            QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()).addSecs(3600);
+        RecordingStore store(path());
+        RecordingEntry made = entry(anna, u"Made"_s, soon.addDays(-1));
+        made.state = State::done;
+        await(store.add(made));
+        RecordingEntry planned = entry(anna, u"Planned"_s, soon);
+        planned.state = State::scheduled;
+        await(store.add(planned));
+        planned.account = ben;
+        await(store.add(planned));
+        await(store.addReminder({0, anna, u"7"_s, u"Sport 1"_s, u"Match"_s, soon}));
+        await(store.addReminder({0, ben, u"7"_s, u"Sport 1"_s, u"Match"_s, soon}));
+        const RecordingSchedule before = await(store.schedule(anna));
+        QCOMPARE(before.reminders.size(), 1);
+        QCOMPARE(before.recordings.size(), 1);
+        const QStringList bens = shown(await(store.schedule(ben)));
+
+        RecordingEntry incoming = entry(ben, u"Final"_s, soon.addSecs(7200));
+        incoming.state = State::recording; // whatever it says, it is scheduled
+        QSignalSpy replaced(&store, &RecordingStore::scheduleReplaced);
+        await(store.replaceSchedule(anna,
+                                    {{{0, ben, u"9"_s, u"News"_s, u"Late"_s, soon.addSecs(60)},
+                                      {0, anna, u"9"_s, u"News"_s, u"Early"_s, soon.addSecs(-60)}},
+                                     {incoming}}));
+        QCOMPARE(replaced.size(), 1);
+        QCOMPARE(replaced[0][0].toString(), anna);
+        const RecordingSchedule after = await(store.schedule(anna));
+        QCOMPARE(after.reminders.size(), 2);
+        QCOMPARE(after.reminders[0].title, u"Early"_s);
+        QCOMPARE(after.reminders[1].account, anna);
+        QCOMPARE(after.recordings.size(), 1);
+        QCOMPARE(after.recordings[0].title, u"Final"_s);
+        QCOMPARE(after.recordings[0].state, State::scheduled);
+        QCOMPARE(await(store.entries(anna)).size(), 2); // the made one stays
+        QCOMPARE(shown(await(store.schedule(ben))), bens);
+
+        await(store.replaceSchedule(anna, before));
+        QCOMPARE(shown(await(store.schedule(anna))), shown(before));
+
+        SqliteWriteLock lock(path());
+        QVERIFY(lock.held());
+        QVERIFY_THROWS_EXCEPTION(RecordingStoreFailure, await(store.replaceSchedule(anna, {})));
+        QCOMPARE(shown(await(store.schedule(anna))), shown(before));
+        RecordingStore nowhere(u"/proc/zelvo-none/recordings.sqlite"_s);
+        QVERIFY_THROWS_EXCEPTION(RecordingStoreFailure, await(nowhere.schedule(anna)));
     }
 
     void aDamagedDatabaseIsSetAside() {
