@@ -436,10 +436,23 @@ Page {
                     title: "Hidden categories and channels"
                     detail: settingsState._hidden.length === 0 ? "None hidden"
                                                                : settingsState._hidden.length + " hidden"
-                    onClicked: hiddenDialog.open()
+                    onClicked: hiddenDialog.openFor(false)
                     Icon { name: "chevron_right"; color: Theme.textOnSurfaceVariant }
                 }
                 Divider {}
+                // Only while there is something the provider took away.
+                SettingRow {
+                    id: goneRow
+                    objectName: "goneRow"
+                    visible: settingsState._gone.length > 0
+                    acts: true
+                    iconName: "link_off"
+                    title: "Channels no longer offered"
+                    detail: settingsState._gone.length + " in your favorites and groups"
+                    onClicked: hiddenDialog.openFor(true)
+                    Icon { name: "chevron_right"; color: Theme.textOnSurfaceVariant }
+                }
+                Divider { visible: goneRow.visible }
                 SettingRow {
                     id: exportRow
                     objectName: "exportDataRow"
@@ -554,32 +567,45 @@ Page {
 
     PinDialog { id: pinDialog }
 
-    // What the account hid, to show again; what the provider offers no more, to remove.
+    // What the account hid, to show again; what the provider offers no more, to remove. Or
+    // (`listingGone`) the favourites and grouped channels the provider took away, to remove.
     Dialog {
         id: hiddenDialog
         objectName: "hiddenDialog"
+        property bool listingGone
+        function openFor(gone: bool) {
+            hiddenDialog.listingGone = gone
+            hiddenDialog.open()
+        }
+        function act(index: int) {
+            if (hiddenDialog.listingGone)
+                settingsState._removeGone(index)
+            else
+                hiddenDialog.act(index)
+        }
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(520, page.width - 48)
         height: Math.min(480, page.height - 48)
         modal: true
         focus: true
-        title: hiddenRow.title
+        title: hiddenDialog.listingGone ? goneRow.title : hiddenRow.title
         ListView {
             id: hiddenList
             anchors.fill: parent
             objectName: "hiddenList"
             clip: true
             focus: true
-            model: settingsState._hidden
+            model: hiddenDialog.listingGone ? settingsState._gone : settingsState._hidden
             keyNavigationEnabled: true
             Accessible.role: Accessible.List
-            Accessible.name: hiddenRow.title
+            Accessible.name: hiddenDialog.title
             ScrollBar.vertical: ScrollBar { Accessible.name: "Scroll hidden items" }
             PlainLabel {
                 anchors.centerIn: parent
                 visible: hiddenList.count === 0
-                text: "Nothing is hidden. The Menu key on a category or a channel of Live TV hides it."
+                text: hiddenDialog.listingGone ? "Nothing left to remove."
+                                               : "Nothing is hidden. The Menu key on a category or a channel of Live TV hides it."
                 width: parent.width - 32
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
@@ -589,9 +615,10 @@ Page {
                 id: hiddenEntry
                 required property int index
                 required property var modelData
-                readonly property string verb: hiddenEntry.modelData.missing ? "Remove" : "Show"
-                readonly property string detailText: hiddenEntry.modelData.missing
-                                                ? "not offered by the provider any more"
+                readonly property bool missing: hiddenDialog.listingGone || hiddenEntry.modelData.missing
+                readonly property string verb: hiddenEntry.missing ? "Remove" : "Show"
+                readonly property string detailText: hiddenEntry.missing
+                                                ? hiddenEntry.modelData.kind + " · not offered by the provider any more"
                                                 : hiddenEntry.modelData.kind
                 objectName: "hidden" + index
                 width: ListView.view.width
@@ -599,7 +626,7 @@ Page {
                 Accessible.name: hiddenEntry.modelData.name + ", " + hiddenEntry.detailText
                 Accessible.description: "Return: " + hiddenEntry.verb
                 highlighted: ListView.isCurrentItem && hiddenList.activeFocus
-                onClicked: settingsState._showAgain(index)
+                onClicked: hiddenDialog.act(index)
                 contentItem: RowLayout {
                     spacing: 12
                     ColumnLayout {
@@ -623,12 +650,12 @@ Page {
                         focusPolicy: Qt.NoFocus
                         text: hiddenEntry.verb
                         Accessible.name: text + " " + hiddenEntry.modelData.name
-                        onClicked: settingsState._showAgain(hiddenEntry.index)
+                        onClicked: hiddenDialog.act(hiddenEntry.index)
                     }
                 }
             }
-            Keys.onReturnPressed: if (currentIndex >= 0) settingsState._showAgain(currentIndex)
-            Keys.onEnterPressed: if (currentIndex >= 0) settingsState._showAgain(currentIndex)
+            Keys.onReturnPressed: if (currentIndex >= 0) hiddenDialog.act(currentIndex)
+            Keys.onEnterPressed: if (currentIndex >= 0) hiddenDialog.act(currentIndex)
         }
         footer: RowLayout {
             Item { Layout.fillWidth: true }
@@ -648,7 +675,13 @@ Page {
             hiddenList.currentIndex = hiddenList.count > 0 ? 0 : -1
             hiddenList.forceActiveFocus(Qt.TabFocusReason)
         }
-        onClosed: hiddenRow.forceActiveFocus(Qt.TabFocusReason)
+        // Back to the row it came from; the gone ones' row goes with the last of them.
+        onClosed: {
+            if (hiddenDialog.listingGone && goneRow.visible)
+                goneRow.forceActiveFocus(Qt.TabFocusReason)
+            else
+                hiddenRow.forceActiveFocus(Qt.TabFocusReason)
+        }
     }
 
     FolderDialog {

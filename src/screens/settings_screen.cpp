@@ -76,6 +76,21 @@ QCoro::Task<> SettingsScreenState::readHidden() {
                 {u"name"_s, entry.item.name}, {u"kind"_s, text}, {u"missing"_s, entry.missing}});
         }
     }
+    m_goneEntries.clear();
+    m_gone.clear();
+    const auto listGone = [this](const QList<OwnEntry>& entries, std::optional<QString> group) {
+        for (const OwnEntry& entry : entries)
+            if (entry.missing) {
+                m_goneEntries.append({group, entry.item.id});
+                // A favourite taken in by its id alone has no name yet.
+                m_gone.append(QVariantMap{
+                    {u"name"_s, entry.item.name.isEmpty() ? entry.item.id : entry.item.name},
+                    {u"kind"_s, group ? u"Group "_s + *group : u"Favorite"_s}});
+            }
+    };
+    listGone(lists.favorites, std::nullopt);
+    for (const OwnGroup& group : std::as_const(lists.groups))
+        listGone(group.channels, group.name);
     emit hiddenChanged();
 }
 
@@ -88,6 +103,31 @@ QCoro::Task<> SettingsScreenState::showAgain(int index) {
         QList<OwnEntry>& hidden =
             kind.isEmpty() ? lists.hiddenChannels : lists.hiddenCategories[kind];
         return hidden.removeIf([&](const OwnEntry& entry) { return entry.item.id == id; }) > 0;
+    };
+    try {
+        co_await ownListStore()->update(m_session.session().historyAccount(), std::move(change));
+    } catch (const OwnListFailure& failure) {
+        if (self)
+            showNotice(QString::fromUtf8(failure.what()));
+    }
+    // The store's signal lists them again.
+}
+
+QCoro::Task<> SettingsScreenState::removeGone(int index) {
+    if (!m_session.isValid() || index < 0 || index >= m_goneEntries.size())
+        co_return;
+    QPointer<SettingsScreenState> self(this);
+    const auto [group, id] = m_goneEntries[index];
+    OwnListStore::Change change = [group, id](OwnLists& lists) {
+        const auto gone = [&](const OwnEntry& entry) {
+            return entry.missing && entry.item.id == id;
+        };
+        if (!group)
+            return lists.favorites.removeIf(gone) > 0;
+        for (OwnGroup& each : lists.groups)
+            if (each.name == *group)
+                return each.channels.removeIf(gone) > 0;
+        return false;
     };
     try {
         co_await ownListStore()->update(m_session.session().historyAccount(), std::move(change));

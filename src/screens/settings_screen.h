@@ -42,6 +42,9 @@ class SettingsScreenState : public QObject, public QQmlParserStatus {
     // What the account hid: {name, kind ("Category" or "Channel"), missing}, categories first.
     // A missing one the provider offers no more.
     Q_PROPERTY(QVariantList _hidden READ hidden NOTIFY hiddenChanged)
+    // The favourites and grouped channels the provider offers no more (nothing matched them
+    // since), to remove: {name, kind ("Favorite" or "Group <name>")}.
+    Q_PROPERTY(QVariantList _gone READ gone NOTIFY hiddenChanged)
     // Which of the data actions runs while the page is busy: "export", "import", or empty.
     Q_PROPERTY(QString _dataAction READ dataAction NOTIFY busyChanged)
     // What a file chosen for import holds, while the page asks to add or to replace: the count
@@ -63,6 +66,7 @@ public:
     const SessionValue& session() const { return m_session; }
     void setSession(const SessionValue& session);
     const QVariantList& hidden() const { return m_hidden; }
+    const QVariantList& gone() const { return m_gone; }
 
     Navigator* navigator() const { return m_navigator; }
     void setNavigator(Navigator* navigator);
@@ -112,6 +116,9 @@ public:
     // Shows the `index`th of `_hidden` again (a missing one is removed from the list).
     QCoro::Task<> showAgain(int index);
     Q_INVOKABLE void _showAgain(int index) { showAgain(index); }
+    // Takes the `index`th of `_gone` out of its list.
+    QCoro::Task<> removeGone(int index);
+    Q_INVOKABLE void _removeGone(int index) { removeGone(index); }
     QCoro::Task<> readHidden();
     // The diagnostics page, over this one.
     Q_INVOKABLE void _openDiagnostics(const SessionValue& session);
@@ -147,6 +154,9 @@ private:
     QVariantList m_hidden;
     // As listed: the kind of a category ("live", "movie", "series"), empty for a channel.
     QList<std::pair<QString, OwnEntry>> m_hiddenEntries;
+    QVariantList m_gone;
+    // As listed: the group's name, or none for a favourite; the entry's id.
+    QList<std::pair<std::optional<QString>, QString>> m_goneEntries;
     CredentialStore m_credentials;
     QPointer<ZelvoSettings> m_settings;
     QString m_notice;

@@ -335,6 +335,41 @@ private slots:
         QCOMPARE(reopened()->text("zelvo.language"), QStringLiteral("de"));
     }
 
+    // Favourites and grouped channels the provider took away are listed to remove, each with its
+    // list; one still offered is not, and removing one leaves the rest of its list.
+    void favoritesAndGroupedChannelsNoLongerOfferedAreListed() {
+        const SessionValue session(ZelvoSession(ZelvoCredentials(u"anna"_s, u"pw"_s), {}));
+        const QString account = session.session().historyAccount();
+        await(lists->update(account, [](OwnLists& own) {
+            own.favorites = {{{u"1"_s, {}, u"Here TV"_s}, false}, {{u"2"_s, {}, {}}, true}};
+            own.groups = {
+                {u"Kids"_s, {{{u"3"_s, {}, u"Toon"_s}, true}, {{u"4"_s, {}, u"Pop"_s}, false}}},
+                {u"Sport"_s, {{{u"5"_s, {}, u"Arena"_s}, true}}}};
+            return true;
+        }));
+        QSignalSpy listed(state.get(), &SettingsScreenState::hiddenChanged);
+        state->setSession(session);
+        QVERIFY(listed.wait());
+        const auto gone = [&] {
+            QStringList out;
+            for (const QVariant& entry : state->gone())
+                out << entry.toMap().value("name").toString() + u" / "_s +
+                           entry.toMap().value("kind").toString();
+            return out;
+        };
+        QCOMPARE(gone(), (QStringList{"2 / Favorite", "Toon / Group Kids", "Arena / Group Sport"}));
+        QVERIFY(state->hidden().isEmpty());
+        await(state->removeGone(1));
+        QTRY_COMPARE(gone(), (QStringList{"2 / Favorite", "Arena / Group Sport"}));
+        await(state->removeGone(0));
+        QTRY_COMPARE(gone(), QStringList{"Arena / Group Sport"});
+        const OwnLists stored = await(lists->read(account));
+        QCOMPARE(stored.favorites.size(), 1);
+        QCOMPARE(stored.groups.value(0).channels.size(), 1);
+        QCOMPARE(stored.groups.value(0).channels.value(0).item.name, u"Pop"_s);
+        QCOMPARE(stored.groups.value(1).channels.size(), 1);
+    }
+
     // The account's hidden categories and channels, categories first; one the provider offers
     // no more is said so. Showing one again takes it out of the store, and the list follows.
     void hiddenOnesAreListedAndShownAgain() {
