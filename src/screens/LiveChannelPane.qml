@@ -22,6 +22,7 @@ ColumnLayout {
         property string channel
 
         function openFor(anchor: Item, at: int, isFavorite: bool) {
+            channelMenu.row = -1 // what the row can do is asked again
             channelMenu.row = at
             channelMenu.favorite = isFavorite
             channelMenu.channel = anchor.Accessible.name
@@ -35,6 +36,23 @@ ColumnLayout {
         MenuItem {
             text: channelMenu.favorite ? "Remove from favorites" : "Add to favorites"
             onTriggered: pane.live.toggleFavoriteAt(channelMenu.row)
+        }
+        // In Favorites and a group, in their own order.
+        MenuItem {
+            objectName: "moveChannelUp"
+            text: "Move up"
+            visible: pane.live.ownListShown
+            enabled: visible && pane.live.canMoveAt(channelMenu.row, -1)
+            height: visible ? implicitHeight : 0
+            onTriggered: pane.live.moveAt(channelMenu.row, -1)
+        }
+        MenuItem {
+            objectName: "moveChannelDown"
+            text: "Move down"
+            visible: pane.live.ownListShown
+            enabled: visible && pane.live.canMoveAt(channelMenu.row, 1)
+            height: visible ? implicitHeight : 0
+            onTriggered: pane.live.moveAt(channelMenu.row, 1)
         }
         MenuItem {
             objectName: "addToGroup"
@@ -110,7 +128,8 @@ ColumnLayout {
         objectName: "sortMenu"
         title: "Sort channels"
         function label(sort: string): string {
-            return sort === "number" ? "By number" : sort === "name" ? "By name" : "Provider's order"
+            return sort === "number" ? "By number" : sort === "name" ? "By name"
+                 : sort === "own" ? "Your order" : "Provider's order"
         }
         MenuItem {
             objectName: "sort_provider"
@@ -132,6 +151,17 @@ ColumnLayout {
             checkable: true
             checked: pane.live.channelSort === "name"
             onTriggered: pane.live.sortChannels("name")
+        }
+        // Favorites' and a group's: as the user moved their channels.
+        MenuItem {
+            objectName: "sort_own"
+            text: sortMenu.label("own")
+            visible: pane.live.ownListShown
+            enabled: visible
+            height: visible ? implicitHeight : 0
+            checkable: true
+            checked: pane.live.channelSort === "own"
+            onTriggered: pane.live.sortChannels("own")
         }
     }
     Item {
@@ -156,6 +186,10 @@ ColumnLayout {
             onCountChanged: channelList.keepCurrentRow()
             Connections {
                 target: pane.live
+                function onChannelMoved(row: int) {
+                    channelList.currentIndex = row
+                    channelList.positionViewAtIndex(row, ListView.Contain)
+                }
                 function onReturnedTo(row: int) {
                     if (row < 0)
                         return

@@ -459,7 +459,7 @@ Page {
                     acts: true
                     iconName: "save_alt"
                     title: "Export my data"
-                    detail: "Favourites, groups, hidden items, history, reminders and settings in one file"
+                    detail: "Favorites, groups, hidden items, history, reminders and settings in one file"
                     onClicked: exportDialog.open()
                     BusyIndicator {
                         visible: settingsState._dataAction === "export"
@@ -581,7 +581,7 @@ Page {
             if (hiddenDialog.listingGone)
                 settingsState._removeGone(index)
             else
-                hiddenDialog.act(index)
+                settingsState._showAgain(index)
         }
         parent: Overlay.overlay
         anchors.centerIn: parent

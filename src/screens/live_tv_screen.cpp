@@ -314,7 +314,9 @@ QString LiveTvScreenState::listKey() const {
 
 QString LiveTvScreenState::channelSort() const {
     const QString sort = m_sorts.value(listKey());
-    return sort == u"number" || sort == u"name" ? sort : QStringLiteral("provider");
+    return sort == u"number" || sort == u"name" || (sort == u"own" && ownListShown())
+               ? sort
+               : QStringLiteral("provider");
 }
 
 void LiveTvScreenState::sortChannels(const QString& sort) {
@@ -323,7 +325,8 @@ void LiveTvScreenState::sortChannels(const QString& sort) {
 
 QCoro::Task<> LiveTvScreenState::_sortChannels(QString sort) {
     QPointer<LiveTvScreenState> self(this);
-    if (!session().isValid() || (sort != u"provider" && sort != u"number" && sort != u"name"))
+    if (!session().isValid() || (sort != u"provider" && sort != u"number" && sort != u"name" &&
+                                 (sort != u"own" || !ownListShown())))
         co_return;
     OwnListStore::Change change = [key = listKey(), sort](OwnLists& lists) {
         if (lists.sorts.value(key, QStringLiteral("provider")) == sort)
@@ -378,11 +381,21 @@ void LiveTvScreenState::takeOwnLists(OwnLists lists) {
     QSet<QString> channels = offeredIds(lists.hiddenChannels);
     QSet<QString> categories = offeredIds(lists.hiddenCategories.value(liveKind));
     QList<Group> groups;
+    const auto offeredInOrder = [](const QList<OwnEntry>& entries) {
+        QStringList ids;
+        for (const OwnEntry& entry : entries)
+            if (!entry.missing)
+                ids.append(entry.item.id);
+        return ids;
+    };
     for (const OwnGroup& group : std::as_const(lists.groups))
-        groups.append({group.name, offeredIds(group.channels), int(group.channels.size())});
+        groups.append({group.name, offeredInOrder(group.channels), int(group.channels.size())});
+    QStringList favoriteOrder = offeredInOrder(lists.favorites);
+    const bool favoriteOrderNew = favoriteOrder != m_favoriteOrder;
+    m_favoriteOrder = std::move(favoriteOrder);
     const bool groupsNew = groups != m_groups;
     m_groups = std::move(groups);
-    const bool favoritesNew = favorites != m_favoriteKeys;
+    const bool favoritesNew = favorites != m_favoriteKeys || favoriteOrderNew;
     const bool orderNew = order != m_categoryOrder;
     const bool sortsNew = lists.sorts != m_sorts;
     const bool hiddenNew = channels != m_hiddenChannels || categories != m_hiddenCategories;
@@ -481,7 +494,21 @@ QCoro::Task<> LiveTvScreenState::_hideCategory(ProviderRecord category) {
         co_await _selectCategory(std::nullopt);
 }
 
+SharedRecords LiveTvScreenState::channelsOf(const QStringList& ids) const {
+    ProviderRecords channels;
+    QHash<QString, QList<size_t>> places;
+    for (size_t i = 0; m_allChannels && i < m_allChannels->records.size(); ++i)
+        places[textForm(m_allChannels->records[i], "stream_id")].append(i);
+    for (const QString& id : ids)
+        for (const size_t place : places.value(id))
+            if (const ProviderRecord& channel = m_allChannels->records[place]; !hidden(channel))
+                channels.push_back(ownedCopy(channel));
+    return std::make_shared<const SearchableRecords>(std::move(channels), channelName);
+}
+
 SharedRecords LiveTvScreenState::favoriteChannels() const {
+    if (m_favoritesAdopted && m_sorts.value(u"live:favorites"_s) == u"own")
+        return channelsOf(m_favoriteOrder);
     ProviderRecords favorites;
     if (m_allChannels)
         for (const ProviderRecord& channel : m_allChannels->records)
@@ -491,12 +518,16 @@ SharedRecords LiveTvScreenState::favoriteChannels() const {
 }
 
 SharedRecords LiveTvScreenState::groupChannels(const QString& name) const {
-    ProviderRecords channels;
     const auto group = std::find_if(m_groups.cbegin(), m_groups.cend(),
                                     [&](const Group& g) { return g.name == name; });
-    if (group != m_groups.cend() && m_allChannels)
+    const QStringList ids = group != m_groups.cend() ? group->ids : QStringList();
+    if (m_sorts.value(u"live:group:"_s + name) == u"own")
+        return channelsOf(ids);
+    const QSet<QString> set(ids.cbegin(), ids.cend());
+    ProviderRecords channels;
+    if (m_allChannels)
         for (const ProviderRecord& channel : m_allChannels->records)
-            if (group->ids.contains(textForm(channel, "stream_id")) && !hidden(channel))
+            if (set.contains(textForm(channel, "stream_id")) && !hidden(channel))
                 channels.push_back(ownedCopy(channel));
     return std::make_shared<const SearchableRecords>(std::move(channels), channelName);
 }
@@ -574,6 +605,71 @@ QCoro::Task<> LiveTvScreenState::_deleteGroup(QString name) {
     takeOwnLists(std::move(lists));
     if (m_shownGroup == name)
         co_await _selectCategory(std::nullopt);
+}
+
+bool LiveTvScreenState::canMoveAt(int row, int by) const {
+    const int to = row + by;
+    const QString sort = channelSort();
+    return ownListShown() && (m_favoritesAdopted || !m_showingFavorites) &&
+           (sort == u"provider" || sort == u"own") && m_channelQuery.isEmpty() &&
+           m_channelModel->recordAt(row) && m_channelModel->recordAt(to);
+}
+
+void LiveTvScreenState::moveAt(int row, int by) {
+    if (canMoveAt(row, by))
+        _moveInOwnList(ownedCopy(*m_channelModel->recordAt(row)), by);
+}
+
+QCoro::Task<> LiveTvScreenState::_moveInOwnList(ProviderRecord channel, int by) {
+    QPointer<LiveTvScreenState> self(this);
+    const int row = rowOf(channel);
+    const ProviderRecord* target = m_channelModel->recordAt(row + by);
+    if (!session().isValid() || row < 0 || !target || !ownListShown())
+        co_return;
+    const QString id = textForm(channel, "stream_id");
+    const QString targetId = textForm(*target, "stream_id");
+    const std::optional<QString> group =
+        m_showingFavorites ? std::nullopt : std::optional(m_shownGroup);
+    // The order as shown becomes the user's own (the first move from the provider's order keeps
+    // what is seen), then the channel takes the other's place. Those not shown (the provider
+    // offers them no more) follow, in their order.
+    QStringList shown;
+    for (const int place : m_channelModel->rows())
+        if (const QString each = textForm(m_channels->records[size_t(place)], "stream_id");
+            !shown.contains(each))
+            shown.append(each);
+    OwnListStore::Change change = [id, targetId, group, shown, key = listKey()](OwnLists& lists) {
+        QList<OwnEntry>* entries = group ? nullptr : &lists.favorites;
+        for (OwnGroup& each : lists.groups)
+            if (group && each.name == *group)
+                entries = &each.channels;
+        if (!entries)
+            return false;
+        QList<OwnEntry> ordered;
+        for (const QString& each : shown)
+            for (const OwnEntry& entry : std::as_const(*entries))
+                if (entry.item.id == each) {
+                    ordered.append(entry);
+                    break;
+                }
+        for (const OwnEntry& entry : std::as_const(*entries))
+            if (!shown.contains(entry.item.id))
+                ordered.append(entry);
+        const qsizetype from = shown.indexOf(id), to = shown.indexOf(targetId);
+        if (from < 0 || to < 0 || from == to)
+            return false;
+        ordered.move(from, to);
+        *entries = std::move(ordered);
+        lists.sorts.insert(key, u"own"_s);
+        return true;
+    };
+    OwnLists lists =
+        co_await ownListStore()->update(session().session().historyAccount(), std::move(change));
+    if (!self)
+        co_return;
+    takeOwnLists(std::move(lists));
+    if (const int now = rowOf(channel); now >= 0)
+        emit channelMoved(now);
 }
 
 void LiveTvScreenState::addToGroupAt(int row, const QString& name) {

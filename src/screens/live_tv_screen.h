@@ -40,6 +40,9 @@ class LiveTvScreenState : public ProviderPage {
     // The user's groups of channels, in the order made: {name, count}. The count, as the
     // favourites', holds those the provider offers no more.
     Q_PROPERTY(QVariantList groups READ groups NOTIFY groupsChanged)
+    // Favorites or a group shows: the user's own order stands for the provider's, and a channel
+    // can be moved in it.
+    Q_PROPERTY(bool ownListShown READ ownListShown NOTIFY listShownChanged)
     Q_PROPERTY(bool allChannelsSelected READ allChannelsSelected NOTIFY listShownChanged)
     Q_PROPERTY(int favoriteCount READ favoriteCount NOTIFY favoritesChanged)
     // How the list shown is sorted: "provider" (the provider's order), "number" or "name"; the
@@ -119,6 +122,9 @@ public:
     QCoro::Task<> _removeFromGroup(ProviderRecord channel, QString name);
     // The group goes, not its channels; shown, all channels show instead.
     QCoro::Task<> _deleteGroup(QString name);
+    // Moves `channel` in the favourites or the group shown to the place of the one `by` rows
+    // away in the list as shown (which is in the user's order then).
+    QCoro::Task<> _moveInOwnList(ProviderRecord channel, int by);
     QCoro::Task<> _toggleFavorite(ProviderRecord channel);
     // Leaves the channel, or the category and its channels, out of every list and search of the
     // page, and out of changing channels, until shown again on the settings page.
@@ -150,6 +156,10 @@ public:
     Q_INVOKABLE void addToGroupAt(int row, const QString& name);
     Q_INVOKABLE void removeFromGroupAt(int row);
     Q_INVOKABLE void deleteGroup(const QString& name) { _deleteGroup(name); }
+    // Whether the row of the list as shown can move `by` rows: an own list in its own order,
+    // no search.
+    Q_INVOKABLE bool canMoveAt(int row, int by) const;
+    Q_INVOKABLE void moveAt(int row, int by);
     Q_INVOKABLE void chooseCategory(int row);
     Q_INVOKABLE void clickChannel(int row);
     Q_INVOKABLE void longPressChannel(int row);
@@ -172,6 +182,8 @@ signals:
     void listShownChanged();
     void favoritesChanged();
     void groupsChanged();
+    // A channel moved in the own list shown: it is at `row` now.
+    void channelMoved(int row);
     // What `hidden` says of some channel changed.
     void hiddenChanged();
     // A category moved: it is now at `row` of the list as shown.
@@ -197,8 +209,14 @@ private:
     OwnListStore* ownListStore() const { return m_ownLists ? m_ownLists : &OwnListStore::shared(); }
     SharedRecords favoriteChannels() const;
     SharedRecords groupChannels(const QString& name) const;
+
+public:
     // The favourites or a group show, not the browser's list.
     bool ownListShown() const { return m_showingFavorites || !m_shownGroup.isEmpty(); }
+
+private:
+    // The channels of `ids`, in that order (a channel the provider lists twice under one id, both).
+    SharedRecords channelsOf(const QStringList& ids) const;
     SharedRecords ownListChannels() const {
         return m_showingFavorites ? favoriteChannels() : groupChannels(m_shownGroup);
     }
@@ -232,6 +250,7 @@ private:
     // All channels, as the first load brought them: the favourites are made from them.
     SharedRecords m_allChannels;
     QSet<QString> m_favoriteKeys; // "live:" and the id, of every favourite (offered or not)
+    QStringList m_favoriteOrder;  // the ids, in the user's order (none before they are adopted)
     // The favourites as marked before the own lists (the preferences' keys): shown until the
     // account's lists have taken them in.
     QStringList m_legacyFavorites;
@@ -246,7 +265,7 @@ private:
     bool m_showingFavorites = false;
     struct Group {
         QString name;
-        QSet<QString> ids; // of the channels the provider offers
+        QStringList ids; // of the channels the provider offers, in the user's order
         int count = 0;
         bool operator==(const Group&) const = default;
     };

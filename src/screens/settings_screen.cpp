@@ -318,7 +318,7 @@ void SettingsScreenState::setImport(std::optional<UserData> data) {
             {u"settings"_s, counts.settings},
             {u"lines"_s,
              QStringList{
-                 counted(counts.favorites, u"favourite"_s, u"favourites"_s),
+                 counted(counts.favorites, u"favorite"_s, u"favorites"_s),
                  counted(counts.groups, u"group"_s, u"groups"_s),
                  counted(counts.hidden, u"hidden channel or category"_s,
                          u"hidden channels and categories"_s),

@@ -646,6 +646,62 @@ private slots:
         QCOMPARE(state->channelModel()->rowCount(), 2);
     }
 
+    // Favorites and a group show in the full list's order until a channel is moved in them: the
+    // order as shown then becomes the user's own ("own", kept as the list's sort), past one the
+    // provider no longer offers; not while another sort or a search shows.
+    void channelsMoveInsideTheirOwnLists() {
+        loadedPage();
+        for (const int i : {3, 2, 0})
+            await(state->_toggleFavorite(ownedCopy(channel(i))));
+        await(ownLists->update(account(), [](OwnLists& lists) {
+            lists.favorites.insert(1, {{u"77"_s, {}, u"Gone"_s}, true});
+            return true;
+        }));
+        QTRY_COMPARE(state->favoriteCount(), 4);
+        state->_showFavorites();
+        QVERIFY(state->ownListShown());
+        QCOMPARE(names(*state->channelModel()),
+                 (QStringList{"Sport Eins", "Sport Eins [text id]", "HRT 1 ŠPORT", "News Drei"}));
+        QVERIFY(!state->canMoveAt(0, -1));
+        QVERIFY(state->canMoveAt(0, 1));
+        QSignalSpy moved(state.get(), &LiveTvScreenState::channelMoved);
+        await(state->_moveInOwnList(ownedCopy(*state->channelModel()->recordAt(3)), -1));
+        QCOMPARE(state->channelSort(), u"own"_s);
+        QCOMPARE(names(*state->channelModel()),
+                 (QStringList{"Sport Eins", "Sport Eins [text id]", "News Drei", "HRT 1 ŠPORT"}));
+        QCOMPARE(moved.value(0).value(0).toInt(), 2);
+        QStringList stored;
+        for (const OwnEntry& entry : await(ownLists->read(account())).favorites)
+            stored << entry.item.id;
+        QCOMPARE(stored, (QStringList{"1", "3", "2", "77"}));
+        state->moveAt(2, -1); // News Drei up, over both of id 1
+        QTRY_COMPARE(
+            names(*state->channelModel()),
+            (QStringList{"News Drei", "Sport Eins", "Sport Eins [text id]", "HRT 1 ŠPORT"}));
+
+        await(state->_sortChannels(u"name"_s));
+        QVERIFY(!state->canMoveAt(1, 1));
+        await(state->_sortChannels(u"own"_s)); // the user's order comes back
+        QCOMPARE(names(*state->channelModel()).first(), u"News Drei"_s);
+        state->setChannelQuery(u"sport"_s);
+        QVERIFY(!state->canMoveAt(0, 1));
+        state->setChannelQuery({});
+
+        await(state->_addToGroup(ownedCopy(channel(3)), u"Abends"_s));
+        await(state->_addToGroup(ownedCopy(channel(0)), u"Abends"_s));
+        state->_showGroup(u"Abends"_s);
+        QCOMPARE(state->channelSort(), u"provider"_s); // a sort of its own
+        QCOMPARE(names(*state->channelModel()),
+                 (QStringList{"Sport Eins", "Sport Eins [text id]", "News Drei"}));
+        state->moveAt(2, -1); // the two of id 1 are one entry
+        QTRY_COMPARE(names(*state->channelModel()),
+                     (QStringList{"News Drei", "Sport Eins", "Sport Eins [text id]"}));
+        await(state->_selectCategory(std::nullopt));
+        QVERIFY(!state->canMoveAt(0, 1)); // all channels are the provider's
+        await(state->_sortChannels(u"own"_s));
+        QCOMPARE(state->channelSort(), u"provider"_s);
+    }
+
     void favouritesSurviveARenumberedList() {
         loadedPage();
         await(state->_toggleFavorite(channel(0))); // Sport Eins, eins.de

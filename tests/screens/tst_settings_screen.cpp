@@ -565,7 +565,7 @@ private slots:
         QCOMPARE(preview.value("reminders").toInt(), 1);
         QCOMPARE(preview.value("recordings").toInt(), 1);
         QCOMPARE(preview.value("settings").toInt(), 3);
-        QCOMPARE(state->importLines().value(0), u"1 favourite"_s);
+        QCOMPARE(state->importLines().value(0), u"1 favorite"_s);
         QCOMPARE(state->importLines().value(3), u"2 history entries"_s);
         QCOMPARE(state->importPassed(), QString());
         QCOMPARE(await(lists->read(account)), OwnLists{}); // only asked so far
