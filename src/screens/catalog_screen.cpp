@@ -1,10 +1,14 @@
 #include "catalog_screen.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
 #include "catalog_rules.h"
 #include "failures.h"
+#include "item_match.h"
 #include "parental_lock.h"
 #include "provider_subtitles.h"
 #include "record_value.h"
@@ -160,6 +164,53 @@ RecordFinds CatalogScreenState::findItems(const QString& query, int limit) {
     static const std::vector<char> none;
     return findRecords(*m_allItems, query, limit,
                        m_hiddenCategories.isEmpty() ? none : m_searchLeftOut.of(m_allItems, rule));
+}
+
+QCoro::Task<> CatalogScreenState::rematchHistory(SharedRecords items) {
+    QPointer<CatalogScreenState> self(this);
+    // An episode is kept by its own id, which only its series' seasons tell.
+    if (m_type != Movie || !items || !session().isValid())
+        co_return;
+    const QString account = session().session().historyAccount();
+    HistoryStore* store = history();
+    const QString prefix = QStringLiteral("movie:");
+    QList<HistoryEntry> movies;
+    QList<ItemIdentity> stored;
+    QList<HistoryEntry> entries = co_await store->unfinished(account, 200);
+    for (HistoryEntry& entry : entries) {
+        if (!entry.item.startsWith(prefix))
+            continue;
+        boost::system::error_code failed;
+        const boost::json::value source = boost::json::parse(
+            std::string_view(entry.source.constData(), size_t(entry.source.size())), failed);
+        const QString name = !failed && source.is_object()
+                                 ? textFormOr(source.get_object(), {"name", "title"}, QString())
+                                 : entry.title;
+        stored.append({entry.item.mid(prefix.size()), {}, name});
+        movies.append(std::move(entry));
+    }
+    if (!self || stored.isEmpty())
+        co_return;
+    // 100k movies are read on a worker thread.
+    QFuture<QList<qsizetype>> matched = QtConcurrent::run(
+        [items, stored] { return rematch(stored, identitiesOf(items, "stream_id", "name")); });
+    const QList<qsizetype> found = co_await matched;
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        if (found[i] < 0)
+            continue; // stays, and the row says it is gone when opened
+        const ProviderRecord& item = items->records[size_t(found[i])];
+        const QString id = textForm(item, "stream_id");
+        if (id == stored[i].id)
+            continue;
+        HistoryEntry moved = movies[i];
+        const QString from = std::exchange(moved.item, prefix + id);
+        moved.source = QByteArray::fromStdString(boost::json::serialize(item));
+        try {
+            co_await store->move(from, std::move(moved));
+        } catch (const HistoryFailure&) {
+            // The entry stays under its old id.
+        }
+    }
 }
 
 QString CatalogScreenState::historyKey(const ProviderRecord& record) const {
@@ -324,8 +375,11 @@ QCoro::Task<> CatalogScreenState::_load() {
     if (end.latest)
         finishLoad(end.failure);
     // Not while the lock leaves some out, which would count as gone.
-    if (latest && !end.failure && m_browser->categories() && !(lock() && lock()->locked()))
+    if (latest && !end.failure && m_browser->categories() && !(lock() && lock()->locked())) {
         rematchOwnLists(m_browser->categories());
+        if (allSelected())
+            rematchHistory(m_allItems);
+    }
 }
 
 QCoro::Task<> CatalogScreenState::_selectCategory(std::optional<QString> categoryId) {

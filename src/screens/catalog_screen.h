@@ -131,6 +131,9 @@ private:
     // Matches the hidden categories against the ones just loaded (the provider may have
     // renumbered them).
     QCoro::Task<> rematchOwnLists(SharedRecords categories);
+    // A movie left part-seen that the provider renumbered keeps its place in the history (and so
+    // in "Continue watching"): found again by its name among `items`, all the movies.
+    QCoro::Task<> rematchHistory(SharedRecords items);
 
     Kind m_type = Movie;
     RecordListModel* m_categoryModel;

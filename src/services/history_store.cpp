@@ -115,6 +115,14 @@ struct HistoryStore::Worker {
         return commitOrRollBack(insert(entry) && trim());
     }
 
+    bool move(const QString& from, const HistoryEntry& entry) {
+        if (!ready() || !run(db, "BEGIN IMMEDIATE"))
+            return false;
+        const std::optional<HistoryEntry> there = find(entry.account, entry.item);
+        const bool keepThere = there && there->watched > entry.watched;
+        return commitOrRollBack(remove(entry.account, from) && (keepThere || insert(entry)));
+    }
+
     bool replace(const QString& account, const QList<HistoryEntry>& entries) {
         if (!ready() || !run(db, "BEGIN IMMEDIATE"))
             return false;
@@ -238,6 +246,17 @@ QCoro::Task<> HistoryStore::save(HistoryEntry entry) {
         QtConcurrent::run(&m_pool, [worker = m_worker, entry] { return worker->save(entry); });
     QPointer<HistoryStore> self(this);
     const bool written = co_await saved;
+    if (!written)
+        throw HistoryFailure("The playback history could not be written.");
+    if (self)
+        emit changed();
+}
+
+QCoro::Task<> HistoryStore::move(QString from, HistoryEntry entry) {
+    QFuture<bool> moved = QtConcurrent::run(
+        &m_pool, [worker = m_worker, from, entry] { return worker->move(from, entry); });
+    QPointer<HistoryStore> self(this);
+    const bool written = co_await moved;
     if (!written)
         throw HistoryFailure("The playback history could not be written.");
     if (self)

@@ -50,6 +50,10 @@ public:
     // Writes the entry (finished from its position), stamped now when it carries no time.
     // Throws HistoryFailure when it could not be written.
     QCoro::Task<> save(HistoryEntry entry);
+    // The entry kept under the item `from` is kept as `entry` (another item: the provider
+    // renumbered it) from now on, in one write; where one is kept under the new item already, the
+    // one left later stays. Throws HistoryFailure when it could not be written.
+    QCoro::Task<> move(QString from, HistoryEntry entry);
     // The account's unfinished entries, the last left first.
     QCoro::Task<QList<HistoryEntry>> unfinished(QString account, int limit);
     // The account's entries of these items, by item; those never left are missing.

@@ -353,6 +353,30 @@ private slots:
     // A "Continue watching" movie whose information names nothing is one the provider no longer
     // offers: it does not play, the page says so, and takes it off the row when asked (or keeps
     // it). Information that names it, or that cannot be had, plays as before.
+    // The provider renumbered its movies: one left part-seen is found again by its name and
+    // keeps its place in the history under its new id; one not found stays as it was.
+    void aRenumberedMovieKeepsItsPlaceInTheHistory() {
+        QTemporaryDir dir;
+        HistoryStore history(dir.filePath("history.sqlite"));
+        const QString account = "u@" + provider->baseUrl();
+        for (const auto& [item, source] :
+             {std::pair{"movie:71", R"({"stream_id":"71","name":"Kraj Puta"})"},
+              std::pair{"movie:72", R"({"stream_id":"72","name":"Nestali film"})"}})
+            await(
+                history.save({account, QString::fromLatin1(item), "", 25, 100, {}, false, source}));
+        makePage();
+        state->setHistoryStore(&history);
+        await(state->_load());
+        QTRY_VERIFY(await(history.find(account, "movie:11")));
+        const std::optional<HistoryEntry> moved = await(history.find(account, "movie:11"));
+        QCOMPARE(moved->position, 25.0);
+        QVERIFY(moved->source.contains("\"stream_id\":11"));
+        QVERIFY(!await(history.find(account, "movie:71")));
+        QVERIFY(await(history.find(account, "movie:72")));
+        QTRY_COMPARE(roleTexts(*state->continueModel(), "name"),
+                     (QStringList{"Nestali film", "Kraj Puta"})); // the one left last first
+    }
+
     void aMovieNoLongerOfferedIsSaidSo_data() {
         QTest::addColumn<QByteArray>("info");
         QTest::addColumn<int>("status");

@@ -93,6 +93,33 @@ private slots:
         QVERIFY(await(store.find(u"other@tv.example"_s, u"movie:1"_s)));
     }
 
+    // A renumbered item's entry is kept under its new item in one write; where the new item has
+    // one already, the one left later stays.
+    void aMovedEntryTakesItsNewItem() {
+        HistoryStore store(path());
+        HistoryEntry old = entry(u"movie:1"_s, 600, 1200);
+        old.watched = QDateTime::currentDateTimeUtc().addSecs(-60);
+        await(store.save(old));
+        HistoryEntry moved = old;
+        moved.item = u"movie:101"_s;
+        moved.source = R"({"stream_id":101})";
+        await(store.move(u"movie:1"_s, moved));
+        QVERIFY(!await(store.find(u"anna@tv.example"_s, u"movie:1"_s)));
+        const std::optional<HistoryEntry> found =
+            await(store.find(u"anna@tv.example"_s, u"movie:101"_s));
+        QVERIFY(found);
+        QCOMPARE(found->position, 600.0);
+        QCOMPARE(found->source, QByteArray(R"({"stream_id":101})"));
+
+        HistoryEntry later = entry(u"movie:102"_s, 900, 1200);
+        await(store.save(later)); // left now, after `old`
+        await(store.save(old));
+        moved.item = u"movie:102"_s;
+        await(store.move(u"movie:1"_s, moved));
+        QVERIFY(!await(store.find(u"anna@tv.example"_s, u"movie:1"_s)));
+        QCOMPARE(await(store.find(u"anna@tv.example"_s, u"movie:102"_s))->position, 900.0);
+    }
+
     void clearingEmptiesIt() {
         HistoryStore store(path());
         await(store.save(entry(u"episode:3"_s, 60, 1200)));
