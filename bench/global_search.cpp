@@ -11,6 +11,7 @@
 // With --grab, DIR/global_search.png is the window with the last word's answers.
 #include "global_search.h"
 #include "await.h"
+#include "bench_guide.h"
 #include "bench_support.h"
 #include "catalog_screen.h"
 #include "catalogue_answer.h"
@@ -34,11 +35,6 @@
 Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 
 namespace {
-
-int option(const QStringList& args, const QString& name, int fallback) {
-    const qsizetype at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
-}
 
 // Channel names as lists of many countries have them: a few brands, numbered, some in HD.
 QByteArray channels(int count) {
@@ -64,23 +60,6 @@ QByteArray channels(int count) {
                 .toUtf8();
     }
     return json + ']';
-}
-
-void writeGuide(GuideStore& store, int channelCount, int days, qint64 from) {
-    GuideWriter writer(store.pendingPath());
-    const qint64 length = 3600;
-    for (int c = 0; c < channelCount; ++c)
-        for (qint64 s = 0; s < days * 86400 / length; ++s) {
-            const qint64 start = from + s * length;
-            const GuideProgramme programme{
-                QStringLiteral("ch%1.demo").arg(c), start, start + length,
-                GuideMaker::title(c, (start % 86400) / length), QStringLiteral("Opis emisije")};
-            if (!writer.add(programme))
-                qFatal("the guide could not be written");
-        }
-    if (!writer.commit())
-        qFatal("the guide could not be committed");
-    await(store.install());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 // With --grab, DIR/guide_grid.png is the window before the passes, guide_grid_channels.png and
 // guide_grid_days.png half a second after each, guide_grid_search.png with the search's answers.
 #include "await.h"
+#include "bench_guide.h"
 #include "bench_support.h"
 #include "fake_provider.h"
 #include "guide_keeper.h"
@@ -35,11 +36,6 @@ Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 
 namespace {
 
-int option(const QStringList& args, const QString& name, int fallback) {
-    const qsizetype at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
-}
-
 QByteArray channels(int count) {
     QByteArray json = "[";
     for (int i = 0; i < count; ++i) {
@@ -53,24 +49,6 @@ QByteArray channels(int count) {
                     .toUtf8();
     }
     return json + ']';
-}
-
-// The guide written straight into the store: what the ingest would leave there.
-void writeGuide(GuideStore& store, int channelCount, int days, qint64 from) {
-    GuideWriter writer(store.pendingPath());
-    const qint64 length = 3600;
-    for (int c = 0; c < channelCount; ++c)
-        for (qint64 s = 0; s < days * 86400 / length; ++s) {
-            const qint64 start = from + s * length;
-            const GuideProgramme programme{
-                QStringLiteral("ch%1.demo").arg(c), start, start + length,
-                GuideMaker::title(c, (start % 86400) / length), QStringLiteral("Opis emisije")};
-            if (!writer.add(programme))
-                qFatal("the guide could not be written");
-        }
-    if (!writer.commit())
-        qFatal("the guide could not be committed");
-    await(store.install());
 }
 
 } // namespace

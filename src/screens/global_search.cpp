@@ -12,52 +12,24 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The shell's destinations an answer shows in.
-constexpr int liveDestination = 0;
-constexpr int guideDestination = 1;
-constexpr int moviesDestination = 2;
-constexpr int seriesDestination = 3;
-
-QString kindName(SearchRow::Kind kind) {
-    switch (kind) {
-    case SearchRow::Kind::channel:
-        return u"channel"_s;
-    case SearchRow::Kind::programme:
-        return u"programme"_s;
-    case SearchRow::Kind::movie:
-        return u"movie"_s;
-    case SearchRow::Kind::series:
-        return u"series"_s;
-    }
-    return {};
-}
-
-QString heading(SearchRow::Kind kind) {
-    switch (kind) {
-    case SearchRow::Kind::channel:
-        return u"Live TV channels"_s;
-    case SearchRow::Kind::programme:
-        return u"TV guide"_s;
-    case SearchRow::Kind::movie:
-        return u"Movies"_s;
-    case SearchRow::Kind::series:
-        return u"Series"_s;
-    }
-    return {};
-}
-
-QString showAllText(SearchRow::Kind kind) {
-    switch (kind) {
-    case SearchRow::Kind::channel:
-        return u"Show all channels found"_s;
-    case SearchRow::Kind::programme:
-        return u"Show all programmes found"_s;
-    case SearchRow::Kind::movie:
-        return u"Show all movies found"_s;
-    case SearchRow::Kind::series:
-        return u"Show all series found"_s;
-    }
-    return {};
+// Of each kind, in the order of its values: its name for the view, its heading, its "Show all"
+// row, its count's words (one, many) and the shell's page it shows in.
+struct KindTexts {
+    const char16_t* name;
+    const char16_t* heading;
+    const char16_t* showAll;
+    const char16_t* one;
+    const char16_t* many;
+    int destination;
+};
+constexpr KindTexts kindTexts[] = {
+    {u"channel", u"Live TV channels", u"Show all channels found", u"channel", u"channels", 0},
+    {u"programme", u"TV guide", u"Show all programmes found", u"programme", u"programmes", 1},
+    {u"movie", u"Movies", u"Show all movies found", u"movie", u"movies", 2},
+    {u"series", u"Series", u"Show all series found", u"series", u"series", 3},
+};
+const KindTexts& textsOf(SearchRow::Kind kind) {
+    return kindTexts[int(kind)];
 }
 
 // "50+" where the guide was read no further.
@@ -106,7 +78,7 @@ QVariant SearchRowModel::data(const QModelIndex& index, int role) const {
     const SearchRow& row = m_rows[size_t(index.row())];
     switch (role) {
     case kindRole:
-        return kindName(row.kind);
+        return QString::fromUtf16(textsOf(row.kind).name);
     case headingRole:
         return row.heading;
     case moreRole:
@@ -280,14 +252,14 @@ void GlobalSearchState::showRows() {
             continue;
         SearchRow head{kind->first.front().kind, true};
         const bool more = kind == &m_programmes && kind->count >= guideLimit;
-        head.title = heading(head.kind);
+        head.title = QString::fromUtf16(textsOf(head.kind).heading);
         head.detail = countText(kind->count, more);
         rows.push_back(std::move(head));
         rows.insert(rows.end(), kind->first.begin(), kind->first.end());
         if (kind->count > int(kind->first.size())) {
             SearchRow all{kind->first.front().kind};
             all.more = true;
-            all.title = showAllText(all.kind);
+            all.title = QString::fromUtf16(textsOf(all.kind).showAll);
             rows.push_back(std::move(all));
         }
     }
@@ -303,15 +275,17 @@ QString GlobalSearchState::summary() const {
     if (m_query.trimmed().isEmpty())
         return u"Type to search channels, the guide, movies and series"_s;
     QStringList parts;
-    const auto part = [&](const Found& found, const QString& one, const QString& many) {
-        if (found.count > 0)
-            parts << countText(found.count, &found == &m_programmes && found.count >= guideLimit) +
-                         u' ' + (found.count == 1 ? one : many);
-    };
-    part(m_channels, u"channel"_s, u"channels"_s);
-    part(m_programmes, u"programme"_s, u"programmes"_s);
-    part(m_movieItems, u"movie"_s, u"movies"_s);
-    part(m_seriesItems, u"series"_s, u"series"_s);
+    const std::pair<SearchRow::Kind, const Found*> kinds[] = {
+        {SearchRow::Kind::channel, &m_channels},
+        {SearchRow::Kind::programme, &m_programmes},
+        {SearchRow::Kind::movie, &m_movieItems},
+        {SearchRow::Kind::series, &m_seriesItems}};
+    for (const auto& [kind, found] : kinds)
+        if (found->count > 0)
+            parts << countText(found->count, found == &m_programmes && found->count >= guideLimit) +
+                         u' ' +
+                         QString::fromUtf16(found->count == 1 ? textsOf(kind).one
+                                                              : textsOf(kind).many);
     if (parts.isEmpty())
         return complete() ? u"Nothing found"_s : u"Searching…"_s;
     return parts.join(u", "_s);
@@ -319,28 +293,28 @@ QString GlobalSearchState::summary() const {
 
 void GlobalSearchState::showAll(SearchRow::Kind kind) {
     const QString words = m_query.trimmed();
-    const auto show = [this](int destination) {
+    const auto show = [this](SearchRow::Kind kind) {
         if (m_shell)
-            m_shell->setSelectedIndex(destination);
+            m_shell->setSelectedIndex(textsOf(kind).destination);
     };
     switch (kind) {
     case SearchRow::Kind::channel:
         if (m_live) {
-            show(liveDestination);
+            show(kind);
             m_live->chooseAllChannels();
             m_live->setChannelQuery(words);
         }
         break;
     case SearchRow::Kind::programme:
         if (m_guide) {
-            show(guideDestination);
+            show(kind);
             m_guide->setSearchText(words);
         }
         break;
     case SearchRow::Kind::movie:
     case SearchRow::Kind::series:
         if (CatalogScreenState* page = kind == SearchRow::Kind::movie ? m_movies : m_series) {
-            show(kind == SearchRow::Kind::movie ? moviesDestination : seriesDestination);
+            show(kind);
             page->chooseAll();
             page->setSearch(words);
         }
@@ -368,14 +342,14 @@ QCoro::Task<> GlobalSearchState::_open(int row) {
     case SearchRow::Kind::channel:
         if (m_live) {
             if (m_shell)
-                m_shell->setSelectedIndex(liveDestination);
+                m_shell->setSelectedIndex(textsOf(answer.kind).destination);
             co_await m_live->_showChannel(answer.record);
         }
         break;
     case SearchRow::Kind::programme:
         if (m_guide) {
             if (m_shell)
-                m_shell->setSelectedIndex(guideDestination);
+                m_shell->setSelectedIndex(textsOf(answer.kind).destination);
             m_guide->openDetails(answer.programme, -1);
         }
         break;

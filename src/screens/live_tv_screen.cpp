@@ -324,7 +324,6 @@ void LiveTvScreenState::sortChannels(const QString& sort) {
 }
 
 QCoro::Task<> LiveTvScreenState::_sortChannels(QString sort) {
-    QPointer<LiveTvScreenState> self(this);
     if (!session().isValid() || (sort != u"provider" && sort != u"number" && sort != u"name" &&
                                  (sort != u"own" || !ownListShown())))
         co_return;
@@ -337,10 +336,7 @@ QCoro::Task<> LiveTvScreenState::_sortChannels(QString sort) {
             lists.sorts.insert(key, sort);
         return true;
     };
-    OwnLists lists =
-        co_await ownListStore()->update(session().session().historyAccount(), std::move(change));
-    if (self)
-        takeOwnLists(std::move(lists));
+    co_await changeOwnLists(std::move(change));
 }
 
 void LiveTvScreenState::setCategories(SharedRecords categories) {
@@ -464,8 +460,15 @@ QCoro::Task<> LiveTvScreenState::rematchOwnLists(SharedRecords channels, SharedR
     }
 }
 
-QCoro::Task<> LiveTvScreenState::hide(bool category, ProviderRecord record) {
+QCoro::Task<> LiveTvScreenState::changeOwnLists(OwnListStore::Change change) {
     QPointer<LiveTvScreenState> self(this);
+    OwnLists lists =
+        co_await ownListStore()->update(session().session().historyAccount(), std::move(change));
+    if (self)
+        takeOwnLists(std::move(lists));
+}
+
+QCoro::Task<> LiveTvScreenState::hide(bool category, ProviderRecord record) {
     if (!session().isValid())
         co_return;
     const SharedRecords one =
@@ -475,10 +478,7 @@ QCoro::Task<> LiveTvScreenState::hide(bool category, ProviderRecord record) {
     OwnListStore::Change change = [item, category](OwnLists& lists) {
         return addOnce(category ? lists.hiddenCategories[liveKind] : lists.hiddenChannels, item);
     };
-    OwnLists lists =
-        co_await ownListStore()->update(session().session().historyAccount(), std::move(change));
-    if (self)
-        takeOwnLists(std::move(lists));
+    co_await changeOwnLists(std::move(change));
 }
 
 QCoro::Task<> LiveTvScreenState::_hideChannel(ProviderRecord channel) {
@@ -550,7 +550,6 @@ void LiveTvScreenState::_showGroup(QString name) {
 }
 
 QCoro::Task<> LiveTvScreenState::_addToGroup(ProviderRecord channel, QString name) {
-    QPointer<LiveTvScreenState> self(this);
     name = name.simplified();
     if (!session().isValid() || name.isEmpty())
         co_return;
@@ -567,14 +566,10 @@ QCoro::Task<> LiveTvScreenState::_addToGroup(ProviderRecord channel, QString nam
         }
         return addOnce(group->channels, item);
     };
-    OwnLists lists =
-        co_await ownListStore()->update(session().session().historyAccount(), std::move(change));
-    if (self)
-        takeOwnLists(std::move(lists));
+    co_await changeOwnLists(std::move(change));
 }
 
 QCoro::Task<> LiveTvScreenState::_removeFromGroup(ProviderRecord channel, QString name) {
-    QPointer<LiveTvScreenState> self(this);
     if (!session().isValid())
         co_return;
     OwnListStore::Change change = [id = textForm(channel, "stream_id"), name](OwnLists& lists) {
@@ -584,10 +579,7 @@ QCoro::Task<> LiveTvScreenState::_removeFromGroup(ProviderRecord channel, QStrin
                            [&](const OwnEntry& entry) { return entry.item.id == id; }) > 0;
         return false;
     };
-    OwnLists lists =
-        co_await ownListStore()->update(session().session().historyAccount(), std::move(change));
-    if (self)
-        takeOwnLists(std::move(lists));
+    co_await changeOwnLists(std::move(change));
 }
 
 QCoro::Task<> LiveTvScreenState::_deleteGroup(QString name) {
@@ -598,11 +590,9 @@ QCoro::Task<> LiveTvScreenState::_deleteGroup(QString name) {
         lists.sorts.remove(u"live:group:"_s + name);
         return lists.groups.removeIf([&](const OwnGroup& group) { return group.name == name; }) > 0;
     };
-    OwnLists lists =
-        co_await ownListStore()->update(session().session().historyAccount(), std::move(change));
+    co_await changeOwnLists(std::move(change));
     if (!self)
         co_return;
-    takeOwnLists(std::move(lists));
     if (m_shownGroup == name)
         co_await _selectCategory(std::nullopt);
 }
@@ -663,11 +653,9 @@ QCoro::Task<> LiveTvScreenState::_moveInOwnList(ProviderRecord channel, int by) 
         lists.sorts.insert(key, u"own"_s);
         return true;
     };
-    OwnLists lists =
-        co_await ownListStore()->update(session().session().historyAccount(), std::move(change));
+    co_await changeOwnLists(std::move(change));
     if (!self)
         co_return;
-    takeOwnLists(std::move(lists));
     if (const int now = rowOf(channel); now >= 0)
         emit channelMoved(now);
 }
@@ -837,7 +825,6 @@ void LiveTvScreenState::_showFavorites() {
 }
 
 QCoro::Task<> LiveTvScreenState::_toggleFavorite(ProviderRecord channel) {
-    QPointer<LiveTvScreenState> self(this);
     if (!session().isValid())
         co_return;
     const SharedRecords one =
@@ -851,10 +838,7 @@ QCoro::Task<> LiveTvScreenState::_toggleFavorite(ProviderRecord channel) {
             lists.favorites.append({item, false});
         return true;
     };
-    OwnLists lists =
-        co_await ownListStore()->update(session().session().historyAccount(), std::move(change));
-    if (self)
-        takeOwnLists(std::move(lists));
+    co_await changeOwnLists(std::move(change));
 }
 
 QCoro::Task<> LiveTvScreenState::_preview(ProviderRecord channel) {
@@ -978,11 +962,9 @@ QCoro::Task<> LiveTvScreenState::_moveCategory(int row, int by) {
         lists.categoryOrder[liveKind] = std::move(placed);
         return true;
     };
-    OwnLists lists =
-        co_await ownListStore()->update(session().session().historyAccount(), std::move(change));
+    co_await changeOwnLists(std::move(change));
     if (!self)
         co_return;
-    takeOwnLists(std::move(lists));
     emit categoryMoved(to);
 }
 

@@ -205,6 +205,9 @@ private:
     QCoro::Task<> readOwnLists();
     void ownListsChanged(const QString& account);
     QCoro::Task<> rematchOwnLists(SharedRecords channels, SharedRecords categories);
+    // Applies `change` to the account's lists as stored and shows what results. Throws
+    // OwnListFailure as the store does.
+    QCoro::Task<> changeOwnLists(OwnListStore::Change change);
     QCoro::Task<> hide(bool category, ProviderRecord record);
     OwnListStore* ownListStore() const { return m_ownLists ? m_ownLists : &OwnListStore::shared(); }
     SharedRecords favoriteChannels() const;
