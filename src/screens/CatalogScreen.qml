@@ -43,6 +43,19 @@ Page {
             categoryMenu.popup(anchor, 0, anchor.height)
         }
 
+        // The user's order of the chips, kept.
+        MenuItem {
+            objectName: "moveCategoryLeft"
+            text: "Move left"
+            enabled: categoryMenu.row > 0
+            onTriggered: catalogState.moveCategoryAt(categoryMenu.row, -1)
+        }
+        MenuItem {
+            objectName: "moveCategoryRight"
+            text: "Move right"
+            enabled: categoryMenu.row >= 0 && categoryMenu.row < categoryChips.count - 1
+            onTriggered: catalogState.moveCategoryAt(categoryMenu.row, 1)
+        }
         MenuItem {
             objectName: "hideCategory"
             text: "Hide category"
@@ -50,6 +63,15 @@ Page {
                 categoryMenu.before.forceActiveFocus(Qt.TabFocusReason)
                 catalogState.hideCategoryAt(categoryMenu.row)
             }
+        }
+    }
+    // The moved chip keeps the keyboard at its new place.
+    Connections {
+        target: catalogState
+        function onCategoryMoved(row: int) {
+            const moved = categoryChips.itemAt(row)
+            if (moved)
+                moved.forceActiveFocus(Qt.TabFocusReason)
         }
     }
 
@@ -318,7 +340,7 @@ Page {
                         required property bool selected
                         objectName: "chip" + index
                         text: name
-                        Accessible.description: "Menu key: hide"
+                        Accessible.description: "Menu key: move or hide"
                         onClicked: catalogState.chooseCategory(index)
                         onActiveFocusChanged: if (activeFocus) chips.reveal(categoryChip)
                         TapHandler {

@@ -61,12 +61,10 @@ bool CatalogScreenState::hidden(const ProviderRecord& item) const {
 }
 
 void CatalogScreenState::showCategories() {
-    std::vector<int> shown;
     const SharedRecords& categories = m_browser->categories();
-    for (size_t i = 0; categories && i < categories->records.size(); ++i)
-        if (!hidden(categories->records[i]))
-            shown.push_back(int(i));
-    m_categoryModel->setRecords(categories, std::move(shown));
+    m_categoryModel->setRecords(
+        categories, categories ? placesInUserOrder(*categories, m_categoryOrder, m_hiddenCategories)
+                               : std::vector<int>());
 }
 
 void CatalogScreenState::showItems() {
@@ -87,6 +85,17 @@ void CatalogScreenState::showItems() {
 
 void CatalogScreenState::takeOwnLists(const OwnLists& lists) {
     QSet<QString> hidden = offeredIds(lists.hiddenCategories.value(kind()));
+    QStringList order;
+    for (const OwnEntry& entry : lists.categoryOrder.value(kind()))
+        if (!entry.missing)
+            order.append(entry.item.id);
+    if (order != m_categoryOrder) {
+        m_categoryOrder = std::move(order);
+        if (hidden == m_hiddenCategories) {
+            showCategories(); // the items stay as they are
+            return;
+        }
+    }
     if (hidden == m_hiddenCategories)
         return;
     m_hiddenCategories = std::move(hidden);
@@ -150,6 +159,34 @@ QCoro::Task<> CatalogScreenState::_hideCategory(ProviderRecord category) {
     // The category shown went: every item shows instead.
     if (chosen)
         co_await _selectCategory(std::nullopt);
+}
+
+QCoro::Task<> CatalogScreenState::_moveCategory(int row, int by) {
+    QPointer<CatalogScreenState> self(this);
+    const int rows = m_categoryModel->rowCount();
+    const int to = row + by;
+    if (!session().isValid() || row < 0 || row >= rows || to < 0 || to >= rows)
+        co_return;
+    ProviderRecords shown;
+    for (int at = 0; at < rows; ++at)
+        shown.push_back(ownedCopy(*m_categoryModel->recordAt(at)));
+    std::swap(shown[size_t(row)], shown[size_t(to)]);
+    const QList<ItemIdentity> order =
+        identitiesOf(std::make_shared<const SearchableRecords>(std::move(shown)), "category_id",
+                     "category_name");
+    OwnListStore::Change change = [order, kind = kind()](OwnLists& lists) {
+        return placeInOrder(lists.categoryOrder[kind], order);
+    };
+    try {
+        const OwnLists lists = co_await ownListStore()->update(session().session().historyAccount(),
+                                                               std::move(change));
+        if (!self)
+            co_return;
+        takeOwnLists(lists);
+        emit categoryMoved(to);
+    } catch (const OwnListFailure&) {
+        // Not kept: the chips stay where they were.
+    }
 }
 
 void CatalogScreenState::hideCategoryAt(int row) {

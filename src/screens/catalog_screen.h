@@ -93,6 +93,10 @@ public:
     // search and the "Continue watching" row, until shown again on the settings page.
     Q_INVOKABLE void hideCategoryAt(int row);
     QCoro::Task<> _hideCategory(ProviderRecord category);
+    // Moves the chip of the row as shown `by` places (-1: to the left): the user's order of the
+    // categories, kept; the placed ones come first, the rest as the provider lists them.
+    Q_INVOKABLE void moveCategoryAt(int row, int by) { _moveCategory(row, by); }
+    QCoro::Task<> _moveCategory(int row, int by);
     // The items whose name holds `query` among all the provider's, without those of categories
     // the user hid or the lock hides: how many, and the first `limit`.
     RecordFinds findItems(const QString& query, int limit);
@@ -109,6 +113,8 @@ signals:
     void searchChanged();
     void selectedCategoryChanged();
     void goneChanged();
+    // A category moved: its chip is at `row` now.
+    void categoryMoved(int row);
 
 private:
     // The shell's two loaders: this catalogue's categories, and the items of one (or all).
@@ -151,6 +157,7 @@ private:
     QString m_goneItem;                 // its history item ("movie:<id>")
     OwnListStore* m_ownLists = nullptr; // none: the run's
     QSet<QString> m_hiddenCategories;   // ids, of the ones the provider offers
+    QStringList m_categoryOrder;        // ids of the categories the user placed, in that order
     // Every item, as the latest list of all brought them (none before one came): what the one
     // search reads whichever category is chosen.
     SharedRecords m_allItems;

@@ -341,26 +341,8 @@ QCoro::Task<> LiveTvScreenState::_sortChannels(QString sort) {
 
 void LiveTvScreenState::setCategories(SharedRecords categories) {
     std::vector<int> shown;
-    if (categories) {
-        // The ones the user placed first, in that order; the rest as the provider lists them.
-        QHash<QString, int> placeOf;
-        for (size_t i = 0; i < categories->records.size(); ++i) {
-            const QString id = textForm(categories->records[i], "category_id");
-            if (!m_hiddenCategories.contains(id) && !placeOf.contains(id))
-                placeOf.insert(id, int(i));
-        }
-        QSet<int> placed;
-        for (const QString& id : m_categoryOrder)
-            if (const auto it = placeOf.constFind(id);
-                it != placeOf.cend() && !placed.contains(*it)) {
-                shown.push_back(*it);
-                placed.insert(*it);
-            }
-        for (size_t i = 0; i < categories->records.size(); ++i)
-            if (!placed.contains(int(i)) &&
-                !m_hiddenCategories.contains(textForm(categories->records[i], "category_id")))
-                shown.push_back(int(i));
-    }
+    if (categories)
+        shown = placesInUserOrder(*categories, m_categoryOrder, m_hiddenCategories);
     m_categoryModel->setRecords(std::move(categories), std::move(shown));
 }
 
@@ -946,21 +928,7 @@ QCoro::Task<> LiveTvScreenState::_moveCategory(int row, int by) {
         identitiesOf(std::make_shared<const SearchableRecords>(std::move(shown)), "category_id",
                      "category_name");
     OwnListStore::Change change = [order](OwnLists& lists) {
-        QList<OwnEntry> placed;
-        QSet<QString> ids;
-        for (const ItemIdentity& category : order) {
-            placed.append({category, false});
-            ids.insert(category.id);
-        }
-        // One placed before and not in the list now (hidden, locked, or no longer offered) stays
-        // placed, after these, rather than being dropped.
-        for (const OwnEntry& entry : lists.categoryOrder.value(liveKind))
-            if (!ids.contains(entry.item.id))
-                placed.append(entry);
-        if (placed == lists.categoryOrder.value(liveKind))
-            return false;
-        lists.categoryOrder[liveKind] = std::move(placed);
-        return true;
+        return placeInOrder(lists.categoryOrder[liveKind], order);
     };
     co_await changeOwnLists(std::move(change));
     if (!self)

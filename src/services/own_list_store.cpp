@@ -113,6 +113,44 @@ QSet<QString> offeredIds(const QList<OwnEntry>& entries) {
     return ids;
 }
 
+std::vector<int> placesInUserOrder(const SearchableRecords& categories, const QStringList& order,
+                                   const QSet<QString>& hidden) {
+    std::vector<int> shown;
+    QHash<QString, int> placeOf;
+    for (size_t i = 0; i < categories.records.size(); ++i) {
+        const QString id = textForm(categories.records[i], "category_id");
+        if (!hidden.contains(id) && !placeOf.contains(id))
+            placeOf.insert(id, int(i));
+    }
+    QSet<int> placed;
+    for (const QString& id : order)
+        if (const auto it = placeOf.constFind(id); it != placeOf.cend() && !placed.contains(*it)) {
+            shown.push_back(*it);
+            placed.insert(*it);
+        }
+    for (size_t i = 0; i < categories.records.size(); ++i)
+        if (!placed.contains(int(i)) &&
+            !hidden.contains(textForm(categories.records[i], "category_id")))
+            shown.push_back(int(i));
+    return shown;
+}
+
+bool placeInOrder(QList<OwnEntry>& order, const QList<ItemIdentity>& shown) {
+    QList<OwnEntry> placed;
+    QSet<QString> ids;
+    for (const ItemIdentity& category : shown) {
+        placed.append({category, false});
+        ids.insert(category.id);
+    }
+    for (const OwnEntry& entry : std::as_const(order))
+        if (!ids.contains(entry.item.id))
+            placed.append(entry);
+    if (placed == order)
+        return false;
+    order = std::move(placed);
+    return true;
+}
+
 bool addOnce(QList<OwnEntry>& list, const ItemIdentity& item) {
     for (const OwnEntry& entry : list)
         if (entry.item.id == item.id && !entry.missing)

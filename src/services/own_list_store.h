@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "item_match.h"
 
@@ -30,6 +31,16 @@ QSet<QString> offeredIds(const QList<OwnEntry>& entries);
 // Puts `item` in `list` (a hidden list): at the end, in place of an entry of the same id that was
 // missing. False when it is there already.
 bool addOnce(QList<OwnEntry>& list, const ItemIdentity& item);
+
+// The places in `categories` to show, in order: those of `order` (ids the user placed) first, in
+// that order, then the rest as the provider lists them; none of `hidden`.
+std::vector<int> placesInUserOrder(const SearchableRecords& categories, const QStringList& order,
+                                   const QSet<QString>& hidden);
+
+// `shown` (a list's categories as shown, after the user moved one) becomes the user's order in
+// `order`; one placed before and not shown now (hidden, locked, no longer offered) stays placed,
+// after these, rather than being dropped. False when nothing changed.
+bool placeInOrder(QList<OwnEntry>& order, const QList<ItemIdentity>& shown);
 
 struct OwnGroup {
     QString name;

@@ -882,7 +882,9 @@ private slots:
         QVERIFY(chipMenu);
         QTRY_VERIFY(chipMenu->property("opened").toBool());
         key(Qt::Key_Down);
-        key(Qt::Key_Return); // "Hide category"
+        key(Qt::Key_Down);
+        key(Qt::Key_Return); // "Hide category", past "Move right" ("Move left" is not for the
+                             // first)
         QTRY_COMPARE(movies->categoryModel()->rowCount(), movieChips - 1);
         QTRY_VERIFY(item("chipAll")->hasActiveFocus());
 

@@ -377,6 +377,28 @@ private slots:
                      (QStringList{"Nestali film", "Kraj Puta"})); // the one left last first
     }
 
+    // Chips moved by the user keep their order, in the next page too, found again by name after
+    // the provider renumbers; the first moves no further left.
+    void categoriesKeepTheUsersOrder() {
+        loadedPage();
+        const auto chips = [&] { return roleTexts(*state->categoryModel(), "name"); };
+        QCOMPARE(chips().mid(0, 2), (QStringList{"Akcija", "Komedija"}));
+        QSignalSpy moved(state.get(), &CatalogScreenState::categoryMoved);
+        await(state->_moveCategory(1, -1));
+        QCOMPARE(chips().mid(0, 2), (QStringList{"Komedija", "Akcija"}));
+        QCOMPARE(moved.value(0).value(0).toInt(), 0);
+        await(state->_moveCategory(0, -1));
+        QCOMPARE(chips().mid(0, 2), (QStringList{"Komedija", "Akcija"}));
+
+        provider->on("get_vod_categories", json(R"([{"category_id":"1","category_name":"Akcija"},
+            {"category_id":"20","category_name":"KOMEDIJA"},{"category_id":"3","category_name":"Drama"}])"));
+        loadedPage();
+        QTRY_COMPARE(chips(), (QStringList{"KOMEDIJA", "Akcija", "Drama"}));
+        const OwnLists stored = await(ownLists->read(account()));
+        QCOMPARE(stored.categoryOrder.keys(), QStringList{u"movie"_s}); // each kind its own
+        QCOMPARE(stored.categoryOrder.value(u"movie"_s).value(0).item.id, u"20"_s);
+    }
+
     void aMovieNoLongerOfferedIsSaidSo_data() {
         QTest::addColumn<QByteArray>("info");
         QTest::addColumn<int>("status");
