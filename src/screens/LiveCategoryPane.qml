@@ -18,6 +18,19 @@ ColumnLayout {
         return groupEntries.count > 0 ? groupEntries.itemAt(groupEntries.count - 1) : favorites
     }
 
+    // A category dragged (its row) and where it would land; -1 while none is.
+    property int dragFrom: -1
+    property int dropTarget: -1
+    // The row of the category under `y` (the scene's), the first or the last beyond them.
+    function dropRow(y: real): int {
+        for (let i = 0; i < categories.count; ++i) {
+            const entry = categories.itemAt(i)
+            if (y < entry.mapToItem(null, 0, entry.height).y)
+                return i
+        }
+        return categories.count - 1
+    }
+
     function focusBelowOwnLists() {
         if (categories.count > 0)
             categories.itemAt(0).forceActiveFocus(Qt.TabFocusReason)
@@ -266,6 +279,40 @@ ColumnLayout {
                     TapHandler {
                         acceptedButtons: Qt.RightButton
                         onTapped: categoryMenu.openFor(category, category.index)
+                    }
+                    // Dragged up or down, it goes where it is dropped (not among a search's
+                    // answers, where a place means nothing).
+                    DragHandler {
+                        id: drag
+                        target: null
+                        xAxis.enabled: false
+                        enabled: pane.live._categoryQuery === ""
+                        grabPermissions: PointerHandler.CanTakeOverFromAnything
+                        onActiveChanged: {
+                            if (active) {
+                                pane.dragFrom = category.index
+                                return
+                            }
+                            const to = pane.dropTarget
+                            pane.dragFrom = -1
+                            pane.dropTarget = -1
+                            if (to >= 0 && to !== category.index)
+                                pane.live.placeCategoryAt(category.index, to)
+                        }
+                        onCentroidChanged: {
+                            if (active)
+                                pane.dropTarget = pane.dropRow(centroid.scenePosition.y)
+                        }
+                    }
+                    // Where the dragged one would land.
+                    Rectangle {
+                        visible: pane.dragFrom >= 0 && pane.dropTarget === category.index
+                                 && pane.dragFrom !== category.index
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        y: pane.dragFrom > category.index ? 0 : parent.height - height
+                        height: 2
+                        color: Theme.focusStroke
                     }
                     Keys.onPressed: event => {
                         if (event.key === Qt.Key_Menu

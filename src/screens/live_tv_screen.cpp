@@ -912,10 +912,9 @@ void LiveTvScreenState::moveCategoryAt(int row, int by) {
     _moveCategory(row, by);
 }
 
-QCoro::Task<> LiveTvScreenState::_moveCategory(int row, int by) {
+QCoro::Task<> LiveTvScreenState::_placeCategory(int row, int to) {
     QPointer<LiveTvScreenState> self(this);
     const int rows = m_categoryModel->rowCount();
-    const int to = row + by;
     // Within the whole list only: among a search's answers a place means nothing.
     if (!session().isValid() || !m_categoryQuery.isEmpty() || row < 0 || row >= rows || to < 0 ||
         to >= rows)
@@ -923,7 +922,9 @@ QCoro::Task<> LiveTvScreenState::_moveCategory(int row, int by) {
     ProviderRecords shown;
     for (int at = 0; at < rows; ++at)
         shown.push_back(ownedCopy(*m_categoryModel->recordAt(at)));
-    std::swap(shown[size_t(row)], shown[size_t(to)]);
+    ProviderRecord moving = std::move(shown[size_t(row)]);
+    shown.erase(shown.begin() + row);
+    shown.insert(shown.begin() + to, std::move(moving));
     const QList<ItemIdentity> order =
         identitiesOf(std::make_shared<const SearchableRecords>(std::move(shown)), "category_id",
                      "category_name");

@@ -173,7 +173,11 @@ public:
     QString channelSort() const;
     Q_INVOKABLE void sortChannels(const QString& sort);
     QCoro::Task<> _sortChannels(QString sort);
-    QCoro::Task<> _moveCategory(int row, int by);
+    QCoro::Task<> _moveCategory(int row, int by) { return _placeCategory(row, row + by); }
+    // The category of `row` as shown goes to the place `to` (dropped there), the others between
+    // making way.
+    Q_INVOKABLE void placeCategoryAt(int row, int to) { _placeCategory(row, to); }
+    QCoro::Task<> _placeCategory(int row, int to);
     Q_INVOKABLE void fullScreen();
 
 signals:

@@ -166,6 +166,28 @@ private slots:
                      QStringLiteral("Sport Zwei"));
     }
 
+    // A live category dragged above another lands there and stays (the user's order).
+    void aCategoryIsDraggedIntoPlace() {
+        auto* live = state<LiveTvScreenState>("liveState");
+        QTRY_COMPARE(item("category1")->property("label").toString(), QStringLiteral("News"));
+        QQuickItem* news = item("category1");
+        QQuickItem* sport = item("category0");
+        const QPoint from = news->mapToScene(QPointF(40, news->height() / 2)).toPoint();
+        const QPoint to = sport->mapToScene(QPointF(40, 4)).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 10; ++step) {
+            QTest::mouseMove(window, from + (to - from) * step / 10);
+            QTest::qWait(10);
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+        QTRY_COMPARE(item("category0")->property("label").toString(), QStringLiteral("News"));
+        QCOMPARE(item("category1")->property("label").toString(), QStringLiteral("Sport"));
+        QVERIFY(!live->loading());
+        // Put back for the tests after.
+        live->placeCategoryAt(0, 1);
+        QTRY_COMPARE(item("category0")->property("label").toString(), QStringLiteral("Sport"));
+    }
+
     void railFollowsTheWindowWidth() {
         QVERIFY(item("rail"));
         QVERIFY(item("destination_live"));
