@@ -402,6 +402,13 @@ private slots:
     // named buttons take the keyboard, Escape cancelling and giving the row back its focus.
     void myDataRowsByKeyboard() {
         QTRY_VERIFY(item("recordingsFolderRow") && item("recordingsFolderRow")->isVisible());
+        // Qt 6.8's file and folder dialogs may be windows of their own (the test before opened
+        // one): the window's items have the keyboard again once it is the active one again.
+        const auto activate = [this] {
+            window->requestActivate();
+            return QTest::qWaitForWindowActive(window);
+        };
+        QVERIFY(activate());
         QMetaObject::invokeMethod(item("recordingsFolderRow"), "forceActiveFocus");
         QTRY_VERIFY(item("recordingsFolderRow")->hasActiveFocus());
         const auto tabTo = [&](const char* name) {
@@ -415,6 +422,7 @@ private slots:
         QVERIFY(item("importDataRow")->hasActiveFocus());
         QCOMPARE(spokenName(item("importDataRow")), u"Import my data"_s);
         for (const char* row : {"exportDataRow", "importDataRow"}) {
+            QVERIFY(activate());
             QMetaObject::invokeMethod(item(row), "forceActiveFocus");
             QTRY_VERIFY(item(row)->hasActiveFocus());
             key(Qt::Key_Return);
@@ -436,6 +444,7 @@ private slots:
         file.close();
         auto* settings = state<SettingsScreenState>("settingsState");
         QVERIFY(settings);
+        QVERIFY(activate());
         settings->_readImport(QUrl::fromLocalFile(file.fileName()));
         QObject* dialog = window->findChild<QObject*>(u"importDialog"_s);
         QVERIFY(dialog);
