@@ -36,12 +36,16 @@ class TestOneStream : public QObject, WindowHarness {
     int pushes = 0;
 
     int playerPages() const { return int(window->findChildren<PlayerScreenState*>().size()); }
+    // The page closed and what the gate does after it is done: the next full screen is heard.
+    // (A page gone from the stack may still be finishing in the gate for an event or two.)
+    bool gateFree() const { return !PlaybackGate::of(navigator)->playerPageOpen(); }
     // The player page's back, as its button and Escape ask for it.
     void back() {
         QTRY_VERIFY(settled());
         PlaybackGate::of(navigator)->back();
         QTRY_COMPARE(playerPages(), 0);
         QTRY_VERIFY(settled());
+        QTRY_VERIFY(gateFree());
     }
     // The connections to `path`, in order.
     QList<FakeProvider::StreamConnection> connectionsTo(const QByteArray& path) const {
@@ -341,6 +345,7 @@ private slots:
 
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_COMPARE(playerPages(), 0);
+        QTRY_VERIFY(gateFree());
         QTRY_VERIFY(item("previewHeldBack") && item("previewHeldBack")->isVisible());
         QCOMPARE(item("previewHeldBack")->property("text").toString(),
                  u"Recording Jedan uses the stream your subscription allows. The preview plays "
@@ -363,6 +368,7 @@ private slots:
                    (item("rail")->isAncestorOf(focused) || item("pages")->isAncestorOf(focused));
         };
         QTRY_VERIFY(inShell());
+        QTRY_VERIFY(gateFree());
 
         live()->fullScreen();
         QTRY_COMPARE(playerPages(), 1);
